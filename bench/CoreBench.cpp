@@ -1,0 +1,104 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+class Ticker : public Component {
+public:
+    int ticks = 0;
+
+protected:
+    void on_frame() override { ++ticks; }
+};
+BOOST_DESCRIBE_STRUCT(Ticker, (Component), (ticks))
+ERRAND_REGISTER_COMPONENT(Ticker)
+
+class Waiter : public Component {
+public:
+    int wakes = 0;
+    Sequence Loop() {
+        for (;;) {
+            co_await next_frame();
+            ++wakes;
+        }
+    }
+
+protected:
+    void on_start() override { start_sequence(Loop()); }
+};
+BOOST_DESCRIBE_STRUCT(Waiter, (Component), (wakes))
+ERRAND_REGISTER_COMPONENT(Waiter)
+
+void fill(Scene& scene, int objects, int per_object) {
+    for (int i = 0; i < objects; ++i) {
+        GameObject& o = scene.create_object("T" + std::to_string(i));
+        for (int k = 0; k < per_object; ++k) {
+            o.add_component<Ticker>();
+        }
+    }
+}
+
+// Per-frame dispatch: 10,000 components with an on_frame hook.
+void BM_FrameDispatch10k(benchmark::State& state) {
+    World world;
+    Scene& scene = world.create_scene("Bench");
+    fill(scene, 2500, 4);
+    scene.wake();
+    world.step(1.0f / 60);
+    for (auto _ : state) {
+        world.step(1.0f / 60);
+    }
+    size_t calls = world.last_frame_hook_calls();
+    state.counters["hook_calls"] = double(calls);
+    state.counters["ns_per_hook"] =
+        benchmark::Counter(double(calls) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_hook"] = state.counters["ns_per_hook"] * 1e9;
+}
+BENCHMARK(BM_FrameDispatch10k)->Unit(benchmark::kMicrosecond);
+
+// 10,000 sequences waiting a frame and resumed every frame.
+void BM_ResumeSequences10k(benchmark::State& state) {
+    World world;
+    Scene& scene = world.create_scene("Bench");
+    for (int i = 0; i < 10000; ++i) {
+        scene.create_object("W").add_component<Waiter>();
+    }
+    scene.wake();
+    world.step(1.0f / 60);
+    for (auto _ : state) {
+        world.step(1.0f / 60);
+    }
+    state.counters["ns_per_resume"] = benchmark::Counter(10000.0 * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] = state.counters["ns_per_resume"] * 1e9;
+}
+BENCHMARK(BM_ResumeSequences10k)->Unit(benchmark::kMicrosecond);
+
+// Heap allocations per frame once the world has settled (target 0).
+void BM_SteadyStateAllocations(benchmark::State& state) {
+    World world;
+    Scene& scene = world.create_scene("Bench");
+    fill(scene, 1000, 2);
+    for (int i = 0; i < 1000; ++i) {
+        scene.create_object("W").add_component<Waiter>();
+    }
+    scene.wake();
+    for (int i = 0; i < 10; ++i) {
+        world.step(1.0f / 60);
+    }
+    size_t frames = 0;
+    size_t before = alloc_counter::count();
+    for (auto _ : state) {
+        world.step(1.0f / 60);
+        ++frames;
+    }
+    size_t after = alloc_counter::count();
+    state.counters["allocs_per_frame"] = double(after - before) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_SteadyStateAllocations)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "engine/core/Reflection.h"
+
+#include "engine/core/Log.h"
+
+const FieldInfo* ClassInfo::field(std::string_view n) const {
+    for (const auto& f : fields) {
+        if (f.name == n) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+const MethodInfo* ClassInfo::method(std::string_view n) const {
+    for (const auto& m : methods) {
+        if (m.name == n) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+const ClassInfo* ClassRegistry::find(std::string_view name) const {
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second.get();
+}
+
+const ClassInfo* ClassRegistry::find(std::type_index type) const {
+    auto it = by_type_.find(type);
+    return it == by_type_.end() ? nullptr : it->second;
+}
+
+std::vector<const ClassInfo*> ClassRegistry::all() const {
+    std::vector<const ClassInfo*> out;
+    for (const auto& [name, info] : by_name_) {
+        out.push_back(info.get());
+    }
+    return out;
+}
+
+std::string ClassRegistry::name_of(std::type_index type) const {
+    if (type == std::type_index(typeid(Component))) {
+        return "Component";
+    }
+    if (const ClassInfo* info = find(type)) {
+        return info->name;
+    }
+    return type.name();
+}
+
+Component* ClassRegistry::create_on(GameObject& object, std::string_view class_name) const {
+    const ClassInfo* info = find(class_name);
+    return info ? &object.add_component(*info) : nullptr;
+}
+
+std::string set_field(Component& c, std::string_view field, const Value& v) {
+    const ClassInfo* info = c.class_info() ? c.class_info() : ClassRegistry::instance().of(c);
+    if (!info) {
+        return "component class is not registered";
+    }
+    const FieldInfo* f = info->field(field);
+    if (!f) {
+        return "unknown field " + info->name + "." + std::string(field);
+    }
+    std::string err = f->set(c, v);
+    return err.empty() ? err : info->name + "." + std::string(field) + ": " + err;
+}
+
+std::optional<Value> get_field(const Component& c, std::string_view field, std::string* err) {
+    const ClassInfo* info = c.class_info() ? c.class_info() : ClassRegistry::instance().of(c);
+    const FieldInfo* f = info ? info->field(field) : nullptr;
+    if (!f) {
+        if (err) {
+            *err = "unknown field " + (info ? info->name : std::string("?")) + "." + std::string(field);
+        }
+        return std::nullopt;
+    }
+    return f->get(c);
+}
+
+bool call_method(Component& c, std::string_view method, const Value* arg, std::string* err) {
+    const ClassInfo* info = c.class_info() ? c.class_info() : ClassRegistry::instance().of(c);
+    const MethodInfo* m = info ? info->method(method) : nullptr;
+    if (!m) {
+        if (err) {
+            *err = "unknown method " + (info ? info->name : std::string("?")) + "." + std::string(method);
+        }
+        return false;
+    }
+    m->invoke(c, arg);
+    return true;
+}
+
+std::string FieldTraits<LayerMask>::from_value(const Value& v, LayerMask& out) {
+    if (auto* i = std::get_if<long long>(&v.data)) {
+        out.bits = uint32_t(*i);
+        return {};
+    }
+    std::vector<std::string> names;
+    if (auto* s = std::get_if<std::string>(&v.data)) {
+        names.push_back(*s);
+    } else if (auto* l = std::get_if<Value::List>(&v.data)) {
+        for (const auto& e : *l) {
+            auto* es = std::get_if<std::string>(&e.data);
+            if (!es) {
+                return "expected layer names";
+            }
+            names.push_back(*es);
+        }
+    } else {
+        return "expected a layer name, a list of layer names or a number";
+    }
+    std::string unknown;
+    LayerMask m = Layers::mask_of(names, &unknown);
+    if (!unknown.empty()) {
+        return "unknown layer '" + unknown + "'";
+    }
+    out = m;
+    return {};
+}
+
+std::string errand_detail::describe_handle_mismatch(const Value& v, const std::string& wanted) {
+    return "'" + v.to_string() + "' is not a " + wanted;
+}
+
+std::string FieldTraits<Ref<GameObject>>::from_value(const Value& v, Ref<GameObject>& out) {
+    if (v.is_null()) {
+        out.reset();
+        return {};
+    }
+    auto* h = std::get_if<ObjectHandle>(&v.data);
+    if (!h) {
+        return "expected an object reference";
+    }
+    out.reset(h->object ? h->object : (h->component ? &h->component->game_object() : nullptr));
+    return {};
+}
+
+std::string FieldTraits<Ref<Transform>>::from_value(const Value& v, Ref<Transform>& out) {
+    if (v.is_null()) {
+        out.reset();
+        return {};
+    }
+    auto* h = std::get_if<ObjectHandle>(&v.data);
+    if (!h) {
+        return "expected a transform reference";
+    }
+    GameObject* o = h->object ? h->object : (h->component ? &h->component->game_object() : nullptr);
+    out.reset(o ? &o->transform() : nullptr);
+    return {};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class World;
+class Scene;
+
+// An engine service that takes part in the frame (input, physics, audio, render).
+class System {
+public:
+    virtual ~System() = default;
+    // Frame step 1: poll devices, build the touch list, deliver UI clicks.
+    virtual void frame_begin(World&) {}
+    // Frame step 2, once per fixed step, after every component's physics hook.
+    virtual void physics_step(World&, float /*fixed_delta*/) {}
+    // After the after-frame pass, before render.
+    virtual void frame_end(World&) {}
+    // Frame step 7 (window runs only).
+    virtual void render(World&) {}
+    // A scene is about to be torn down.
+    virtual void scene_unloading(World&, Scene&) {}
+};

@@ -154,3 +154,42 @@ std::string FieldTraits<Ref<Transform>>::from_value(const Value& v, Ref<Transfor
     out.reset(o ? &o->transform() : nullptr);
     return {};
 }
+
+bool MethodBinding::invoke() const {
+    Component* c = target.get();
+    if (!c) {
+        Log::error("binding to " + method + ": the target is gone");
+        return false;
+    }
+    std::string err;
+    if (!call_method(*c, method, nullptr, &err)) {
+        Log::error("binding: " + err);
+        return false;
+    }
+    return true;
+}
+
+Value FieldTraits<MethodBinding>::to_value(const MethodBinding& b) {
+    Component* c = b.target.get();
+    return Value::List{ObjectHandle{c ? &c->game_object() : nullptr, c}, b.method};
+}
+
+std::string FieldTraits<MethodBinding>::from_value(const Value& v, MethodBinding& out) {
+    auto* l = std::get_if<Value::List>(&v.data);
+    if (!l || l->size() != 2) {
+        return "expected a target and a method";
+    }
+    auto* h = std::get_if<ObjectHandle>(&(*l)[0].data);
+    auto* m = std::get_if<std::string>(&(*l)[1].data);
+    if (!h || !h->component || !m) {
+        return "expected a component target (path#Class) and a method name";
+    }
+    const ClassInfo* info = h->component->class_info();
+    const MethodInfo* method = info ? info->method(*m) : nullptr;
+    if (!method) {
+        return "unknown method " + (info ? info->name : std::string("?")) + "." + *m;
+    }
+    out.target.reset(h->component);
+    out.method = *m;
+    return {};
+}

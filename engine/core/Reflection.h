@@ -338,6 +338,24 @@ struct FieldTraits<std::vector<E>> {
     }
 };
 
+// A method of a component bound in content (a button's click handler): in a
+// scene file {"target": "Path/To/Object#Class", "method": "Name"}. As a Value
+// it is a list of two: the component handle and the method name.
+struct MethodBinding {
+    Ref<Component> target;
+    std::string method;
+
+    // Calls the method; false (and an error line) when the target is gone.
+    bool invoke() const;
+};
+
+template <>
+struct FieldTraits<MethodBinding> {
+    static constexpr FieldKind kind = FieldKind::Binding;
+    static Value to_value(const MethodBinding& b);
+    static std::string from_value(const Value& v, MethodBinding& out);
+};
+
 template <class T, class = void>
 struct is_reflectable_field : std::false_type {};
 template <class T>

@@ -87,6 +87,7 @@ void Scene::wake() {
     for (size_t i = 0; i < root_view_.size(); ++i) {
         root_view_[i]->wake(true);
     }
+    world_->notify_scene_awoken(*this);
 }
 
 std::unique_ptr<GameObject> Scene::take_root(GameObject& object) {

@@ -15,6 +15,9 @@ public:
     virtual void frame_end(World&) {}
     // Frame step 7 (window runs only).
     virtual void render(World&) {}
+    // A scene's objects have just been created and activated (navigation
+    // meshes are built here).
+    virtual void scene_awoken(World&, Scene&) {}
     // A scene is about to be torn down.
     virtual void scene_unloading(World&, Scene&) {}
 };

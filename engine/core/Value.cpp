@@ -93,6 +93,8 @@ const char* to_string(FieldKind kind) {
             return "component reference";
         case FieldKind::Asset:
             return "asset";
+        case FieldKind::Binding:
+            return "method binding";
         case FieldKind::List:
             return "list";
     }
@@ -214,8 +216,9 @@ std::optional<Value> parse_value_text(std::string_view text, FieldKind kind, std
             }
             err = "a reference is set by the script driver, not parsed";
             return std::nullopt;
+        case FieldKind::Binding:
         case FieldKind::List:
-            err = "lists cannot be written from text";
+            err = "lists and bindings cannot be written from text";
             return std::nullopt;
     }
     return std::nullopt;

@@ -64,6 +64,7 @@ enum class FieldKind {
     TransformRef,
     ComponentRef,
     Asset,
+    Binding,
     List,
 };
 

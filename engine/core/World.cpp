@@ -440,3 +440,9 @@ void World::run_destroys() {
     std::erase_if(tasks_, [](const auto& t) { return t->finished; });
     structure_dirty_ = true;
 }
+
+void World::notify_scene_awoken(Scene& scene) {
+    for (auto& s : systems_) {
+        s.system->scene_awoken(*this, scene);
+    }
+}

@@ -56,7 +56,6 @@ void BM_FrameDispatch10k(benchmark::State& state) {
     state.counters["ns_per_hook"] =
         benchmark::Counter(double(calls) * double(state.iterations()), benchmark::Counter::kIsRate |
                                                                              benchmark::Counter::kInvert);
-    state.counters["ns_per_hook"] = state.counters["ns_per_hook"] * 1e9;
 }
 BENCHMARK(BM_FrameDispatch10k)->Unit(benchmark::kMicrosecond);
 
@@ -74,7 +73,6 @@ void BM_ResumeSequences10k(benchmark::State& state) {
     }
     state.counters["ns_per_resume"] = benchmark::Counter(10000.0 * double(state.iterations()),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_resume"] = state.counters["ns_per_resume"] * 1e9;
 }
 BENCHMARK(BM_ResumeSequences10k)->Unit(benchmark::kMicrosecond);
 

@@ -19,8 +19,11 @@ target_include_directories(errand_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(errand_recast INTERFACE ${RECAST_LIB} ${DETOUR_LIB})
 
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+# Debian ships the implementations compiled, so no source file defines them.
+find_library(STB_LIB stb REQUIRED)
 add_library(errand_stb INTERFACE)
 target_include_directories(errand_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(errand_stb INTERFACE ${STB_LIB})
 
 if(NOT TARGET CLI11::CLI11)
   find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)

@@ -17,6 +17,9 @@ struct EngineOptions {
     uint64_t seed = 0x5eed;
 };
 
+// The content folder: the option, else the source tree's content/.
+std::string content_dir_of(const EngineOptions& options);
+
 // Adds every engine system to the world, in frame order. Each engine module
 // adds its own line here.
 void install_engine_systems(World& world, const EngineOptions& options);

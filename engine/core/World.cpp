@@ -21,6 +21,11 @@ World::~World() {
     while (!scenes_.empty()) {
         unload_scene(*scenes_.back());
     }
+    // Newest first: a system may stand on one added before it (the renderer on
+    // the window's GL context).
+    while (!systems_.empty()) {
+        systems_.pop_back();
+    }
 }
 
 Scene& World::create_scene(std::string name, int build_index) {

@@ -25,8 +25,8 @@ class Draw2D {
 public:
     virtual ~Draw2D() = default;
     // A quad of the given colour; with a texture, the texture is tinted by it.
-    virtual void quad(vec2 min, vec2 max, const Color& color, const Texture2D* texture = nullptr,
-                      vec2 uv_min = {0, 0}, vec2 uv_max = {1, 1}) = 0;
+    virtual void quad(vec2 min, vec2 max, const Color& color, const Texture2D* texture = nullptr, vec2 uv_min = {0, 0},
+                      vec2 uv_max = {1, 1}) = 0;
     // A quad rotated by degrees about its centre (joystick knobs, dial faces).
     virtual void rotated_quad(vec2 center, vec2 size, float degrees, const Color& color,
                               const Texture2D* texture = nullptr) = 0;

@@ -1,0 +1,168 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool video_initialised = false;
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    close();
+}
+
+namespace {
+
+bool has_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+}  // namespace
+
+bool Window::open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        std::string message = what + ": " + SDL_GetError();
+        if (error) {
+            *error = message;
+        }
+        close();
+        return false;
+    };
+    if (is_open()) {
+        return true;
+    }
+    // An explicit SDL_VIDEODRIVER from the user wins; otherwise a machine without a
+    // display gets the offscreen driver rather than a failure.
+    if (!std::getenv("SDL_VIDEODRIVER") && !has_display()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail("cannot start SDL video");
+    }
+    impl_->video_initialised = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreen_ = driver && std::string(driver) == "offscreen";
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+    if (!impl_->window) {
+        return fail("cannot create the window");
+    }
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context) {
+        return fail("cannot create an OpenGL 3.3 core context");
+    }
+    if (epoxy_gl_version() < 33) {
+        SDL_SetError("OpenGL %d.%d is too old", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return fail("cannot use this OpenGL");
+    }
+    set_vsync(options.vsync);
+    if (options.fullscreen) {
+        set_fullscreen(true);
+    }
+    Log::debug(std::string("window opened: ") + (driver ? driver : "?") + ", " +
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
+
+bool Window::is_open() const {
+    return impl_->context != nullptr;
+}
+
+void Window::close() {
+    if (impl_->context) {
+        SDL_GL_DeleteContext(impl_->context);
+        impl_->context = nullptr;
+    }
+    if (impl_->window) {
+        SDL_DestroyWindow(impl_->window);
+        impl_->window = nullptr;
+    }
+    if (impl_->video_initialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        impl_->video_initialised = false;
+    }
+}
+
+bool Window::poll_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            quit_requested_ = true;
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+            set_fullscreen(!fullscreen_);
+        }
+        // A handler may add or remove handlers; iterate over a snapshot.
+        auto snapshot = handlers_;
+        for (const auto& h : snapshot) {
+            h.fn(event);
+        }
+    }
+    return !quit_requested_;
+}
+
+void Window::swap() {
+    if (impl_->window) {
+        SDL_GL_SwapWindow(impl_->window);
+    }
+}
+
+int Window::add_event_handler(EventHandler handler) {
+    int id = next_handler_id_++;
+    handlers_.push_back({id, std::move(handler)});
+    return id;
+}
+
+void Window::remove_event_handler(int id) {
+    std::erase_if(handlers_, [id](const Handler& h) { return h.id == id; });
+}
+
+glm::ivec2 Window::drawable_size() const {
+    glm::ivec2 size{0, 0};
+    if (impl_->window) {
+        SDL_GL_GetDrawableSize(impl_->window, &size.x, &size.y);
+    }
+    return size;
+}
+
+void Window::set_fullscreen(bool on) {
+    if (!impl_->window) {
+        return;
+    }
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreen_ = on;
+    } else {
+        Log::warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+    }
+}
+
+bool Window::set_vsync(bool on) {
+    // Adaptive vsync first where the driver has it, then plain vsync.
+    bool ok = false;
+    if (on) {
+        ok = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    } else {
+        ok = SDL_GL_SetSwapInterval(0) == 0;
+    }
+    vsync_ = on && ok;
+    return ok;
+}

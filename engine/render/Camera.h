@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/core/Component.h"
+
+class World;
+
+// A view into the scene. The renderer draws through the main camera: the first
+// active Camera on an object tagged "MainCamera", else the first active Camera.
+class Camera : public Component {
+public:
+    // Vertical, in degrees.
+    float field_of_view = 60;
+    float near_clip = 0.1f;
+    float far_clip = 200;
+    // What shows where nothing is drawn.
+    Color background{0.02f, 0.02f, 0.03f, 1};
+
+    static Camera* main(const World& world);
+
+    // Projection for a view of the given width / height.
+    glm::mat4 projection(float aspect) const;
+    // World to view: the camera looks along its +Z, OpenGL along -Z.
+    glm::mat4 view() const;
+};
+BOOST_DESCRIBE_STRUCT(Camera, (Component), (field_of_view, near_clip, far_clip, background))

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+
+// The built-in meshes, each centred on its object's origin: Box 1 x 1 x 1;
+// Plane 1 x 1 in XZ facing +Y; Quad 1 x 1 in XY facing -Z (toward a camera in
+// front of it); Cylinder and Capsule 1 across and 2 tall along Y; Sphere 1 across.
+enum class PrimitiveMesh { Box, Plane, Cylinder, Sphere, Capsule, Quad };
+BOOST_DESCRIBE_ENUM(PrimitiveMesh, Box, Plane, Cylinder, Sphere, Capsule, Quad)
+
+// Draws a primitive mesh with its object's transform and a material.
+class MeshRenderer : public Component {
+public:
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    // Material: the base colour tints the texture.
+    Color color{1, 1, 1, 1};
+    // "checker", "noise", "stripes" (made at load), a PNG path relative to the
+    // content folder, or empty for plain colour.
+    std::string texture;
+    // Texture repeats across the mesh.
+    vec2 texture_tiling{1, 1};
+    // Light the surface gives off by itself, added after lighting.
+    Color emissive{0, 0, 0, 1};
+    // Unlit surfaces show colour, texture and emissive as they are (fog still applies).
+    bool unlit = false;
+};
+BOOST_DESCRIBE_STRUCT(MeshRenderer, (Component), (mesh, color, texture, texture_tiling, emissive, unlit))

@@ -1,0 +1,13 @@
+#pragma once
+#include "engine/core/Component.h"
+
+// The scene's fog and ambient light. A scene carries one; the first active one
+// in load order is used, and without any there is no fog and a dim ambient.
+class RenderSettings : public Component {
+public:
+    Color fog_color{0.5f, 0.5f, 0.5f, 1};
+    // Exponential-squared fog per metre; 0 turns fog off.
+    float fog_density = 0;
+    Color ambient_color{0.2f, 0.2f, 0.2f, 1};
+};
+BOOST_DESCRIBE_STRUCT(RenderSettings, (Component), (fog_color, fog_density, ambient_color))

@@ -1,0 +1,91 @@
+#include "engine/render/ShaderProgram.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace {
+
+GLuint compile(GLenum stage, const std::string& source, std::string* error) {
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(size_t(std::max(length, 1)));
+        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+        if (error) {
+            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+        }
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (program_) {
+        glDeleteProgram(program_);
+    }
+}
+
+bool ShaderProgram::build(const std::string& vertex_source, const std::string& fragment_source, std::string* error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, error);
+    if (!vs) {
+        return false;
+    }
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_normal");
+    glBindAttribLocation(program, 2, "a_uv");
+    glBindAttribLocation(program, 3, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(size_t(std::max(length, 1)));
+        glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+        if (error) {
+            *error = std::string("link: ") + log.data();
+        }
+        glDeleteProgram(program);
+        return false;
+    }
+    if (program_) {
+        glDeleteProgram(program_);
+    }
+    program_ = program;
+    locations_.clear();
+    return true;
+}
+
+void ShaderProgram::use() const {
+    glUseProgram(program_);
+}
+
+int ShaderProgram::location(std::string_view name) {
+    auto it = locations_.find(name);
+    if (it != locations_.end()) {
+        return it->second;
+    }
+    int loc = glGetUniformLocation(program_, std::string(name).c_str());
+    locations_.emplace(std::string(name), loc);
+    return loc;
+}

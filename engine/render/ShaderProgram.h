@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+// A linked GL program with its uniform locations cached by name. Needs a
+// current GL context for its whole life.
+class ShaderProgram {
+public:
+    ShaderProgram() = default;
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    // Compiles and links; on failure keeps nothing and says why in error.
+    bool build(const std::string& vertex_source, const std::string& fragment_source, std::string* error);
+    bool valid() const { return program_ != 0; }
+    uint32_t id() const { return program_; }
+    void use() const;
+    // -1 when the program has no such uniform (unused ones are optimised away).
+    int location(std::string_view name);
+
+private:
+    uint32_t program_ = 0;
+    std::map<std::string, int, std::less<>> locations_;
+};

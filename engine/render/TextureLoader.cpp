@@ -1,0 +1,132 @@
+#include "engine/render/TextureLoader.h"
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+// The decoder itself comes compiled from Debian's libstb.
+#include <stb_image.h>
+
+namespace {
+
+void set_error(std::string* error, std::string text) {
+    if (error) {
+        *error = std::move(text);
+    }
+}
+
+// A small integer hash: the noise texture must look the same on every run.
+uint32_t hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+}  // namespace
+
+std::optional<Texture2D> decode_image(std::span<const uint8_t> bytes, std::string* error) {
+    if (bytes.empty()) {
+        set_error(error, "the picture is empty");
+        return std::nullopt;
+    }
+    if (bytes.size() > kMaxImageBytes) {
+        set_error(error, "the picture is " + std::to_string(bytes.size()) + " bytes, over the limit of " +
+                             std::to_string(kMaxImageBytes));
+        return std::nullopt;
+    }
+    int w = 0, h = 0, channels = 0;
+    // Read the size first so a huge picture is refused before it is decoded.
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) {
+        set_error(error, std::string("not a picture this game can read (") + stbi_failure_reason() + ")");
+        return std::nullopt;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        set_error(error, "the picture is " + std::to_string(w) + " x " + std::to_string(h) + ", over the limit of " +
+                             std::to_string(kMaxImageSide) + " x " + std::to_string(kMaxImageSide));
+        return std::nullopt;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        set_error(error, std::string("the picture is damaged (") + stbi_failure_reason() + ")");
+        return std::nullopt;
+    }
+    Texture2D t;
+    t.width = w;
+    t.height = h;
+    t.rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    stbi_image_free(pixels);
+    t.revision = 1;
+    return t;
+}
+
+std::optional<Texture2D> load_image_file(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        set_error(error, "cannot open " + path);
+        return std::nullopt;
+    }
+    std::streamoff size = in.tellg();
+    if (size < 0 || size_t(size) > kMaxImageBytes) {
+        set_error(error, path + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
+                             std::to_string(kMaxImageBytes));
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (!in) {
+        set_error(error, "cannot read " + path);
+        return std::nullopt;
+    }
+    std::string why;
+    auto t = decode_image(bytes, &why);
+    if (!t) {
+        set_error(error, path + ": " + why);
+    }
+    return t;
+}
+
+bool is_procedural_texture(std::string_view name) {
+    return name == "checker" || name == "noise" || name == "stripes";
+}
+
+Texture2D make_procedural_texture(std::string_view name) {
+    constexpr int kSize = 256;
+    Texture2D t;
+    t.width = kSize;
+    t.height = kSize;
+    t.rgba.resize(size_t(kSize) * kSize * 4);
+    t.revision = 1;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            uint8_t r = 255, g = 255, b = 255;
+            if (name == "checker") {
+                uint8_t v = ((x / 32 + y / 32) % 2) ? 255 : 96;
+                r = g = b = v;
+            } else if (name == "stripes") {
+                uint8_t v = ((y / 16) % 2) ? 255 : 128;
+                r = g = b = v;
+            } else if (name == "noise") {
+                // Two octaves of value noise so it reads as grime, not as static.
+                uint32_t coarse = hash(uint32_t((x / 8) * 73856093u ^ (y / 8) * 19349663u)) & 0xff;
+                uint32_t fine = hash(uint32_t(x * 83492791u ^ y * 2971215073u)) & 0xff;
+                uint8_t v = uint8_t(128 + (coarse * 3 + fine) / 8);
+                r = g = b = v;
+            } else {
+                bool on = (x / 32 + y / 32) % 2;
+                r = on ? 255 : 0;
+                g = 0;
+                b = on ? 255 : 0;
+            }
+            uint8_t* p = &t.rgba[(size_t(y) * kSize + x) * 4];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 255;
+        }
+    }
+    return t;
+}

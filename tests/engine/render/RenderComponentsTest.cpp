@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/TextureLoader.h"
+
+namespace {
+
+TEST(CameraTest, MainCameraIsTheFirstActiveTaggedOneElseTheFirstActive) {
+    World world;
+    Scene& scene = world.create_scene("S");
+    scene.wake();
+    EXPECT_EQ(Camera::main(world), nullptr);
+
+    auto& first = scene.create_object("First").add_component<Camera>();
+    auto& tagged_off = scene.create_object("TaggedOff").add_component<Camera>();
+    tagged_off.game_object().set_tag("MainCamera");
+    tagged_off.game_object().set_active(false);
+    auto& tagged = scene.create_object("Tagged").add_component<Camera>();
+    tagged.game_object().set_tag("MainCamera");
+
+    EXPECT_EQ(Camera::main(world), &tagged);
+    tagged.set_enabled(false);
+    EXPECT_EQ(Camera::main(world), &first) << "a disabled camera is not a main camera";
+    first.game_object().set_active(false);
+    EXPECT_EQ(Camera::main(world), nullptr);
+}
+
+TEST(RenderComponentsTest, FieldsAreReflectedForScenes) {
+    const ClassInfo* light = ClassRegistry::instance().find("Light");
+    ASSERT_NE(light, nullptr);
+    for (const char* f : {"type", "color", "intensity", "range", "spot_angle", "soft_edge"}) {
+        EXPECT_NE(light->field(f), nullptr) << f;
+    }
+    const FieldInfo* type = light->field("type");
+    EXPECT_EQ(type->enum_names, (std::vector<std::string>{"Directional", "Point", "Spot"}));
+    const ClassInfo* mesh = ClassRegistry::instance().find("MeshRenderer");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->field("mesh")->enum_names,
+              (std::vector<std::string>{"Box", "Plane", "Cylinder", "Sphere", "Capsule", "Quad"}));
+    for (const char* name : {"Camera", "RenderSettings", "PostPass", "Outline"}) {
+        EXPECT_NE(ClassRegistry::instance().find(name), nullptr) << name;
+    }
+}
+
+TEST(PrimitiveMeshTest, EveryTriangleFacesAlongItsNormalsAndOutward) {
+    for (PrimitiveMesh kind : {PrimitiveMesh::Box, PrimitiveMesh::Plane, PrimitiveMesh::Cylinder, PrimitiveMesh::Sphere,
+                               PrimitiveMesh::Capsule, PrimitiveMesh::Quad}) {
+        MeshData m = build_primitive_mesh(kind);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        int wrong = 0;
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            const MeshVertex& a = m.vertices[m.indices[i]];
+            const MeshVertex& b = m.vertices[m.indices[i + 1]];
+            const MeshVertex& c = m.vertices[m.indices[i + 2]];
+            vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+            if (glm::length(face) < 1e-9f) {
+                continue;  // The poles of a sphere close in degenerate triangles.
+            }
+            vec3 centre = (a.position + b.position + c.position) / 3.0f;
+            bool along_normal = glm::dot(face, a.normal + b.normal + c.normal) > 0;
+            // Flat shapes have no inside; the rest must face away from their centre.
+            bool outward = kind == PrimitiveMesh::Plane || kind == PrimitiveMesh::Quad || glm::dot(face, centre) > 0;
+            wrong += (along_normal && outward) ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0) << "mesh " << int(kind);
+        for (const auto& v : m.vertices) {
+            EXPECT_LE(glm::length(v.position), m.bounding_radius + 1e-5f);
+        }
+    }
+    EXPECT_EQ(build_primitive_mesh(PrimitiveMesh::Quad).vertices[0].normal, vec3(0, 0, -1));
+    EXPECT_EQ(build_primitive_mesh(PrimitiveMesh::Plane).vertices[0].normal, vec3(0, 1, 0));
+}
+
+class TextureLoaderTest : public ::testing::Test {
+protected:
+    std::string temp(const std::string& name) { return ::testing::TempDir() + "errand-" + name; }
+    static Texture2D solid(int w, int h) {
+        Texture2D t;
+        t.width = w;
+        t.height = h;
+        t.rgba.assign(size_t(w) * h * 4, 200);
+        return t;
+    }
+};
+
+TEST_F(TextureLoaderTest, PngRoundTripsThroughWriteAndLoad) {
+    Texture2D t = solid(3, 2);
+    t.rgba[0] = 10;
+    t.rgba[4 * 5 + 2] = 77;
+    std::string path = temp("round.png");
+    ASSERT_TRUE(write_png(path, t));
+    std::string error;
+    auto back = load_image_file(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, 3);
+    EXPECT_EQ(back->height, 2);
+    EXPECT_EQ(back->rgba, t.rgba);
+}
+
+TEST_F(TextureLoaderTest, OversizedOrBrokenPicturesAreRefusedWithAReason) {
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    ASSERT_TRUE(write_png(temp("wide.png"), solid(kMaxImageSide + 1, 1)));
+    ASSERT_TRUE(write_png(temp("tall.png"), solid(1, kMaxImageSide + 1)));
+    {
+        // Over 16 MiB on disk: refused before it is read.
+        std::ofstream big(temp("big.png"), std::ios::binary);
+        big.seekp(std::streamoff(kMaxImageBytes));
+        big.put('x');
+    }
+    {
+        std::ofstream junk(temp("junk.png"), std::ios::binary);
+        junk << "this is not a picture";
+    }
+    const Case cases[] = {
+        {"wide.png", "4097 x 1, over the limit of 4096 x 4096"},
+        {"tall.png", "1 x 4097, over the limit"},
+        {"big.png", "over the limit of 16777216"},
+        {"junk.png", "not a picture"},
+        {"absent.png", "cannot open"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(load_image_file(temp(c.name), &error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+    ASSERT_TRUE(write_png(temp("edge.png"), solid(kMaxImageSide, 1)));
+    EXPECT_TRUE(load_image_file(temp("edge.png"))) << "exactly at the limit is fine";
+}
+
+TEST_F(TextureLoaderTest, ProceduralTexturesAreStableAndDistinct) {
+    for (const char* name : {"checker", "noise", "stripes"}) {
+        EXPECT_TRUE(is_procedural_texture(name));
+        Texture2D a = make_procedural_texture(name);
+        EXPECT_EQ(a.width, 256);
+        EXPECT_EQ(a.rgba.size(), 256u * 256u * 4u);
+        EXPECT_EQ(a.rgba, make_procedural_texture(name).rgba) << name;
+    }
+    EXPECT_NE(make_procedural_texture("checker").rgba, make_procedural_texture("stripes").rgba);
+    EXPECT_NE(make_procedural_texture("noise").rgba, make_procedural_texture("checker").rgba);
+    EXPECT_FALSE(is_procedural_texture("textures/wall.png"));
+}
+
+}  // namespace

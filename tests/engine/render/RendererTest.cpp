@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/PostPass.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screenshot.h"
+#include "support/PixelTest.h"
+
+namespace {
+
+class RendererTest : public PixelTest {
+protected:
+    MeshRenderer& add_mesh(const std::string& name, PrimitiveMesh mesh, vec3 position, vec3 scale = {1, 1, 1},
+                           GameObject* parent = nullptr) {
+        GameObject& o = scene_->create_object(name, parent);
+        o.transform().set_position(position);
+        o.transform().set_local_scale(scale);
+        auto& m = o.add_component<MeshRenderer>();
+        m.mesh = mesh;
+        return m;
+    }
+    Light& add_light(const std::string& name, LightType type, vec3 position, vec3 euler = {0, 0, 0}) {
+        GameObject& o = scene_->create_object(name);
+        o.transform().set_position(position);
+        o.transform().set_euler_angles(euler);
+        auto& l = o.add_component<Light>();
+        l.type = type;
+        return l;
+    }
+    void add_settings(Color ambient, float fog_density = 0, Color fog = {0, 0, 0, 1}) {
+        auto& s = scene_->create_object("Settings").add_component<RenderSettings>();
+        s.ambient_color = ambient;
+        s.fog_density = fog_density;
+        s.fog_color = fog;
+    }
+    static void save(const Texture2D& image, const std::string& name) {
+        // Kept for a look when a test fails.
+        write_png(::testing::TempDir() + "errand-render-" + name + ".png", image);
+    }
+};
+
+TEST_F(RendererTest, LitCubeIsBrighterThanTheBackgroundAndItsUnlitSelf) {
+    add_camera();
+    add_settings({0.05f, 0.05f, 0.05f, 1});
+    add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0}, {1.5f, 1.5f, 1.5f}).color = {0.8f, 0.8f, 0.8f, 1};
+    Light& light = add_light("Lamp", LightType::Point, {0, 1, -2.5f});
+    light.range = 10;
+    light.intensity = 3;
+
+    Texture2D lit = render();
+    save(lit, "lit-cube");
+    const int c = kSize / 2;
+    EXPECT_GT(brightness(lit, c, c), brightness(lit, 2, 2) + 60) << "the cube's face should be lit";
+    EXPECT_EQ(renderer_->stats().lights, 1);
+
+    light.game_object().set_active(false);
+    Texture2D dark = render();
+    EXPECT_LT(brightness(dark, c, c), 20) << "with its only light off the cube shows ambient light only";
+    EXPECT_GT(brightness(dark, c, c), brightness(dark, 2, 2)) << "ambient still shows the cube faintly";
+    EXPECT_EQ(renderer_->stats().lights, 0);
+}
+
+TEST_F(RendererTest, RowsOfSpotLightsGoDarkOneRowAtATime) {
+    // A floor seen from above with two rows of ceiling spots, left and right.
+    add_camera({0, 6, 0}, {90, 0, 0});
+    add_settings({0, 0, 0, 1});
+    add_mesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {12, 1, 12});
+    std::vector<GameObject*> rows;
+    for (int row = 0; row < 2; ++row) {
+        GameObject& r = scene_->create_object(row == 0 ? "RowLeft" : "RowRight");
+        rows.push_back(&r);
+        for (int i = 0; i < 3; ++i) {
+            GameObject& o = scene_->create_object("Spot", &r);
+            o.transform().set_position({row == 0 ? -1.5f : 1.5f, 2, -1.5f + 1.5f * i});
+            o.transform().set_euler_angles({90, 0, 0});
+            auto& l = o.add_component<Light>();
+            l.type = LightType::Spot;
+            l.spot_angle = 50;
+            l.range = 6;
+            l.intensity = 2;
+        }
+    }
+    // The camera looks down with +X to the right of the image.
+    auto left = [&](const Texture2D& im) { return brightness(im, kSize / 4, kSize / 2); };
+    auto right = [&](const Texture2D& im) { return brightness(im, 3 * kSize / 4, kSize / 2); };
+
+    Texture2D both = render();
+    save(both, "rows-on");
+    EXPECT_GT(left(both), 60);
+    EXPECT_GT(right(both), 60);
+    EXPECT_EQ(renderer_->stats().lights, 6);
+
+    rows[0]->set_active(false);
+    Texture2D one = render();
+    save(one, "rows-left-off");
+    EXPECT_LT(left(one), 15) << "the switched-off row leaves its area dark";
+    EXPECT_NEAR(right(one), right(both), 3) << "the other row shines on as before";
+
+    rows[1]->set_active(false);
+    Texture2D none = render();
+    EXPECT_LT(right(none), 5);
+    EXPECT_EQ(renderer_->stats().lights, 0);
+}
+
+TEST_F(RendererTest, SpotLightHasASoftEdge) {
+    add_camera({0, 6, 0}, {90, 0, 0});
+    add_settings({0, 0, 0, 1});
+    add_mesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {12, 1, 12});
+    Light& spot = add_light("Flashlight", LightType::Spot, {0, 3, 0}, {90, 0, 0});
+    spot.spot_angle = 60;
+    spot.range = 8;
+    spot.intensity = 3;
+    spot.soft_edge = 0.6f;
+
+    Texture2D image = render();
+    save(image, "spot");
+    // From the centre outward along a row the light falls off through a ramp of
+    // in-between values rather than a step from lit to dark.
+    int ramp = 0;
+    float previous = brightness(image, kSize / 2, kSize / 2);
+    EXPECT_GT(previous, 100);
+    for (int x = kSize / 2 + 1; x < kSize; ++x) {
+        float b = brightness(image, x, kSize / 2);
+        EXPECT_LE(b, previous + 1) << "at x " << x;
+        if (b > 10 && b < previous - 1) {
+            ++ramp;
+        }
+        previous = b;
+    }
+    EXPECT_GE(ramp, 5) << "the edge should fade over several pixels";
+}
+
+TEST_F(RendererTest, FogFadesDistantObjectsToTheFogColour) {
+    add_camera();
+    add_settings({1, 1, 1, 1}, 0.15f, {0, 0, 1, 1});
+    add_mesh("Near", PrimitiveMesh::Box, {-1, 0, 0}).color = {1, 0, 0, 1};
+    add_mesh("Far", PrimitiveMesh::Box, {8, 0, 30}, {6, 6, 6}).color = {1, 0, 0, 1};
+
+    Texture2D image = render();
+    save(image, "fog");
+    vec3 near = pixel(image, kSize / 2 - 10, kSize / 2);
+    vec3 far = pixel(image, kSize / 2 + 10, kSize / 2);
+    EXPECT_GT(near.x, 150);
+    EXPECT_GT(far.z, far.x) << "the far box is mostly fog";
+}
+
+TEST_F(RendererTest, PostPassesRunInOrderAndAnInactivePassCopies) {
+    Camera& camera = add_camera();
+    add_settings({1, 1, 1, 1});
+    add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0}, {1.5f, 1.5f, 1.5f}).color = {0.9f, 0.3f, 0.1f, 1};
+    const Texture2D plain = render();
+
+    auto& invert = camera.game_object().add_component<PostPass>();
+    invert.shader = "invert";
+    const Texture2D inverted = render();
+    save(inverted, "inverted");
+    for (int y = 0; y < kSize; y += 7) {
+        for (int x = 0; x < kSize; x += 7) {
+            vec3 a = pixel(plain, x, y);
+            vec3 b = pixel(inverted, x, y);
+            ASSERT_NEAR(a.x + b.x, 255, 1) << x << "," << y;
+            ASSERT_NEAR(a.y + b.y, 255, 1) << x << "," << y;
+            ASSERT_NEAR(a.z + b.z, 255, 1) << x << "," << y;
+        }
+    }
+
+    // A parameter reaches the shader: half strength leaves mid grey everywhere.
+    invert.set_float("_Amount", 0.5f);
+    const Texture2D half = render();
+    EXPECT_NEAR(pixel(half, kSize / 2, kSize / 2).x, 127.5f, 2);
+    invert.set_float("_Amount", 1);
+
+    // Two inversions cancel out; one switched off copies.
+    auto& second = camera.game_object().add_component<PostPass>();
+    second.shader = "invert";
+    EXPECT_EQ(render().rgba, plain.rgba);
+    second.set_enabled(false);
+    EXPECT_EQ(render().rgba, inverted.rgba);
+    invert.set_enabled(false);
+    EXPECT_EQ(render().rgba, plain.rgba);
+}
+
+TEST_F(RendererTest, PostPassWithABrokenShaderCopiesAndSaysSoOnce) {
+    Camera& camera = add_camera();
+    add_settings({1, 1, 1, 1});
+    add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0});
+    const Texture2D plain = render();
+
+    LogCapture log;
+    auto& missing = camera.game_object().add_component<PostPass>();
+    missing.shader = "no_such_effect";
+    auto& escape = camera.game_object().add_component<PostPass>();
+    escape.shader = "../mesh.frag";
+    EXPECT_EQ(render().rgba, plain.rgba);
+    EXPECT_EQ(render().rgba, plain.rgba);
+    EXPECT_EQ(log.count_level(LogLevel::Error), 2u);
+    EXPECT_TRUE(log.contains_substring("no_such_effect.glsl"));
+    EXPECT_TRUE(log.contains_substring("not a plain name"));
+}
+
+TEST_F(RendererTest, OutlineOfWidthZeroDrawsNothingAndAWiderOneRingsTheShape) {
+    add_camera();
+    add_settings({1, 1, 1, 1});
+    GameObject& holder = scene_->create_object("Item");
+    add_mesh("Body", PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1}, &holder).color = {0.2f, 0.2f, 0.2f, 1};
+    const Texture2D plain = render();
+
+    auto& outline = holder.add_component<Outline>();
+    outline.color = {0, 1, 0, 1};
+    outline.width = 0;
+    EXPECT_EQ(render().rgba, plain.rgba);
+
+    outline.width = 3;
+    const Texture2D ringed = render();
+    save(ringed, "outline");
+    // Find the cube's right edge on the middle row, then look just past it.
+    const int y = kSize / 2;
+    int edge = kSize / 2;
+    while (edge < kSize - 1 && pixel(plain, edge + 1, y).x > 10) {
+        ++edge;
+    }
+    EXPECT_EQ(pixel(ringed, edge + 2, y), vec3(0, 255, 0)) << "a ring just outside the silhouette";
+    EXPECT_EQ(pixel(ringed, edge - 2, y), pixel(plain, edge - 2, y)) << "the shape itself is untouched";
+    EXPECT_EQ(pixel(ringed, edge + 6, y), pixel(plain, edge + 6, y)) << "nothing beyond the width";
+
+    holder.set_active(false);
+    EXPECT_LT(brightness(render(), kSize / 2, kSize / 2), 1) << "an inactive object shows no outline";
+}
+
+class RecordingClient : public Draw2DClient {
+public:
+    void draw_2d(Draw2D& draw, vec2 screen) override {
+        screen_seen = screen;
+        draw.push_clip({0, 0}, {screen.x / 2, screen.y});
+        draw.quad({0, 0}, {screen.x, 8}, Color{1, 1, 1, 1});
+        draw.pop_clip();
+        draw.quad({0, screen.y - 8}, {screen.x, screen.y}, Color{0, 0, 1, 1});
+    }
+    vec2 screen_seen{0};
+};
+
+TEST_F(RendererTest, TwoDimensionalLayerIsClippedAndDrawnAfterThePostPasses) {
+    Camera& camera = add_camera();
+    camera.game_object().add_component<PostPass>().shader = "invert";
+    RecordingClient client;
+    renderer_->add_2d_client(&client);
+    Texture2D image = render();
+    save(image, "draw2d");
+    EXPECT_EQ(client.screen_seen, vec2(kSize, kSize));
+    // The background is black inverted to white; the top band white, the bottom band blue.
+    EXPECT_EQ(pixel(image, 4, 2), vec3(255, 255, 255));
+    EXPECT_EQ(pixel(image, 4, kSize - 2), vec3(0, 0, 255)) << "not inverted: drawn after the passes";
+    EXPECT_EQ(pixel(image, kSize - 4, 20), vec3(255, 255, 255));
+    renderer_->remove_2d_client(&client);
+    camera.game_object().get_component<PostPass>()->set_enabled(false);
+    Texture2D clean = render();
+    EXPECT_EQ(pixel(clean, kSize - 4, 2), vec3(0, 0, 0)) << "the top band was clipped to the left half";
+    EXPECT_EQ(pixel(clean, 4, kSize - 2), vec3(0, 0, 0));
+}
+
+TEST_F(RendererTest, EveryPrimitiveAndTextureDraws) {
+    add_camera({0, 0, -6});
+    add_settings({1, 1, 1, 1});
+    const PrimitiveMesh meshes[] = {PrimitiveMesh::Box,    PrimitiveMesh::Plane,   PrimitiveMesh::Cylinder,
+                                    PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Quad};
+    const char* textures[] = {"checker", "noise", "stripes", "", "checker", "stripes"};
+    for (int i = 0; i < 6; ++i) {
+        auto& m = add_mesh("M", meshes[i], {-2.5f + float(i % 3) * 2.5f, i < 3 ? 1.3f : -1.3f, 0});
+        m.texture = textures[i];
+        if (meshes[i] == PrimitiveMesh::Plane) {
+            m.transform().set_euler_angles({-90, 0, 0});
+        }
+    }
+    Texture2D image = render();
+    save(image, "primitives");
+    EXPECT_EQ(renderer_->stats().meshes, 6);
+    for (int i = 0; i < 6; ++i) {
+        // 2.5 m apart at 6 m with a 60 degree view: about 23 pixels.
+        int x = kSize / 2 + (i % 3 - 1) * 23;
+        int y = i < 3 ? kSize / 2 - 12 : kSize / 2 + 12;
+        EXPECT_GT(brightness(image, x, y), 40) << "primitive " << i << " at " << x << "," << y;
+    }
+}
+
+TEST_F(RendererTest, MissingTextureIsReportedAndTheMeshStillDraws) {
+    add_camera();
+    add_settings({1, 1, 1, 1});
+    add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0}).texture = "textures/not-there.png";
+    LogCapture log;
+    Texture2D image = render();
+    render();
+    EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.contains_substring("texture refused"));
+    EXPECT_GT(brightness(image, kSize / 2, kSize / 2), 200);
+}
+
+}  // namespace

@@ -34,6 +34,9 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
     double elapsed = 0;
     while (window->poll_events()) {
         float dt = capture ? options.fixed_dt : std::clamp(pacer.frame_seconds(), 0.0f, options.max_frame_time);
+        if (options.before_frame && !options.before_frame(dt)) {
+            break;
+        }
         world.step(dt);
         ++frames;
         elapsed += double(dt);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class World;
@@ -15,6 +16,9 @@ struct WindowRunOptions {
     // Real frame times are clamped to this, so a stall (a drag of the window, a
     // breakpoint) does not fling the game forward.
     float max_frame_time = 0.1f;
+    // Called before each frame with its frame time; returning false ends the
+    // loop (a script that has finished, a stop signal).
+    std::function<bool(float dt)> before_frame;
 };
 
 // The window loop: poll events, step the world with the real frame time,

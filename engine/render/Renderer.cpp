@@ -798,6 +798,12 @@ void Renderer::remove_2d_client(Draw2DClient* client) {
     std::erase(impl_->clients, client);
 }
 
+void Renderer::finish() const {
+    if (impl_->ready) {
+        glFinish();
+    }
+}
+
 Texture2D Renderer::read_pixels() const {
     Texture2D image;
     glm::ivec2 size = impl_->window.drawable_size();

@@ -42,6 +42,8 @@ public:
     void add_2d_client(Draw2DClient* client);
     void remove_2d_client(Draw2DClient* client);
 
+    // Waits until the GPU has finished the frame (benchmarks time whole frames).
+    void finish() const;
     // The last frame as it reached the window, top row first.
     Texture2D read_pixels() const;
 

@@ -440,6 +440,10 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
+    // Near to far for opaque surfaces, so hidden fragments fail the depth test
+    // before they pay for lighting; far to near for blending.
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.view_depth < b.view_depth; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.view_depth > b.view_depth; });
 

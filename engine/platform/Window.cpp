@@ -1,9 +1,12 @@
 #include "engine/platform/Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -20,6 +23,22 @@ Window::~Window() {
 }
 
 namespace {
+
+// Keeps Mesa's DRI driver loaded once a context has pulled it in. Unloading it
+// (when the last window closes) strands a few of its allocations, which leak
+// checks then report from a module that is gone; a window reopened also skips
+// the reload.
+void pin_gl_driver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string_view::npos && path.ends_with("_dri.so")) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 bool has_display() {
     const char* x = std::getenv("DISPLAY");
@@ -75,6 +94,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
         SDL_SetError("OpenGL %d.%d is too old", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return fail("cannot use this OpenGL");
     }
+    pin_gl_driver();
     set_vsync(options.vsync);
     if (options.fullscreen) {
         set_fullscreen(true);

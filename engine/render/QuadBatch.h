@@ -28,6 +28,9 @@ public:
     // Draws everything gathered since begin; returns the draw calls made.
     int end();
 
+    // A 1 x 1 white texture: what untextured quads and meshes sample.
+    uint32_t white_texture() const { return white_; }
+
     // Uploads a texture if it has changed since it was last uploaded.
     static uint32_t upload(const Texture2D& texture);
 

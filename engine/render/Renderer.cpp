@@ -176,7 +176,6 @@ struct Renderer::Impl {
     std::array<GpuMesh, kPrimitiveCount> meshes{};
     GLuint light_ubo = 0;
     GLuint empty_vao = 0;
-    GLuint white_texture = 0;
     std::map<std::string, GLuint, std::less<>> textures;
 
     glm::ivec2 size{0};
@@ -354,7 +353,7 @@ void Renderer::Impl::draw_item(const DrawItem& item) {
     GLuint tex = r.texture.empty() ? 0 : texture(r.texture);
     glUniform1i(u.has_texture, tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : white_texture);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
     std::array<int, kMaxLightsPerObject> chosen{};
     int count = 0;
     if (!r.unlit) {
@@ -621,9 +620,6 @@ void Renderer::Impl::release() {
     if (empty_vao) {
         glDeleteVertexArrays(1, &empty_vao);
     }
-    if (white_texture) {
-        glDeleteTextures(1, &white_texture);
-    }
 }
 
 Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_unique<Impl>(window)) {
@@ -669,12 +665,6 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     glBindBuffer(GL_UNIFORM_BUFFER, m.light_ubo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(GpuLight) * kMaxLights, nullptr, GL_DYNAMIC_DRAW);
     glGenVertexArrays(1, &m.empty_vao);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &m.white_texture);
-    glBindTexture(GL_TEXTURE_2D, m.white_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     for (int i = 0; i < kPrimitiveCount; ++i) {
         MeshData data = build_primitive_mesh(PrimitiveMesh(i));

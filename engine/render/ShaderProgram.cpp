@@ -6,6 +6,16 @@
 
 namespace {
 
+// The info log of a shader or a program, fetched with its pair of GL queries.
+template <class GetIv, class GetLog>
+std::string info_log(GLuint object, GetIv get_iv, GetLog get_log) {
+    GLint length = 0;
+    get_iv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(size_t(std::max(length, 1)));
+    get_log(object, GLsizei(log.size()), nullptr, log.data());
+    return log.data();
+}
+
 GLuint compile(GLenum stage, const std::string& source, std::string* error) {
     GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -14,12 +24,9 @@ GLuint compile(GLenum stage, const std::string& source, std::string* error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(size_t(std::max(length, 1)));
-        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
         if (error) {
-            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                     " shader: " + info_log(shader, glGetShaderiv, glGetShaderInfoLog);
         }
         glDeleteShader(shader);
         return 0;
@@ -58,12 +65,8 @@ bool ShaderProgram::build(const std::string& vertex_source, const std::string& f
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(size_t(std::max(length, 1)));
-        glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
         if (error) {
-            *error = std::string("link: ") + log.data();
+            *error = "link: " + info_log(program, glGetProgramiv, glGetProgramInfoLog);
         }
         glDeleteProgram(program);
         return false;

@@ -798,6 +798,14 @@ void Renderer::finish() const {
     }
 }
 
+void Renderer::release_texture(Texture2D& texture) {
+    if (texture.gl_name && impl_->window.is_open()) {
+        glDeleteTextures(1, &texture.gl_name);
+    }
+    texture.gl_name = 0;
+    texture.uploaded_revision = 0;
+}
+
 Texture2D Renderer::read_pixels() const {
     Texture2D image;
     glm::ivec2 size = impl_->window.drawable_size();

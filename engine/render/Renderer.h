@@ -41,6 +41,9 @@ public:
 
     void add_2d_client(Draw2DClient* client);
     void remove_2d_client(Draw2DClient* client);
+    // Frees the GPU copy of a 2D texture its owner is about to drop (a news
+    // picture replaced); the texture uploads again if it is drawn later.
+    void release_texture(Texture2D& texture);
 
     // Waits until the GPU has finished the frame (benchmarks time whole frames).
     void finish() const;

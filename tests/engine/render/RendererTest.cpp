@@ -255,7 +255,27 @@ TEST_F(RendererTest, TwoDimensionalLayerIsClippedAndDrawnAfterThePostPasses) {
     EXPECT_EQ(pixel(image, 4, kSize - 2), vec3(0, 0, 255)) << "not inverted: drawn after the passes";
     EXPECT_EQ(pixel(image, kSize - 4, 20), vec3(255, 255, 255));
     renderer_->remove_2d_client(&client);
+
+    // A texture uploads on first draw, again after a change, and can be given back.
+    Texture2D picture;
+    picture.width = picture.height = 2;
+    picture.rgba.assign(16, 255);
+    picture.revision = 1;
+    struct PictureClient : Draw2DClient {
+        Texture2D* picture = nullptr;
+        void draw_2d(Draw2D& draw, vec2) override { draw.quad({0, 0}, {8, 8}, Color{1, 1, 1, 1}, picture); }
+    } picture_client;
+    picture_client.picture = &picture;
+    renderer_->add_2d_client(&picture_client);
     camera.game_object().get_component<PostPass>()->set_enabled(false);
+    EXPECT_EQ(pixel(render(), 2, 2), vec3(255, 255, 255));
+    EXPECT_NE(picture.gl_name, 0u);
+    picture.rgba = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    ++picture.revision;
+    EXPECT_EQ(pixel(render(), 2, 2), vec3(255, 0, 0));
+    renderer_->remove_2d_client(&picture_client);
+    renderer_->release_texture(picture);
+    EXPECT_EQ(picture.gl_name, 0u);
     Texture2D clean = render();
     EXPECT_EQ(pixel(clean, kSize - 4, 2), vec3(0, 0, 0)) << "the top band was clipped to the left half";
     EXPECT_EQ(pixel(clean, 4, kSize - 2), vec3(0, 0, 0));

@@ -1,10 +1,219 @@
 #include "app/App.h"
 
+#include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/HeadlessRun.h"
+#include "app/RunOptions.h"
+#include "app/ScriptDriver.h"
+#include "app/StopSignal.h"
+#include "app/WindowedRun.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsDebug.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/Content.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+
+constexpr int kExitBadUsage = 2;
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "errand: %s\n", message.c_str());
+    return kExitBadUsage;
+}
+
+bool parse_size(const std::string& text, int& width, int& height) {
+    int w = 0;
+    int h = 0;
+    char x = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
+        w > 16384 || h > 16384) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+// Checks every catalogue scene, every prefab and the layer table without
+// running anything; prints each fault. Returns the exit status.
+int check_content(World& world) {
+    auto* content = world.system<Content>();
+    auto* scenes = world.system<SceneManager>();
+    std::vector<std::string> errors;
+    std::string err;
+    if (!content->load_layers(err)) {
+        errors.push_back(err);
+    }
+    if (!scenes->load_catalogue(err)) {
+        errors.push_back(err);
+    }
+    for (const auto& name : scenes->catalogue().names()) {
+        scenes->check_file(scenes->scene_file(name), errors);
+    }
+    size_t prefabs = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(scenes->prefab_dir(), ec)) {
+        std::string file = entry.path().filename().string();
+        if (file.ends_with(".prefab.json")) {
+            ++prefabs;
+            std::string name = file.substr(0, file.size() - std::string(".prefab.json").size());
+            if (auto desc = SceneFile::read_prefab(name, scenes->prefab_dir(), errors)) {
+                SceneFile::build(*desc, world, -1, errors);
+            }
+        }
+    }
+    for (const auto& e : errors) {
+        std::fprintf(stderr, "%s\n", e.c_str());
+    }
+    if (!errors.empty()) {
+        std::fprintf(stderr, "errand: %zu content error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+        return kExitBadUsage;
+    }
+    std::printf("content ok: %zu scenes, %zu prefabs in %s\n", scenes->catalogue().size(), prefabs,
+                content->directory().c_str());
+    return 0;
+}
+
+}  // namespace
 
 int run_errand(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "errand: the game loop is not built yet\n");
-    return 2;
+    CLI::App cli{"Errand: a short first-person horror and escape game.", "errand"};
+    bool headless = false;
+    std::string scene;
+    std::string scene_file;
+    std::string content_dir;
+    long long frames = -1;
+    double seconds = -1;
+    double dt = 1.0 / 60.0;
+    uint64_t seed = 0x5eed;
+    std::string prefs_file;
+    std::string log_file;
+    std::string script_file;
+    bool check = false;
+    bool list = false;
+    bool dump_physics = false;
+    std::string size = "1920x1080";
+
+    cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
+    auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
+    cli.add_option("--scene-file", scene_file, "Start in any scene file (fixtures, development)")->excludes(scene_opt);
+    cli.add_option("--content", content_dir, "The content folder (default: beside the binary, else the source tree)");
+    cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled time")->check(CLI::NonNegativeNumber);
+    auto* dt_opt = cli.add_option("--dt", dt, "Frame time in seconds (default 1/60, or 1/target frame rate)");
+    cli.add_option("--seed", seed, "Seed of every random draw");
+    cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
+    cli.add_option("--log", log_file, "Write the log to this file");
+    cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
+    cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
+    cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
+    cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
+    cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
+    cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : kExitBadUsage;
+    }
+
+    RunOptions run;
+    if (!parse_size(size, run.width, run.height)) {
+        return usage_error("--size must be WIDTHxHEIGHT, such as 1920x1080, not '" + size + "'");
+    }
+    if (!(dt > 0) || !std::isfinite(dt) || dt > 1.0) {
+        return usage_error("--dt must be a number of seconds above 0 and at most 1");
+    }
+    run.dt = float(dt);
+    run.dt_given = dt_opt->count() > 0;
+    run.frames = frames;
+    run.seconds = seconds;
+    run.dump_physics = dump_physics;
+
+    std::FILE* log = nullptr;
+    int log_sink = -1;
+    if (!log_file.empty()) {
+        log = std::fopen(log_file.c_str(), "w");
+        if (!log) {
+            return usage_error("cannot write the log file '" + log_file + "'");
+        }
+        std::setvbuf(log, nullptr, _IOLBF, 1 << 16);
+        log_sink = Log::add_sink([log](const LogLine& line) { std::fprintf(log, "%s\n", Log::format(line).c_str()); });
+    }
+    struct LogCloser {
+        std::FILE* file;
+        int sink;
+        ~LogCloser() {
+            if (file) {
+                Log::remove_sink(sink);
+                std::fclose(file);
+            }
+        }
+    } log_closer{log, log_sink};
+
+    ScriptDriver driver;
+    if (!script_file.empty()) {
+        std::vector<std::string> errors;
+        if (!driver.load(script_file, errors)) {
+            for (const auto& e : errors) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+            }
+            return kExitBadUsage;
+        }
+        run.script = &driver;
+    }
+
+    if (!content_dir.empty() && !std::filesystem::is_directory(content_dir)) {
+        return usage_error("the content folder '" + content_dir + "' does not exist");
+    }
+    bool tool = check || list;
+    EngineOptions engine;
+    engine.headless = headless || tool;
+    engine.width = run.width;
+    engine.height = run.height;
+    engine.content_dir = content_dir;
+    // The tools never touch the player's preferences.
+    engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;
+    engine.seed = seed;
+
+    World world;
+    install_engine_systems(world, engine);
+    auto* scenes = world.system<SceneManager>();
+    if (check) {
+        return check_content(world);
+    }
+    if (scenes->catalogue().size() == 0) {
+        return usage_error("no scene catalogue in '" + world.system<Content>()->directory() + "'");
+    }
+    if (list) {
+        for (size_t i = 0; i < scenes->catalogue().size(); ++i) {
+            std::printf("%zu\t%s\n", i, scenes->catalogue().names()[i].c_str());
+        }
+        return 0;
+    }
+
+    install_stop_signals();
+    bool loaded = !scene_file.empty() ? scenes->load_file(scene_file)
+                  : !scene.empty()    ? scenes->load(scene)
+                                      : scenes->load(0);
+    if (!loaded) {
+        return kExitBadUsage;
+    }
+    if (run.script) {
+        driver.attach(world);
+    }
+    int status = headless ? run_headless(world, run) : run_windowed(world, run);
+    if (dump_physics) {
+        std::string dump = physics_dump(world);
+        std::fputs(dump.c_str(), stdout);
+    }
+    return status;
 }

@@ -12,12 +12,14 @@ struct EngineOptions {
     // The window's size, or the virtual screen of a headless run.
     int width = 1920;
     int height = 1080;
+    // Empty: the content folder beside the executable, else the source tree's.
     std::string content_dir;
+    // Empty keeps the preferences in memory only; the app passes the real file.
     std::string prefs_file;
     uint64_t seed = 0x5eed;
 };
 
-// The content folder: the option, else the source tree's content/.
+// The content folder: the option, else the one beside the binary or in the source tree.
 std::string content_dir_of(const EngineOptions& options);
 
 // Adds every engine system to the world, in frame order. Each engine module

@@ -1,0 +1,129 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Value.h"
+
+class Component;
+class GameObject;
+class World;
+
+// One word of a script line; quoted words keep their spaces and read as strings.
+struct ScriptToken {
+    std::string text;
+    bool quoted = false;
+};
+
+// One command line of a script.
+struct ScriptCommand {
+    std::string file;
+    int line = 0;
+    std::string name;
+    std::vector<ScriptToken> args;
+    // The line as written, for messages.
+    std::string source;
+};
+
+// What a command leaves running: called before each following frame with that
+// frame's time until it returns true. Empty means the command is done at once.
+using ScriptWait = std::function<bool(float dt)>;
+
+class ScriptDriver;
+
+// A command handler: check runs when the script is read (an error text stops
+// the script before it starts), run when its line is reached.
+struct ScriptCommandSpec {
+    std::function<std::string(const ScriptCommand&)> check;
+    std::function<ScriptWait(ScriptDriver&, const ScriptCommand&)> run;
+};
+
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, About };
+
+// An expect form: log "TEXT", scene NAME, pref KEY OP VALUE, time-scale OP
+// VALUE, or FIELD OP VALUE.
+struct ScriptCondition {
+    enum class Kind { Log, Scene, Pref, TimeScale, Field };
+    Kind kind = Kind::Field;
+    std::string subject;
+    CompareOp op = CompareOp::Equal;
+    ScriptToken value;
+    std::string source;
+};
+
+// Plays a test or demo script against the world: one command a line, `#`
+// comments, double quotes for words with spaces. Commands are a table of
+// handlers, so the input and navigation modules add theirs (joystick, look,
+// tap, aim, walkto) with add_command.
+class ScriptDriver {
+public:
+    ScriptDriver();
+
+    void add_command(std::string name, ScriptCommandSpec spec);
+    bool has_command(std::string_view name) const { return commands_.count(std::string(name)) > 0; }
+
+    // Reads the whole script; every fault as "FILE:LINE: what".
+    bool parse(const std::string& text, const std::string& file, std::vector<std::string>& errors);
+    bool load(const std::string& path, std::vector<std::string>& errors);
+
+    // Binds the script to a world; log expectations count from here.
+    void attach(World& world);
+    // Runs commands until one waits for frames. Call before each frame with
+    // that frame's time; false once the script has ended (no frame needed).
+    bool before_frame(float dt);
+
+    bool finished() const { return finished_; }
+    bool aborted() const { return aborted_; }
+    int failures() const { return failures_; }
+    // 0 all passed, 1 an expectation failed, 2 a script error stopped it.
+    int exit_status() const { return aborted_ ? 2 : failures_ > 0 || unfinished_ ? 1 : 0; }
+    // The run ended (frame limit) before the script did.
+    void report_unfinished(long long frames_run);
+
+    // For command handlers.
+    World& world() const { return *world_; }
+    // An expectation failed: "FILE:LINE: message", and the run will exit 1.
+    void fail(const ScriptCommand& command, const std::string& message);
+    // The script cannot go on: "FILE:LINE: message", and the run exits 2.
+    void abort(const ScriptCommand& command, const std::string& message);
+
+    // A TARGET: an object path, name:NAME or tag:TAG (the first active match,
+    // else the first match). Null when nothing matches.
+    GameObject* find_target(std::string_view target) const;
+    // A FIELD, [TARGET#]Class.field[.field...], with references followed and
+    // the Object pseudo-class (active, name, tag, position, euler).
+    std::optional<Value> read_field(std::string_view field, std::string& err) const;
+    std::string write_field(std::string_view field, const ScriptToken& value) const;
+    bool evaluate(const ScriptCondition& condition, std::string& found) const;
+
+    // Shared by the handlers' checks.
+    static std::vector<ScriptToken> tokenize(std::string_view line, std::string& err);
+    static std::optional<ScriptCondition> parse_condition(const std::vector<ScriptToken>& args, size_t first,
+                                                          size_t& used, std::string& err);
+    static std::optional<CompareOp> parse_op(std::string_view text);
+    static Value parse_expected(const ScriptToken& token);
+    static bool compare(const Value& actual, CompareOp op, const Value& expected);
+
+private:
+    struct Holder {
+        GameObject* object = nullptr;
+        Component* component = nullptr;
+    };
+    // Follows a field path up to its last segment.
+    bool resolve_holder(std::string_view field, Holder& holder, std::string& last, std::string& err) const;
+
+    std::map<std::string, ScriptCommandSpec> commands_;
+    std::vector<ScriptCommand> script_;
+    std::string file_;
+    World* world_ = nullptr;
+    size_t next_ = 0;
+    ScriptWait wait_;
+    size_t log_start_ = 0;
+    int failures_ = 0;
+    bool aborted_ = false;
+    bool finished_ = false;
+    bool unfinished_ = false;
+};

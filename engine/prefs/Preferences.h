@@ -1,0 +1,67 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/core/System.h"
+
+// The persistent store of integer, float and string keys. Reads and writes go
+// to memory (game code writes some keys every frame); the file is written only
+// when a value really changed, at most once a second of unscaled time, at every
+// scene change and when the store is destroyed. Writes are atomic: a temporary
+// file, flushed, then renamed over the old one.
+class Preferences : public System {
+public:
+    using Entry = std::variant<int, float, std::string>;
+    using Map = std::map<std::string, Entry, std::less<>>;
+
+    // Reads the file now. An empty path keeps the store in memory only (tests).
+    explicit Preferences(std::string file = {});
+    ~Preferences() override;
+
+    // A missing key, or one of another type, reads 0 or empty.
+    int get_int(std::string_view key) const;
+    float get_float(std::string_view key) const;
+    std::string get_string(std::string_view key) const;
+    void set_int(std::string_view key, int value);
+    // Infinity and NaN cannot be stored; they are refused with a warning.
+    void set_float(std::string_view key, float value);
+    void set_string(std::string_view key, std::string_view value);
+    bool has_key(std::string_view key) const;
+    void delete_key(std::string_view key);
+    void delete_all();
+
+    // Writes now if anything changed since the last write; false if it failed.
+    bool flush();
+
+    const std::string& file() const { return file_; }
+    const Map& entries() const { return entries_; }
+    bool dirty() const { return dirty_; }
+    // Files written since start-up (benchmarks check the rate).
+    size_t write_count() const { return writes_; }
+
+    void frame_end(World& world) override;
+    void scene_awoken(World&, Scene&) override { flush(); }
+    void scene_unloading(World&, Scene&) override { flush(); }
+
+    // The file in SDL's preference folder for the game (org and app "Errand").
+    static std::string default_file();
+    // The file format: {"int": {...}, "float": {...}, "string": {...}}.
+    static bool parse(const std::string& text, Map& out, std::string& err);
+    static std::string serialize(const Map& entries);
+
+private:
+    void set(std::string_view key, Entry value);
+    void load();
+    bool write();
+
+    std::string file_;
+    Map entries_;
+    bool dirty_ = false;
+    // False when the file on disk could not be kept safe; nothing is written then.
+    bool persist_ = true;
+    bool write_failed_ = false;
+    double last_write_ = -1e300;
+    size_t writes_ = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/core/System.h"
+
+// Where the game's data lives. Every module resolves its files through here:
+// world.system<Content>()->path("sounds/door.ogg").
+class Content : public System {
+public:
+    explicit Content(std::string directory);
+
+    const std::string& directory() const { return directory_; }
+    // The full path of a file given relative to the content folder.
+    std::string path(std::string_view relative) const;
+
+    // Reads layers.json into the layer table. A missing file keeps the
+    // defaults; a broken one returns false with err naming file and fault.
+    bool load_layers(std::string& err) const;
+
+    // The content folder beside the executable, else the source tree's.
+    static std::string default_directory();
+
+private:
+    std::string directory_;
+};

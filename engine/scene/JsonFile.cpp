@@ -1,0 +1,74 @@
+#include "engine/scene/JsonFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace json_file {
+
+std::optional<std::string> read_text(const std::string& path, std::string& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err = path + ": cannot be opened";
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        err = path + ": cannot be read";
+        return std::nullopt;
+    }
+    return ss.str();
+}
+
+std::string line_col(const std::string& text, size_t byte) {
+    size_t line = 1;
+    size_t col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(col);
+}
+
+bool parse(const std::string& text, const std::string& file, nlohmann::json& out, std::string& err) {
+    try {
+        out = nlohmann::json::parse(text, nullptr, true, true);
+        return true;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's text carries its own position prefix; keep only the reason.
+        std::string what = e.what();
+        size_t colon = what.find(": ", what.find("parse error"));
+        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+        err = file + ":" + line_col(text, e.byte ? e.byte - 1 : 0) + ": syntax error: " + reason;
+        return false;
+    }
+}
+
+std::string kind_of(const nlohmann::json& j) {
+    switch (j.type()) {
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return j.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::string:
+            return "the string " + j.dump();
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return "the number " + j.dump();
+        default:
+            return "a value";
+    }
+}
+
+}  // namespace json_file

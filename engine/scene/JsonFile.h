@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+// Reading content files: the whole file as text, and JSON with comments whose
+// syntax errors name the file, line and column.
+namespace json_file {
+
+// The file's bytes, or nullopt with err saying why.
+std::optional<std::string> read_text(const std::string& path, std::string& err);
+
+// "LINE:COLUMN" of a byte offset, both counted from 1.
+std::string line_col(const std::string& text, size_t byte);
+
+// Parses JSON with // and /* */ comments. On a syntax error returns false and
+// sets err to "FILE:LINE:COLUMN: syntax error: ...".
+bool parse(const std::string& text, const std::string& file, nlohmann::json& out, std::string& err);
+
+// The kind of a JSON value for messages ("a string", "an array", ...).
+std::string kind_of(const nlohmann::json& j);
+
+}  // namespace json_file

@@ -237,7 +237,10 @@ struct Expander {
             }
             return s;
         };
-        if (j.is_string()) {
+        if (j.is_string() && j.get<std::string>() == "{i}") {
+            // Alone, the index is a number, so it can set numeric fields.
+            j = std::stoll(index);
+        } else if (j.is_string()) {
             j = replace(j.get<std::string>());
         } else if (j.is_array()) {
             for (auto& e : j) {

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the errand binary with arguments (shell-quoted by the caller), stderr folded into the output.
+ProcessResult errand(const std::string& args) {
+    std::string command = std::string("'") + ERRAND_BINARY + "' " + args + " 2>&1";
+    ProcessResult r;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return r;
+    }
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        r.output.append(buf.data(), n);
+    }
+    int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("app-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string prefs() const { return "--prefs '" + (dir / "p.prefs").string() + "'"; }
+
+    fs::path dir;
+};
+
+TEST_F(AppTest, ListScenesPrintsTheCatalogueWithBuildIndexes) {
+    ProcessResult r = errand("--list-scenes");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "0\tMain Menu\n1\tIntroCutScene\n2\tBlankScene2\n3\tBasement\n4\tBASETEST\n5\tEnd\n6\tPlayerScene\n");
+}
+
+TEST_F(AppTest, CheckContentPassesShippedContentAndNamesTheFaultOfABrokenCopy) {
+    ProcessResult ok = errand("--check-content");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+
+    fs::path copy = dir / "content";
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    std::ofstream(copy / "scenes" / "Basement.scene.json") << R"({"objects": [
+        {"name": "Lift", "children": [{"name": "Cage", "components": [{"class": "Animator", "speed": "fast"}]}]}]})";
+    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_NE(bad.output.find("Basement.scene.json: object \"Lift/Cage\", component Animator, field speed: "
+                              "expected a number"),
+              std::string::npos)
+        << bad.output;
+}
+
+TEST_F(AppTest, HeadlessRunLogsTheLoadedScene) {
+    std::string log = (dir / "out.log").string();
+    ProcessResult r = errand("--headless --frames 60 --log '" + log + "' " + prefs());
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("\tdebug\tscene loaded: Main Menu\n"), std::string::npos) << text;
+}
+
+TEST_F(AppTest, ScriptExitStatusFollowsItsExpectations) {
+    std::string pass =
+        write("pass.script", "frames 3\nexpect scene \"Main Menu\"\nexpect Title#Object.active == true\n");
+    ProcessResult ok = errand("--headless --script '" + pass + "' " + prefs());
+    EXPECT_EQ(ok.status, 0) << ok.output;
+
+    std::string fail = write("fail.script", "frames 1\n# the title is shown\nexpect Title#Object.active == false\n");
+    ProcessResult r = errand("--headless --script '" + fail + "' " + prefs());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(fail + ":3: expect Title#Object.active == false: found true"), std::string::npos)
+        << r.output;
+
+    std::string broken = write("broken.script", "frames x\n");
+    ProcessResult b = errand("--headless --script '" + broken + "' " + prefs());
+    EXPECT_EQ(b.status, 2) << b.output;
+    EXPECT_NE(b.output.find(broken + ":1: frames"), std::string::npos) << b.output;
+}
+
+TEST_F(AppTest, SceneFileRunsAnyScene) {
+    std::string script = write("plain.script", "expect scene Plain\nexpect Panel/Label#Object.tag == \"Sign\"\n");
+    ProcessResult r = errand("--headless --scene-file '" + std::string(ERRAND_TEST_FIXTURES) +
+                             "/scenes/Plain.scene.json' " + "--script '" + script + "' " + prefs());
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--headless --size 12 --frames 1", "--size must be WIDTHxHEIGHT"},
+        {"--headless --dt 0 --frames 1", "--dt must be"},
+        {"--headless --scene Nowhere --frames 1", "no scene named 'Nowhere'"},
+        {"--headless --frames -3", "--frames"},
+        {"--no-such-flag", "no-such-flag"},
+        {"--frames 1", "the window is not built yet"},
+    };
+    for (const auto& [args, message] : cases) {
+        ProcessResult r = errand(args + " " + prefs());
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "app/ScriptDriver.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "support/Probe.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+TEST(ScriptDriverTest, ParseErrorsNameTheirLine) {
+    const std::string script =
+        "# a comment\n"
+        "wait 1\n"
+        "bogus 1\n"
+        "wait\n"
+        "frames 1.5\n"
+        "expect Probe.count = 3\n"
+        "expect Probe == 3\n"
+        "expect Object.active == true\n"
+        "expect log \"unterminated\n"
+        "waituntil scene A soon\n"
+        "expect Probe.flag < true\n"
+        "set Probe.count\n"
+        "expect scene A extra\n"
+        "\n"
+        "expect \"Main Camera#Object.active\" == true   # fine\n";
+    ScriptDriver driver;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(driver.parse(script, "x.script", errors));
+    const std::vector<std::string> expected = {
+        "x.script:3: unknown command 'bogus'",
+        "x.script:4: wait: usage: wait SECONDS",
+        "x.script:5: frames: usage: frames N",
+        "x.script:6: expect: unknown comparison '='",
+        "x.script:7: expect: 'Probe' is not a field",
+        "x.script:8: expect: 'Object.active': the Object pseudo-class needs a target",
+        "x.script:9: unterminated quote",
+        "x.script:10: waituntil: the timeout 'soon' must be a number of seconds",
+        "x.script:11: expect: '<' compares numbers or strings",
+        "x.script:12: set: usage: set FIELD VALUE",
+        "x.script:13: expect: unexpected 'extra' after the condition",
+    };
+    ASSERT_EQ(errors.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(errors[i].rfind(expected[i], 0), 0u) << errors[i];
+    }
+}
+
+TEST(ScriptDriverTest, TokensKeepQuotedSpacesAndStopAtComments) {
+    std::string err;
+    auto t = ScriptDriver::tokenize(R"(expect name:"Main Camera"#Object.tag == "a \"b\" # c" # trailing)", err);
+    ASSERT_TRUE(err.empty());
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[1].text, "name:Main Camera#Object.tag");
+    EXPECT_EQ(t[3].text, "a \"b\" # c");
+    EXPECT_TRUE(t[3].quoted);
+}
+
+TEST(ScriptDriverTest, ComparisonsFollowTheirOperator) {
+    struct Case {
+        Value actual;
+        const char* op;
+        ScriptToken expected;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {Value(3), "==", {"3", false}, true},
+        {Value(3.004), "~=", {"3", false}, true},
+        {Value(3.02), "~=", {"3", false}, false},
+        {Value(2.5f), "<", {"3", false}, true},
+        {Value(true), "==", {"true", false}, true},
+        {Value(false), "!=", {"true", false}, true},
+        {Value(std::string("Door")), "==", {"Door", true}, true},
+        {Value(std::string("3")), "==", {"3", false}, false},
+        {Value(vec3(1, 2, 3)), "==", {"1,2,3", false}, true},
+        {Value(vec3(1, 2, 3.005f)), "~=", {"1,2,3", false}, true},
+        {Value(vec3(1, 2, 3.005f)), "==", {"1,2,3", false}, false},
+        {Value(), "==", {"none", false}, true},
+        {Value(ObjectHandle{}), "==", {"none", false}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            ScriptDriver::compare(c.actual, *ScriptDriver::parse_op(c.op), ScriptDriver::parse_expected(c.expected)),
+            c.result)
+            << c.actual.to_string() << " " << c.op << " " << c.expected.text;
+    }
+}
+
+TEST(ScriptDriverTest, ScriptPlaysAgainstAFixtureScene) {
+    World world;
+    EngineOptions options;
+    options.content_dir = std::string(ERRAND_TEST_FIXTURES) + "/content";
+    install_engine_systems(world, options);
+    ASSERT_TRUE(world.system<SceneManager>()->load("Alpha"));
+    world.system<Preferences>()->set_float("GameAudio", 0.5f);
+
+    const std::string script = R"(# The fixture is Alpha: a player and three repeated lamps.
+expect scene Alpha
+expect Player#Probe.label == "player"
+expect Probe.label == "player"
+expect Player#Probe.other.label == "bulb 2"
+expect Player#Probe.target.Probe.speed ~= 1.5
+expect Player#Object.position ~= 0,1,0
+expect name:Bulb#Object.tag == "Bulb1"
+expect tag:Player#Object.name == "Player"
+expect Hidden#Object.active == false
+set Player#Probe.count 5
+expect Player#Probe.count >= 5
+set Player#Probe.target none
+expect Player#Probe.target == none
+set Player#Probe.target Ceiling/Lamp1
+expect Player#Probe.target == "Ceiling/Lamp1"
+set Hidden#Object.active true
+frames 2
+expect Hidden#Object.active == true
+wait 0.5
+expect time-scale == 1
+expect pref GameAudio ~= 0.5
+expect pref Missing == 0
+waituntil log "scene loaded: Gamma" 1
+load Gamma
+expect scene Gamma
+expect log "scene loaded: Gamma"
+expect Probe.label != "gamma"
+)";
+    ScriptDriver driver;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(driver.parse(script, "fixture.script", errors)) << errors.front();
+    driver.attach(world);
+    LogCapture log;
+    int64_t start = world.time().frame_count;
+    while (driver.before_frame(kDt)) {
+        world.step(kDt);
+    }
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(driver.failures(), 2);
+    EXPECT_EQ(driver.exit_status(), 1);
+    // frames 2, wait 0.5 (30 frames), the waituntil's 1 s timeout (60 frames).
+    EXPECT_EQ(world.time().frame_count - start, 92);
+    EXPECT_TRUE(
+        log.contains_substring("fixture.script:24: waituntil log \"scene loaded: Gamma\": timed out after 1 s"));
+    EXPECT_TRUE(log.contains("fixture.script:28: expect Probe.label != \"gamma\": found \"gamma\""));
+    EXPECT_EQ(log.count_level(LogLevel::Error), 2u);
+}
+
+TEST(ScriptDriverTest, ASetThatCannotBeDoneStopsTheScript) {
+    World world;
+    EngineOptions options;
+    options.content_dir = std::string(ERRAND_TEST_FIXTURES) + "/content";
+    install_engine_systems(world, options);
+    ASSERT_TRUE(world.system<SceneManager>()->load("Gamma"));
+    ScriptDriver driver;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(driver.parse("set Nobody#Probe.count 1\nframes 10\n", "stop.script", errors));
+    driver.attach(world);
+    LogCapture log;
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(driver.exit_status(), 2);
+    EXPECT_TRUE(log.contains("stop.script:1: set Nobody#Probe.count: no object 'Nobody'"));
+}
+
+TEST(ScriptDriverTest, NewCommandsJoinTheTable) {
+    ScriptDriver driver;
+    int taps = 0;
+    driver.add_command("tap", {[](const ScriptCommand& c) { return c.args.size() == 1 ? "" : "usage: tap TARGET"; },
+                               [&](ScriptDriver&, const ScriptCommand&) -> ScriptWait {
+                                   ++taps;
+                                   return {};
+                               }});
+    std::vector<std::string> errors;
+    ASSERT_TRUE(driver.parse("tap Button\ntap Other\n", "t.script", errors));
+    World world;
+    driver.attach(world);
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(taps, 2);
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SETUP_STAMP := build/.setup-done
 
-.PHONY: setup play test test-asan bench build-release build-dev format check-format clean
+.PHONY: setup play test test-asan fuzz bench build-release build-dev format check-format clean
 
 $(SETUP_STAMP): tools/setup.sh
 	bash tools/setup.sh
@@ -28,6 +28,19 @@ test-asan: $(SETUP_STAMP)
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The scene and preferences readers under libFuzzer (clang), a short fixed time
+# each; new inputs go to build/fuzz, the seeds in fuzz/corpus stay as they are.
+FUZZ_SECONDS ?= 20
+fuzz: $(SETUP_STAMP)
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DERRAND_FUZZ=ON -DERRAND_TESTS=OFF -DERRAND_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target scene_fuzz prefs_fuzz
+	for f in scene prefs; do \
+	  mkdir -p build/fuzz/corpus-$$f && \
+	  build/fuzz/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 \
+	    -artifact_prefix=build/fuzz/ -print_final_stats=1 build/fuzz/corpus-$$f fuzz/corpus/$$f || exit 1; \
+	done
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

@@ -216,11 +216,12 @@ bool Preferences::parse(const std::string& text, Map& out, std::string& err) {
                 err = "key '" + key + "' appears twice";
                 return false;
             }
-            if (section == "int" && v.is_number_integer() && v.get<long long>() >= INT_MIN &&
-                v.get<long long>() <= INT_MAX) {
-                result.emplace(key, int(v.get<long long>()));
-            } else if (section == "float" && v.is_number() && std::isfinite(v.get<double>())) {
-                result.emplace(key, v.get<float>());
+            long long i = 0;
+            float f = 0;
+            if (section == "int" && v.is_number_integer() && json_file::to_int(v, i)) {
+                result.emplace(key, int(i));
+            } else if (section == "float" && json_file::to_float(v, f)) {
+                result.emplace(key, f);
             } else if (section == "string" && v.is_string()) {
                 result.emplace(key, v.get<std::string>());
             } else {

@@ -17,10 +17,9 @@ bool read_floats(const json& j, size_t count, float* out) {
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
-        if (!j[i].is_number()) {
+        if (!json_file::to_float(j[i], out[i])) {
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     return true;
 }
@@ -74,19 +73,16 @@ std::optional<Value> value_from_json(const json& j, FieldKind kind, const FieldI
             err = "expected true or false" + got(j);
             return std::nullopt;
         case FieldKind::Int:
-            if (j.is_number_integer()) {
-                return Value(j.get<long long>());
+            if (long long i = 0; json_file::to_int(j, i)) {
+                return Value(i);
             }
-            if (j.is_number_float() && j.get<double>() == double((long long)j.get<double>())) {
-                return Value((long long)j.get<double>());
-            }
-            err = "expected a whole number" + got(j);
+            err = "expected a whole number (within the range of an int)" + got(j);
             return std::nullopt;
         case FieldKind::Float:
-            if (j.is_number()) {
+            if (float f = 0; json_file::to_float(j, f)) {
                 return Value(j.get<double>());
             }
-            err = "expected a number" + got(j);
+            err = "expected a number (within the range of a float)" + got(j);
             return std::nullopt;
         case FieldKind::String:
         case FieldKind::Enum:

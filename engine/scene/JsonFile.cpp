@@ -1,6 +1,9 @@
 #include "engine/scene/JsonFile.h"
 
+#include <climits>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -47,7 +50,43 @@ bool parse(const std::string& text, const std::string& file, nlohmann::json& out
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         err = file + ":" + line_col(text, e.byte ? e.byte - 1 : 0) + ": syntax error: " + reason;
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e999") is reported without a position.
+        std::string what = e.what();
+        size_t bracket = what.find("] ");
+        err = file + ": syntax error: " + (bracket == std::string::npos ? what : what.substr(bracket + 2));
+        return false;
     }
+}
+
+bool to_float(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) {
+        return false;
+    }
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) {
+        return false;
+    }
+    out = float(d);
+    return true;
+}
+
+bool to_int(const nlohmann::json& j, long long& out) {
+    if (j.is_number_integer()) {
+        if (j.is_number_unsigned() && j.get<unsigned long long>() > (unsigned long long)INT_MAX) {
+            return false;
+        }
+        out = j.get<long long>();
+    } else if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (d != std::floor(d) || std::abs(d) > INT_MAX) {
+            return false;
+        }
+        out = (long long)d;
+    } else {
+        return false;
+    }
+    return out >= INT_MIN && out <= INT_MAX;
 }
 
 std::string kind_of(const nlohmann::json& j) {

@@ -18,6 +18,11 @@ std::string line_col(const std::string& text, size_t byte);
 // sets err to "FILE:LINE:COLUMN: syntax error: ...".
 bool parse(const std::string& text, const std::string& file, nlohmann::json& out, std::string& err);
 
+// A number that fits a float (finite, in range), or false.
+bool to_float(const nlohmann::json& j, float& out);
+// A whole number that fits an int (2.0 counts), or false.
+bool to_int(const nlohmann::json& j, long long& out);
+
 // The kind of a JSON value for messages ("a string", "an array", ...).
 std::string kind_of(const nlohmann::json& j);
 

@@ -24,6 +24,7 @@ struct Expander {
     // Prefab files read once per parse: name to (root object, file).
     std::map<std::string, std::pair<json, std::string>, std::less<>> prefabs;
     std::vector<std::string> prefab_stack;
+    size_t max_objects = SceneFile::kMaxObjects;
     size_t objects = 0;
     bool too_many = false;
 
@@ -75,10 +76,9 @@ struct Expander {
             return false;
         }
         for (size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number()) {
+            if (!json_file::to_float(j[i], out[int(i)])) {
                 return false;
             }
-            out[int(i)] = j[i].get<float>();
         }
         return true;
     }
@@ -344,9 +344,9 @@ struct Expander {
 
     std::unique_ptr<ObjectDesc> new_desc(const std::string& name, const std::string& parent_path,
                                          const std::string& file) {
-        if (++objects > SceneFile::kMaxObjects) {
+        if (++objects > max_objects) {
             too_many = true;
-            error(file + ": more than " + std::to_string(SceneFile::kMaxObjects) + " objects");
+            error(file + ": more than " + std::to_string(max_objects) + " objects");
             return nullptr;
         }
         auto d = std::make_unique<ObjectDesc>();
@@ -548,7 +548,8 @@ struct Builder {
 }  // namespace
 
 std::unique_ptr<SceneDesc> SceneFile::parse(const std::string& text, const std::string& file,
-                                            const std::string& prefab_dir, std::vector<std::string>& errors) {
+                                            const std::string& prefab_dir, std::vector<std::string>& errors,
+                                            size_t max_objects) {
     json j;
     std::string err;
     if (!json_file::parse(text, file, j, err)) {
@@ -568,7 +569,7 @@ std::unique_ptr<SceneDesc> SceneFile::parse(const std::string& text, const std::
     auto desc = std::make_unique<SceneDesc>();
     desc->name = scene_name_of(file);
     desc->file = file;
-    Expander ex{prefab_dir, errors, {}, {}, 0, false};
+    Expander ex{prefab_dir, errors, {}, {}, max_objects, 0, false};
     for (const auto& entry : j["objects"]) {
         ex.expand_entry(entry, "", file, nullptr, 0, desc->roots);
     }

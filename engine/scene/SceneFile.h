@@ -57,8 +57,15 @@ struct SceneDesc {
 // and field; a scene with any fault is not built at all.
 class SceneFile {
 public:
+    // Limits that keep a hostile or mistaken file from exhausting memory.
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxRepeat = 10000;
+    static constexpr size_t kMaxObjects = 100000;
+    static constexpr size_t kMaxErrors = 100;
+
     static std::unique_ptr<SceneDesc> parse(const std::string& text, const std::string& file,
-                                            const std::string& prefab_dir, std::vector<std::string>& errors);
+                                            const std::string& prefab_dir, std::vector<std::string>& errors,
+                                            size_t max_objects = kMaxObjects);
     static std::unique_ptr<SceneDesc> read(const std::string& path, const std::string& prefab_dir,
                                            std::vector<std::string>& errors);
     // A scene holding one instance of a prefab, to check the prefab on its own.
@@ -72,10 +79,4 @@ public:
 
     // The scene name of a file path: "dir/Main Menu.scene.json" is "Main Menu".
     static std::string scene_name_of(const std::string& path);
-
-    // Limits that keep a hostile or mistaken file from exhausting memory.
-    static constexpr int kMaxDepth = 64;
-    static constexpr int kMaxRepeat = 10000;
-    static constexpr size_t kMaxObjects = 100000;
-    static constexpr size_t kMaxErrors = 100;
 };

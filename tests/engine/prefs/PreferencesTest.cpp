@@ -92,6 +92,9 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideAndTheGameStartsEmpty) {
         {"wrong type", "{\"int\": {\"SavedScene\": \"three\"}}"},
         {"unknown section", "{\"ints\": {}}"},
         {"empty", ""},
+        {"number beyond a double", "{\"float\": {\"GameAudio\": 1e999}}"},
+        {"number beyond a float", "{\"float\": {\"GameAudio\": 1e300}}"},
+        {"number beyond an int", "{\"int\": {\"SavedScene\": 4294967296}}"},
     };
     for (const auto& [what, text] : cases) {
         fs::remove_all(dir);

@@ -1,39 +1,16 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/scene/JsonFile.h"
 
 using nlohmann::json;
 
 namespace {
-
-std::string line_col(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
-
-bool parse_json(const std::string& text, const std::string& file, json& out, std::string& err) {
-    try {
-        out = json::parse(text, nullptr, true, true);
-        return true;
-    } catch (const json::parse_error& e) {
-        err = file + ":" + line_col(text, e.byte ? e.byte - 1 : 0) + ": syntax error: " + e.what();
-        return false;
-    }
-}
 
 std::optional<Value> key_value(const json& j) {
     if (j.is_boolean()) {
@@ -62,14 +39,6 @@ void split_target(const std::string& s, std::string& path, std::string& componen
     component = hash == std::string::npos ? "" : s.substr(hash + 1);
 }
 
-std::string read_file(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 }  // namespace
 
 Value AnimationTrack::sample(float t) const {
@@ -82,8 +51,8 @@ Value AnimationTrack::sample(float t) const {
     if (t >= keys.back().time) {
         return keys.back().value;
     }
-    auto next = std::upper_bound(keys.begin(), keys.end(), t,
-                                 [](float time, const AnimationKey& k) { return time < k.time; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float time, const AnimationKey& k) { return time < k.time; });
     const AnimationKey& b = *next;
     const AnimationKey& a = *(next - 1);
     if (interpolation == Interpolation::Step || b.time <= a.time) {
@@ -112,7 +81,7 @@ Value AnimationTrack::sample(float t) const {
 std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, const std::string& file,
                                                     std::string& err) {
     json j;
-    if (!parse_json(text, file, j, err)) {
+    if (!json_file::parse(text, file, j, err)) {
         return nullptr;
     }
     auto clip = std::make_shared<AnimationClip>();
@@ -199,7 +168,7 @@ const AnimatorController::State* AnimatorController::state(const std::string& n)
 std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text, const std::string& file,
                                                               std::string& err) {
     json j;
-    if (!parse_json(text, file, j, err)) {
+    if (!json_file::parse(text, file, j, err)) {
         return nullptr;
     }
     auto c = std::make_shared<AnimatorController>();
@@ -249,13 +218,11 @@ std::shared_ptr<T> cached(const std::string& path, std::string& err) {
     if (auto it = cache.find(path); it != cache.end()) {
         return it->second;
     }
-    bool ok = false;
-    std::string text = read_file(path, ok);
-    if (!ok) {
-        err = path + ": cannot be read";
+    auto text = json_file::read_text(path, err);
+    if (!text) {
         return nullptr;
     }
-    auto parsed = T::parse(text, path, err);
+    auto parsed = T::parse(*text, path, err);
     if (parsed) {
         cache[path] = parsed;
     }

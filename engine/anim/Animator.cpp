@@ -2,11 +2,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene/Content.h"
 
 ERRAND_REGISTER_COMPONENT(Animator)
 
 namespace {
-std::string content_dir_of(World&) { return std::string(ERRAND_SOURCE_DIR) + "/content"; }
+std::string content_dir_of(World& world) {
+    const Content* content = world.system<Content>();
+    return content ? content->directory() : Content::default_directory();
+}
 }  // namespace
 
 bool Animator::load() {

@@ -46,10 +46,10 @@ bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)
 
 format:
-	find engine game app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find engine game app tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 check-format:
-	find engine game app tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format --dry-run --Werror
+	find engine game app tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

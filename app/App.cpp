@@ -201,14 +201,15 @@ int run_errand(int argc, char** argv) {
     }
 
     install_stop_signals();
+    if (run.script) {
+        // Before the first load, so its "scene loaded" line counts for the script.
+        driver.attach(world);
+    }
     bool loaded = !scene_file.empty() ? scenes->load_file(scene_file)
                   : !scene.empty()    ? scenes->load(scene)
                                       : scenes->load(0);
     if (!loaded) {
         return kExitBadUsage;
-    }
-    if (run.script) {
-        driver.attach(world);
     }
     int status = headless ? run_headless(world, run) : run_windowed(world, run);
     if (dump_physics) {

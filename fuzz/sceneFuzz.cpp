@@ -4,40 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneFile.h"
+// The test component with one field of every kind the format reads.
+#include "support/Probe.h"
 
 namespace {
-
-enum class FuzzMode { Off, On };
-BOOST_DESCRIBE_ENUM(FuzzMode, Off, On)
-
-// One field of every kind the format reads.
-class FuzzProbe : public Component {
-public:
-    bool b = false;
-    int i = 0;
-    float f = 0;
-    std::string s;
-    vec2 v2{0.0f};
-    vec3 v3{0.0f};
-    vec4 v4{0.0f};
-    Color c;
-    LayerMask m;
-    FuzzMode e = FuzzMode::Off;
-    Ref<GameObject> o;
-    Ref<Transform> t;
-    Ref<FuzzProbe> p;
-    Ref<Component> any;
-    MethodBinding on;
-    std::vector<Ref<GameObject>> list;
-    std::vector<float> numbers;
-
-    void Go() {}
-};
-BOOST_DESCRIBE_STRUCT(FuzzProbe, (Component), (b, i, f, s, v2, v3, v4, c, m, e, o, t, p, any, on, list, numbers, Go))
-ERRAND_REGISTER_COMPONENT(FuzzProbe)
 
 // Small enough that every input runs in milliseconds under the sanitizers.
 constexpr size_t kFuzzMaxObjects = 2000;

@@ -29,12 +29,8 @@ bool Content::load_layers(std::string& err) const {
     if (!fs::exists(file, ec)) {
         return true;
     }
-    auto text = json_file::read_text(file, err);
-    if (!text) {
-        return false;
-    }
     nlohmann::json j;
-    if (!json_file::parse(*text, file, j, err)) {
+    if (!json_file::load(file, j, err)) {
         return false;
     }
     // {"layers": {"8": "Ground", ...}}: slot number to name.

@@ -59,6 +59,11 @@ bool parse(const std::string& text, const std::string& file, nlohmann::json& out
     }
 }
 
+bool load(const std::string& path, nlohmann::json& out, std::string& err) {
+    auto text = read_text(path, err);
+    return text && parse(*text, path, out, err);
+}
+
 bool to_float(const nlohmann::json& j, float& out) {
     if (!j.is_number()) {
         return false;

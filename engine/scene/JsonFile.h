@@ -23,6 +23,9 @@ bool to_float(const nlohmann::json& j, float& out);
 // A whole number that fits an int (2.0 counts), or false.
 bool to_int(const nlohmann::json& j, long long& out);
 
+// read_text then parse.
+bool load(const std::string& path, nlohmann::json& out, std::string& err);
+
 // The kind of a JSON value for messages ("a string", "an array", ...).
 std::string kind_of(const nlohmann::json& j);
 

@@ -5,12 +5,8 @@
 #include "engine/scene/JsonFile.h"
 
 bool SceneCatalogue::load(const std::string& file, std::string& err) {
-    auto text = json_file::read_text(file, err);
-    if (!text) {
-        return false;
-    }
     nlohmann::json j;
-    if (!json_file::parse(*text, file, j, err)) {
+    if (!json_file::load(file, j, err)) {
         return false;
     }
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {

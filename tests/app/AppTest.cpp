@@ -2,10 +2,12 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -36,22 +38,15 @@ ProcessResult errand(const std::string& args) {
 
 class AppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("app-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(const std::string& name, const std::string& text) {
-        std::string path = (dir / name).string();
+        std::string path = temp.file(name);
         std::ofstream(path) << text;
         return path;
     }
-    std::string prefs() const { return "--prefs '" + (dir / "p.prefs").string() + "'"; }
+    std::string prefs() const { return "--prefs '" + temp.file("p.prefs") + "'"; }
 
-    fs::path dir;
+    TempDir temp;
+    const std::filesystem::path& dir = temp.path();
 };
 
 TEST_F(AppTest, ListScenesPrintsTheCatalogueWithBuildIndexes) {

@@ -12,6 +12,18 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
+// A world on the fixture content with one scene loaded.
+struct FixtureWorld {
+    explicit FixtureWorld(const char* scene) {
+        EngineOptions options;
+        options.content_dir = std::string(ERRAND_TEST_FIXTURES) + "/content";
+        install_engine_systems(world, options);
+        loaded = world.system<SceneManager>()->load(scene);
+    }
+    World world;
+    bool loaded = false;
+};
+
 TEST(ScriptDriverTest, ParseErrorsNameTheirLine) {
     const std::string script =
         "# a comment\n"
@@ -92,11 +104,9 @@ TEST(ScriptDriverTest, ComparisonsFollowTheirOperator) {
 }
 
 TEST(ScriptDriverTest, ScriptPlaysAgainstAFixtureScene) {
-    World world;
-    EngineOptions options;
-    options.content_dir = std::string(ERRAND_TEST_FIXTURES) + "/content";
-    install_engine_systems(world, options);
-    ASSERT_TRUE(world.system<SceneManager>()->load("Alpha"));
+    FixtureWorld fixture("Alpha");
+    ASSERT_TRUE(fixture.loaded);
+    World& world = fixture.world;
     world.system<Preferences>()->set_float("GameAudio", 0.5f);
 
     const std::string script = R"(# The fixture is Alpha: a player and three repeated lamps.
@@ -149,11 +159,9 @@ expect Probe.label != "gamma"
 }
 
 TEST(ScriptDriverTest, ASetThatCannotBeDoneStopsTheScript) {
-    World world;
-    EngineOptions options;
-    options.content_dir = std::string(ERRAND_TEST_FIXTURES) + "/content";
-    install_engine_systems(world, options);
-    ASSERT_TRUE(world.system<SceneManager>()->load("Gamma"));
+    FixtureWorld fixture("Gamma");
+    ASSERT_TRUE(fixture.loaded);
+    World& world = fixture.world;
     ScriptDriver driver;
     std::vector<std::string> errors;
     ASSERT_TRUE(driver.parse("set Nobody#Probe.count 1\nframes 10\n", "stop.script", errors));

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,19 +19,11 @@ namespace {
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("prefs-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = (dir / "prefs.json").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void write_file(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
-    fs::path dir;
-    std::string file;
+    TempDir temp;
+    const fs::path& dir = temp.path();
+    std::string file = temp.file("prefs.json");
 };
 
 TEST_F(PreferencesTest, KeysKeepTheirTypesAndMissingKeysReadZero) {

@@ -8,6 +8,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "support/Probe.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ constexpr float kDt = 1.0f / 60.0f;
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefs_file = std::filesystem::temp_directory_path() /
-                     ("scene-manager-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".prefs");
-        std::filesystem::remove(prefs_file);
         EngineOptions options;
         options.content_dir = std::string(ERRAND_TEST_FIXTURES) + "/content";
         options.prefs_file = prefs_file.string();
@@ -29,7 +26,6 @@ protected:
         ASSERT_EQ(scenes->catalogue().size(), 4u);
         Probe::ticks = 0;
     }
-    void TearDown() override { std::filesystem::remove(prefs_file); }
 
     // Steps frames until the pending loads are parsed and, if allowed, active.
     void settle() {
@@ -37,7 +33,8 @@ protected:
         world.step(kDt);
     }
 
-    std::filesystem::path prefs_file;
+    TempDir temp;
+    std::filesystem::path prefs_file = temp.file("prefs.json");
     World world;
     SceneManager* scenes = nullptr;
 };

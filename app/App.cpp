@@ -101,6 +101,7 @@ int run_errand(int argc, char** argv) {
     bool list = false;
     bool dump_physics = false;
     std::string size = "1920x1080";
+    std::string screenshot;
 
     cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
     auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
@@ -116,6 +117,8 @@ int run_errand(int argc, char** argv) {
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
     cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
+    cli.add_option("--screenshot", screenshot,
+                   "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
@@ -137,6 +140,10 @@ int run_errand(int argc, char** argv) {
     run.frames = frames;
     run.seconds = seconds;
     run.dump_physics = dump_physics;
+    run.screenshot = screenshot;
+    if (!screenshot.empty() && headless) {
+        return usage_error("--screenshot needs the window; leave out --headless");
+    }
 
     std::FILE* log = nullptr;
     int log_sink = -1;

@@ -16,6 +16,8 @@ struct RunOptions {
     int width = 1920;
     int height = 1080;
     bool dump_physics = false;
+    // Write the last frame of a window run here as a PNG.
+    std::string screenshot;
     // The script to play, already parsed; null for none.
     ScriptDriver* script = nullptr;
 };

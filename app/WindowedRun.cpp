@@ -1,10 +1,22 @@
 #include "app/WindowedRun.h"
 
-#include <cstdio>
+#include "app/HeadlessRun.h"
+#include "app/RunOptions.h"
+#include "app/ScriptDriver.h"
+#include "app/StopSignal.h"
+#include "engine/platform/WindowRun.h"
 
-// TODO: the window loop. Until the renderer lands this says so and fails as
-// bad usage, so scripts and CI use --headless.
-int run_windowed(World&, const RunOptions&) {
-    std::fprintf(stderr, "errand: the window is not built yet; run with --headless\n");
-    return 2;
+int run_windowed(World& world, const RunOptions& options) {
+    WindowRunOptions window;
+    window.seconds = options.seconds;
+    window.frames = options.frames;
+    window.screenshot = options.screenshot;
+    window.fixed_dt = options.dt;
+    ScriptDriver* script = options.script;
+    window.before_frame = [&](float dt) { return !stop_requested() && (!script || script->before_frame(dt)); };
+    int status = run_window_loop(world, window);
+    if (script && status == 0) {
+        return script->exit_status();
+    }
+    return status;
 }

@@ -113,7 +113,7 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
         {"--headless --scene Nowhere --frames 1", "no scene named 'Nowhere'"},
         {"--headless --frames -3", "--frames"},
         {"--no-such-flag", "no-such-flag"},
-        {"--frames 1", "the window is not built yet"},
+        {"--headless --screenshot x.png --frames 1", "--screenshot needs the window"},
     };
     for (const auto& [args, message] : cases) {
         ProcessResult r = errand(args + " " + prefs());

@@ -14,9 +14,10 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIB Recast REQUIRED)
 find_library(DETOUR_LIB Detour REQUIRED)
+find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
 add_library(errand_recast INTERFACE)
 target_include_directories(errand_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
-target_link_libraries(errand_recast INTERFACE ${RECAST_LIB} ${DETOUR_LIB})
+target_link_libraries(errand_recast INTERFACE ${DETOUR_CROWD_LIB} ${RECAST_LIB} ${DETOUR_LIB})
 
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 # Debian ships the implementations compiled, so no source file defines them.

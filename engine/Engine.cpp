@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
@@ -33,6 +35,8 @@ void install_engine_systems(World& world, const EngineOptions& options) {
             Log::error("cannot open the window: " + error);
         }
     }
+    world.add_system(std::make_unique<PhysicsWorld>());
+    world.add_system(std::make_unique<Navigation>());
     world.add_system(std::make_unique<Preferences>(options.prefs_file));
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
     if (!scenes.load_catalogue(err)) {

@@ -9,6 +9,7 @@ const std::shared_ptr<char>& Transform::life_token() const { return owner_->life
 void Transform::mark_moved() {
     dirty_ = true;
     ++version_;
+    ++move_count_;
     for (GameObject* child : owner_->children()) {
         child->transform().mark_moved();
     }

@@ -68,6 +68,9 @@ public:
 
     // Marks this and every descendant as moved.
     void mark_moved();
+    // Counts every move of any transform in the process; a system that keeps
+    // copies of poses skips its resync walk while this has not changed.
+    static uint64_t move_count() { return move_count_; }
 
 private:
     void update_world() const;
@@ -81,4 +84,5 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable quat world_rotation_{1, 0, 0, 0};
     uint64_t version_ = 1;
+    static inline uint64_t move_count_ = 0;
 };

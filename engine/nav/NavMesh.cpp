@@ -1,0 +1,305 @@
+#include "engine/nav/NavMesh.h"
+
+#include <cmath>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+static_assert(sizeof(dtPolyRef) == sizeof(NavMesh::PolyRef));
+
+namespace {
+
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+constexpr int kQueryNodes = 4096;
+constexpr unsigned short kWalkFlag = 1;
+
+// Owns one Recast intermediate and frees it with its own function.
+template <class T, void (*Free)(T*)>
+struct RcPtr {
+    T* p = nullptr;
+    explicit RcPtr(T* ptr) : p(ptr) {}
+    ~RcPtr() { Free(p); }
+    RcPtr(const RcPtr&) = delete;
+    RcPtr& operator=(const RcPtr&) = delete;
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+};
+
+bool fail(std::string* error, const std::string& what) {
+    if (error) {
+        *error = what;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct NavMesh::Impl {
+    NavBuildSettings settings;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    int polygons = 0;
+    std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(kMaxPathPolys);
+    std::vector<float> straight = std::vector<float>(kMaxCorners * 3);
+
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+
+    bool build(const NavBuildInput& in, std::string* error) {
+        const NavBuildSettings& s = settings;
+        int nv = int(in.vertices.size());
+        int nt = int(in.indices.size() / 3);
+        if (nt == 0) {
+            return fail(error, "no geometry is marked for the navigation mesh");
+        }
+        const float* verts = &in.vertices[0].x;
+        rcContext ctx(false);
+        rcConfig cfg{};
+        cfg.cs = s.cell_size;
+        cfg.ch = s.cell_height;
+        cfg.walkableSlopeAngle = s.agent_slope;
+        cfg.walkableHeight = int(std::ceil(s.agent_height / cfg.ch));
+        cfg.walkableClimb = int(std::floor(s.agent_climb / cfg.ch));
+        cfg.walkableRadius = int(std::ceil(s.agent_radius / cfg.cs));
+        cfg.maxEdgeLen = int(12.0f / cfg.cs);
+        cfg.maxSimplificationError = 1.3f;
+        cfg.minRegionArea = 8 * 8;
+        cfg.mergeRegionArea = 20 * 20;
+        cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+        cfg.detailSampleDist = cfg.cs * 6;
+        cfg.detailSampleMaxError = cfg.ch;
+        rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+        RcPtr<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
+        if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+            return fail(error, "the level is too large for one navigation tile");
+        }
+        // Walkable surfaces get the walkable area where their slope allows; the rest only blocks.
+        std::vector<unsigned char> areas(size_t(nt), RC_NULL_AREA);
+        std::vector<int> walk_tris;
+        std::vector<int> walk_index;
+        for (int i = 0; i < nt; ++i) {
+            if (i < int(in.walkable.size()) && in.walkable[size_t(i)]) {
+                walk_index.push_back(i);
+                walk_tris.insert(walk_tris.end(), in.indices.begin() + i * 3, in.indices.begin() + i * 3 + 3);
+            }
+        }
+        std::vector<unsigned char> walk_areas(walk_index.size(), RC_NULL_AREA);
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, walk_tris.data(), int(walk_index.size()),
+                                walk_areas.data());
+        for (size_t k = 0; k < walk_index.size(); ++k) {
+            areas[size_t(walk_index[k])] = walk_areas[k];
+        }
+        if (!rcRasterizeTriangles(&ctx, verts, nv, in.indices.data(), areas.data(), nt, *solid, cfg.walkableClimb)) {
+            return fail(error, "rasterising the geometry failed");
+        }
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+        RcPtr<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+        if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+            !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+            !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+            return fail(error, "building the walkable regions failed");
+        }
+        RcPtr<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
+        if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+            return fail(error, "tracing the region contours failed");
+        }
+        RcPtr<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+        if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+            return fail(error, "building the polygons failed");
+        }
+        RcPtr<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+        if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+            return fail(error, "building the height detail failed");
+        }
+        if (pmesh->npolys == 0) {
+            return fail(error, "no walkable surface is large enough for the agent");
+        }
+        for (int i = 0; i < pmesh->npolys; ++i) {
+            pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+        }
+
+        dtNavMeshCreateParams params{};
+        params.verts = pmesh->verts;
+        params.vertCount = pmesh->nverts;
+        params.polys = pmesh->polys;
+        params.polyAreas = pmesh->areas;
+        params.polyFlags = pmesh->flags;
+        params.polyCount = pmesh->npolys;
+        params.nvp = pmesh->nvp;
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+        params.walkableHeight = s.agent_height;
+        params.walkableRadius = s.agent_radius;
+        params.walkableClimb = s.agent_climb;
+        rcVcopy(params.bmin, pmesh->bmin);
+        rcVcopy(params.bmax, pmesh->bmax);
+        params.cs = cfg.cs;
+        params.ch = cfg.ch;
+        params.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int size = 0;
+        if (!dtCreateNavMeshData(&params, &data, &size)) {
+            return fail(error, "the navigation mesh has too many vertices for one tile");
+        }
+        mesh = dtAllocNavMesh();
+        if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+            dtFree(data);
+            return fail(error, "Detour refused the navigation mesh");
+        }
+        query = dtAllocNavMeshQuery();
+        if (dtStatusFailed(query->init(mesh, kQueryNodes))) {
+            return fail(error, "Detour could not set up its query");
+        }
+        polygons = pmesh->npolys;
+        return true;
+    }
+};
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& input, const NavBuildSettings& settings,
+                                        std::string* error) {
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    out->impl_->settings = settings;
+    if (!out->impl_->build(input, error)) {
+        return nullptr;
+    }
+    return out;
+}
+
+const NavBuildSettings& NavMesh::settings() const { return impl_->settings; }
+int NavMesh::polygon_count() const { return impl_->polygons; }
+
+vec3 NavMesh::query_extents() const {
+    const NavBuildSettings& s = impl_->settings;
+    float side = std::max(1.0f, s.agent_radius * 2);
+    return {side, s.agent_height, side};
+}
+
+std::optional<std::pair<NavMesh::PolyRef, vec3>> NavMesh::nearest_poly(vec3 point, vec3 extents) {
+    dtPolyRef ref = 0;
+    vec3 nearest(0.0f);
+    if (dtStatusFailed(impl_->query->findNearestPoly(&point.x, &extents.x, &impl_->filter, &ref, &nearest.x)) ||
+        !ref) {
+        return std::nullopt;
+    }
+    return std::make_pair(PolyRef(ref), nearest);
+}
+
+std::optional<vec3> NavMesh::sample_position(vec3 point, float max_distance) {
+    if (!(max_distance > 0)) {
+        return std::nullopt;
+    }
+    auto hit = nearest_poly(point, vec3(max_distance));
+    // Detour searches a box; the distance asked for is a sphere.
+    if (!hit || glm::distance(hit->second, point) > max_distance) {
+        return std::nullopt;
+    }
+    return hit->second;
+}
+
+NavPathStatus NavMesh::plan(PolyRef start_ref, vec3 start, vec3 target, int& count, vec3& end) {
+    count = 0;
+    auto goal = nearest_poly(target, query_extents());
+    if (!start_ref || !goal) {
+        return NavPathStatus::Invalid;
+    }
+    dtStatus status = impl_->query->findPath(start_ref, goal->first, &start.x, &goal->second.x, &impl_->filter,
+                                             impl_->polys.data(), &count, kMaxPathPolys);
+    if (dtStatusFailed(status) || count == 0) {
+        count = 0;
+        return NavPathStatus::Invalid;
+    }
+    dtPolyRef last = impl_->polys[size_t(count - 1)];
+    end = goal->second;
+    if (last != goal->first) {
+        // Ends as near the goal as the last reachable polygon gets.
+        impl_->query->closestPointOnPoly(last, &goal->second.x, &end.x, nullptr);
+    }
+    // Detour's partial, buffer-too-small and out-of-nodes all mean the goal was not reached.
+    bool partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL) ||
+                   dtStatusDetail(status, DT_OUT_OF_NODES) || last != goal->first;
+    return partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+}
+
+NavPathStatus NavMesh::find_polys(PolyRef start_ref, vec3 start, vec3 target, std::vector<PolyRef>& polys, vec3& end) {
+    int count = 0;
+    NavPathStatus status = plan(start_ref, start, target, count, end);
+    polys.assign(impl_->polys.begin(), impl_->polys.begin() + count);
+    return status;
+}
+
+NavPathStatus NavMesh::find_path(vec3 from, vec3 to, std::vector<vec3>& corners) {
+    corners.clear();
+    auto start = nearest_poly(from, query_extents());
+    if (!start) {
+        return NavPathStatus::Invalid;
+    }
+    int count = 0;
+    vec3 end(0.0f);
+    NavPathStatus status = plan(start->first, start->second, to, count, end);
+    if (status == NavPathStatus::Invalid) {
+        return status;
+    }
+    int n = 0;
+    impl_->query->findStraightPath(&start->second.x, &end.x, impl_->polys.data(), count, impl_->straight.data(),
+                                   nullptr, nullptr, &n, kMaxCorners);
+    corners.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        corners[size_t(i)] = {impl_->straight[size_t(i * 3)], impl_->straight[size_t(i * 3 + 1)],
+                              impl_->straight[size_t(i * 3 + 2)]};
+    }
+    return status;
+}
+
+NavPath NavMesh::find_path(vec3 from, vec3 to) {
+    NavPath path;
+    path.status = find_path(from, to, path.corners);
+    return path;
+}
+
+std::vector<vec3> NavMesh::debug_triangles() const {
+    std::vector<vec3> out;
+    const dtNavMesh& m = *impl_->mesh;
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = m.getTile(i);
+        if (!tile || !tile->header) {
+            continue;
+        }
+        for (int j = 0; j < tile->header->polyCount; ++j) {
+            const dtPoly& p = tile->polys[j];
+            if (p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+                continue;
+            }
+            const dtPolyDetail& pd = tile->detailMeshes[j];
+            for (int k = 0; k < pd.triCount; ++k) {
+                const unsigned char* t = &tile->detailTris[(pd.triBase + unsigned(k)) * 4];
+                for (int c = 0; c < 3; ++c) {
+                    const float* v = t[c] < p.vertCount ? &tile->verts[p.verts[t[c]] * 3]
+                                                        : &tile->detailVerts[(pd.vertBase + t[c] - p.vertCount) * 3];
+                    out.push_back({v[0], v[1], v[2]});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+dtNavMesh& NavMesh::detour_mesh() { return *impl_->mesh; }
+dtNavMeshQuery& NavMesh::query() { return *impl_->query; }
+const dtQueryFilter& NavMesh::filter() const { return impl_->filter; }

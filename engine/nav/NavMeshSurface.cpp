@@ -1,0 +1,5 @@
+#include "engine/nav/NavMeshSurface.h"
+
+#include "engine/core/Reflection.h"
+
+ERRAND_REGISTER_COMPONENT(NavMeshSurface)

@@ -1,0 +1,41 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+// Which sides the last move touched.
+enum CollisionFlags : int { kCollidedNone = 0, kCollidedSides = 1, kCollidedAbove = 2, kCollidedBelow = 4 };
+
+// The walking capsule: upright, moved only by move(), never by the simulation.
+// It slides along what it meets, climbs steps up to step_offset, counts ground
+// no steeper than slope_limit (degrees) and keeps skin_width away from surfaces.
+// Rays, overlaps and triggers see it like any collider; rigid bodies bump into it.
+class CharacterController : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+    float step_offset = 0.3f;
+    float slope_limit = 45.0f;
+    float skin_width = 0.02f;
+
+    // Moves by a world displacement with collide-and-slide; returns CollisionFlags.
+    int move(vec3 displacement);
+    // The last move ended on ground no steeper than the slope limit.
+    bool is_grounded() const { return grounded_; }
+    int collision_flags() const { return flags_; }
+    // The displacement the last move actually made, per second of frame time.
+    vec3 velocity() const { return velocity_; }
+
+    ColliderShape shape() const override;
+
+    // Engine use: the physics world reports the result of a move.
+    void set_move_result(bool grounded, int flags, vec3 velocity) {
+        grounded_ = grounded;
+        flags_ = flags;
+        velocity_ = velocity;
+    }
+
+private:
+    bool grounded_ = false;
+    int flags_ = kCollidedNone;
+    vec3 velocity_{0.0f};
+};
+BOOST_DESCRIBE_STRUCT(CharacterController, (Collider), (radius, height, step_offset, slope_limit, skin_width))

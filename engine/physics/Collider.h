@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+class Rigidbody;
+struct ColliderEntry;
+
+// The shape a collider describes, in its object's local frame before scale.
+struct ColliderShape {
+    enum class Kind { Box, Sphere, Capsule, Mesh };
+    Kind kind = Kind::Box;
+    vec3 center{0.0f};
+    // Box: full size. Mesh: the scale applied to the primitive.
+    vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    // Capsule axis: 0 x, 1 y, 2 z.
+    int axis = 1;
+    // Mesh: the primitive's name.
+    std::string mesh;
+
+    friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
+};
+
+// The base of every collider. An active collider is in the physics world: a
+// static one on its own, or part of the Rigidbody on the same object. Switching
+// it off (or its object) takes it out of every query and ends its trigger stays.
+class Collider : public Component {
+public:
+    vec3 center{0.0f};
+    bool is_trigger = false;
+
+    virtual ColliderShape shape() const = 0;
+
+    // The active Rigidbody on the same object, if any.
+    Rigidbody* attached_rigidbody() const;
+    // World bounds (min, max); a collider outside the physics world still has them.
+    std::pair<vec3, vec3> bounds() const;
+
+    // Engine use: the physics world's record of this collider.
+    ColliderEntry* physics_entry = nullptr;
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
+};
+BOOST_DESCRIBE_STRUCT(Collider, (Component), (center, is_trigger))

@@ -1,0 +1,25 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/physics/Collider.h"
+
+// Triangles of collider shapes, wound so that (b - a) x (c - a) points outward.
+// The navigation build and the mesh collider share them.
+namespace collider_geometry {
+
+// A primitive in its own frame. False for an unknown name.
+bool primitive(std::string_view name, std::vector<vec3>& vertices, std::vector<int>& indices);
+
+// The shape placed by local_to_world, appended to the lists. Spheres and
+// capsules give their bounding box, which is what a navigation mesh needs of them.
+// False when a mesh names an unknown primitive.
+bool append_triangles(const ColliderShape& shape, const glm::mat4& local_to_world, std::vector<vec3>& vertices,
+                      std::vector<int>& indices);
+
+// The shape's bounds in its object's frame, before the object's scale.
+std::pair<vec3, vec3> local_bounds(const ColliderShape& shape);
+
+}  // namespace collider_geometry

@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+
+class Collider;
+class Rigidbody;
+class CharacterController;
+class Transform;
+class btDiscreteDynamicsWorld;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    vec3 point{0.0f};
+    vec3 normal{0.0f};
+    float distance = 0;
+    // The rigid body's object when the collider belongs to one, else the collider's own.
+    Transform* transform = nullptr;
+};
+
+// The physics of every loaded scene, on Bullet. Each fixed step: apply what code
+// changed (moved transforms, body fields, collider shapes), simulate, write the
+// bodies back, then deliver trigger enter/exit and contact begin to the
+// components of both objects. Queries first catch up with transforms moved
+// from code since the last step.
+class PhysicsWorld : public System {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    vec3 gravity() const;
+    void set_gravity(vec3 gravity);
+
+    // The nearest hit along the ray within max_distance, on the layers of mask.
+    std::optional<RaycastHit> raycast(vec3 origin, vec3 direction, float max_distance,
+                                      LayerMask mask = Layers::default_ray_mask(), bool hit_triggers = true);
+    // Every collider overlapping the sphere, each once, in the order found.
+    std::vector<Collider*> overlap_sphere(vec3 center, float radius, LayerMask mask = Layers::default_ray_mask(),
+                                          bool hit_triggers = true);
+    // Brings the physics world up to date with transforms moved from code.
+    void sync_transforms();
+
+    // The debug switch: when on, the renderer draws physics_debug_view().
+    bool debug_draw = false;
+
+    size_t collider_count() const;
+    bool is_registered(const Collider& collider) const;
+    // World bounds of any collider, in the world or not.
+    static std::pair<vec3, vec3> collider_bounds(const Collider& collider);
+
+    // Engine use, from the components.
+    void add_collider(Collider& collider);
+    void remove_collider(Collider& collider);
+    void add_body(Rigidbody& body);
+    void remove_body(Rigidbody& body);
+    void wake_body(Rigidbody& body);
+    bool is_body_sleeping(const Rigidbody& body) const;
+    int move_character(CharacterController& controller, vec3 displacement);
+
+    void physics_step(World& world, float fixed_delta) override;
+    void scene_unloading(World& world, Scene& scene) override;
+
+    // The Bullet world itself, for side-by-side measurements.
+    btDiscreteDynamicsWorld& bullet_world();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -5,7 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 
 Rigidbody* Collider::attached_rigidbody() const {
-    Rigidbody* rb = get_component<Rigidbody>();
+    Rigidbody* rb = game_object().get_component_in_parent<Rigidbody>();
     return rb && rb->is_active() ? rb : nullptr;
 }
 

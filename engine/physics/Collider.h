@@ -25,7 +25,7 @@ struct ColliderShape {
 };
 
 // The base of every collider. An active collider is in the physics world: a
-// static one on its own, or part of the Rigidbody on the same object. Switching
+// static one on its own, or part of the nearest Rigidbody on its object or above. Switching
 // it off (or its object) takes it out of every query and ends its trigger stays.
 class Collider : public Component {
 public:
@@ -34,7 +34,7 @@ public:
 
     virtual ColliderShape shape() const = 0;
 
-    // The active Rigidbody on the same object, if any.
+    // The nearest Rigidbody on its object or an ancestor, if active.
     Rigidbody* attached_rigidbody() const;
     // World bounds (min, max); a collider outside the physics world still has them.
     std::pair<vec3, vec3> bounds() const;

@@ -60,6 +60,8 @@ struct ColliderEntry {
     bool built_trigger = false;
     int built_layer = 0;
     uint64_t synced_version = 0;
+    // In a body: the shape's pose relative to the body's object.
+    btTransform relative = btTransform::getIdentity();
 };
 
 struct BodyEntry {
@@ -77,6 +79,8 @@ struct BodyEntry {
     int built_layer = 0;
     vec3 pulled_velocity{0.0f};
     vec3 pulled_angular{0.0f};
+    // The velocity going into the step: what a contact's relative velocity reports.
+    vec3 pre_step_velocity{0.0f};
 };
 
 namespace {
@@ -248,6 +252,16 @@ void for_active_components(GameObject& o, F&& f) {
         if (c->is_active()) {
             f(*c);
         }
+    }
+}
+
+// The collider's own object hears its events, and so does its body's object.
+template <class F>
+void for_receivers(Collider& collider, F&& f) {
+    GameObject& own = collider.game_object();
+    for_active_components(own, f);
+    if (ColliderEntry* e = collider.physics_entry; e && e->body && &e->body->rb->game_object() != &own) {
+        for_active_components(e->body->rb->game_object(), f);
     }
 }
 
@@ -446,15 +460,15 @@ struct PhysicsWorld::Impl {
             b.in_world = false;
         }
         Transform& t = b.rb->transform();
-        vec3 scale = t.lossy_scale();
+        btTransform inverse_pose = pose_of(t).inverse();
         auto compound = std::make_unique<btCompoundShape>(true, int(b.children.size()));
         for (size_t i = 0; i < b.children.size(); ++i) {
             ColliderEntry& c = *b.children[i];
             note_built(c);
             c.child_index = int(i);
             c.shape = make_shape(c, c.built_shape, c.built_scale, true);
-            compound->addChildShape(btTransform(btQuaternion::getIdentity(), bt(c.built_shape.center * scale)),
-                                    c.shape.get());
+            c.relative = inverse_pose * collider_pose(c);
+            compound->addChildShape(c.relative, c.shape.get());
         }
         if (!b.body) {
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, compound.get());
@@ -500,7 +514,7 @@ struct PhysicsWorld::Impl {
             return;
         }
         ColliderEntry& e = make_entry(c);
-        Rigidbody* rb = c.get_component<Rigidbody>();
+        Rigidbody* rb = c.game_object().get_component_in_parent<Rigidbody>();
         if (rb && rb->physics_entry && fits_body(c)) {
             BodyEntry& b = *rb->physics_entry;
             e.body = &b;
@@ -538,12 +552,8 @@ struct PhysicsWorld::Impl {
     }
 
     static void deliver_trigger(Collider& a, Collider& b, bool enter) {
-        for_active_components(a.game_object(), [&](Component& c) {
-            enter ? c.run_trigger_enter(b) : c.run_trigger_exit(b);
-        });
-        for_active_components(b.game_object(), [&](Component& c) {
-            enter ? c.run_trigger_enter(a) : c.run_trigger_exit(a);
-        });
+        for_receivers(a, [&](Component& c) { enter ? c.run_trigger_enter(b) : c.run_trigger_exit(b); });
+        for_receivers(b, [&](Component& c) { enter ? c.run_trigger_enter(a) : c.run_trigger_exit(a); });
     }
 
     void remove_collider(Collider& c) {
@@ -585,13 +595,25 @@ struct PhysicsWorld::Impl {
         BodyEntry& b = *owned;
         b.rb = &rb;
         rb.physics_entry = &b;
-        for (Collider* c : rb.game_object().get_components<Collider>()) {
-            ColliderEntry* e = c->physics_entry;
-            if (e && !e->body && fits_body(*c)) {
-                remove_standalone(*e);
-                e->body = &b;
-                e->category = rb.is_kinematic ? Category::Kinematic : Category::Dynamic;
-                b.children.push_back(e);
+        // Its colliders: those of its object and of descendants with no body of their own.
+        std::vector<GameObject*> stack{&rb.game_object()};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (o != &rb.game_object() && o->get_component<Rigidbody>()) {
+                continue;
+            }
+            for (Collider* c : o->get_components<Collider>()) {
+                ColliderEntry* e = c->physics_entry;
+                if (e && !e->body && fits_body(*c)) {
+                    remove_standalone(*e);
+                    e->body = &b;
+                    e->category = rb.is_kinematic ? Category::Kinematic : Category::Dynamic;
+                    b.children.push_back(e);
+                }
+            }
+            for (GameObject* child : o->children()) {
+                stack.push_back(child);
             }
         }
         bodies[&rb] = std::move(owned);
@@ -628,9 +650,19 @@ struct PhysicsWorld::Impl {
             bool changed = rb.is_kinematic != b.built_kinematic || rb.use_gravity != b.built_gravity ||
                            rb.mass != b.built_mass || rb.drag != b.built_drag ||
                            rb.angular_drag != b.built_angular_drag || rb.game_object().layer() != b.built_layer;
-            vec3 scale = rb.transform().lossy_scale();
+            btTransform inverse_pose = pose_of(rb.transform()).inverse();
             for (ColliderEntry* c : b.children) {
-                changed = changed || c->collider->shape() != c->built_shape || scale != c->built_scale;
+                const Transform& ct = c->collider->transform();
+                if (changed || c->collider->shape() != c->built_shape || ct.lossy_scale() != c->built_scale) {
+                    changed = true;
+                    continue;
+                }
+                // A child collider moved within the body (from code) reshapes it.
+                if (&ct != &rb.transform()) {
+                    btTransform rel = inverse_pose * collider_pose(*c);
+                    changed = rel.getOrigin().distance2(c->relative.getOrigin()) > 1e-8f ||
+                              std::abs(std::abs(rel.getRotation().dot(c->relative.getRotation())) - 1) > 1e-6f;
+                }
             }
             if (changed) {
                 for (ColliderEntry* c : b.children) {
@@ -740,8 +772,8 @@ struct PhysicsWorld::Impl {
     }
 
     static vec3 velocity_of(const btCollisionObject* o) {
-        if (const btRigidBody* rb = btRigidBody::upcast(o)) {
-            return gl(rb->getLinearVelocity());
+        if (o->getUserIndex() == kBodyObject) {
+            return static_cast<BodyEntry*>(o->getUserPointer())->pre_step_velocity;
         }
         return vec3(0.0f);
     }
@@ -795,12 +827,15 @@ struct PhysicsWorld::Impl {
         Collider& cb = *b->second->collider;
         Contact for_a{&ca, &cb, t.point, t.normal, t.relative_velocity};
         Contact for_b{&cb, &ca, t.point, -t.normal, -t.relative_velocity};
-        for_active_components(ca.game_object(), [&](Component& c) { c.run_contact(for_a); });
-        for_active_components(cb.game_object(), [&](Component& c) { c.run_contact(for_b); });
+        for_receivers(ca, [&](Component& c) { c.run_contact(for_a); });
+        for_receivers(cb, [&](Component& c) { c.run_contact(for_b); });
     }
 
     void step(float dt) {
         sync_all();
+        for (BodyEntry* b : body_list) {
+            b->pre_step_velocity = b->in_world ? gl(b->body->getLinearVelocity()) : vec3(0.0f);
+        }
         world.stepSimulation(dt, 0, dt);
         write_back();
         auto now = current_touches();

@@ -4,7 +4,8 @@
 
 struct BodyEntry;
 
-// A simulated body made of the solid colliders on its own object. The fields
+// A simulated body made of the solid colliders on its object and on descendants
+// that have no body of their own. The fields
 // are read and written freely between steps: the world applies them before each
 // step and writes the body's velocities back after it. Angular velocity is in
 // degrees per second about each world axis.

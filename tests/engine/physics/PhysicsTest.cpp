@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Contact.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsDebug.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace {
+
+// Records the physics events its object hears as "kind:other object".
+class PhysicsEventLog : public Component {
+public:
+    std::vector<std::string> events;
+
+protected:
+    void on_trigger_enter(Collider& other) override { events.push_back("enter:" + other.game_object().name()); }
+    void on_trigger_exit(Collider& other) override { events.push_back("exit:" + other.game_object().name()); }
+    void on_contact(const Contact& c) override {
+        events.push_back("contact:" + c.collider->game_object().name());
+        last_contact = c;
+    }
+
+public:
+    Contact last_contact;
+};
+BOOST_DESCRIBE_STRUCT(PhysicsEventLog, (Component), ())
+ERRAND_REGISTER_COMPONENT(PhysicsEventLog)
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Layers::reset_defaults();
+        physics = &world.add_system(std::make_unique<PhysicsWorld>());
+        scene = &world.create_scene("Physics");
+    }
+    void TearDown() override { Layers::reset_defaults(); }
+
+    GameObject& box(const std::string& name, vec3 position, vec3 size, int layer = 0, GameObject* parent = nullptr) {
+        GameObject& o = scene->create_object(name, parent);
+        o.transform().set_position(position);
+        o.set_layer(layer);
+        o.add_component<BoxCollider>().size = size;
+        return o;
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            world.step(0.02f);
+        }
+    }
+    std::string hit_name(std::optional<RaycastHit> hit) {
+        return hit ? hit->collider->game_object().name() : "none";
+    }
+
+    World world;
+    PhysicsWorld* physics = nullptr;
+    Scene* scene = nullptr;
+};
+
+TEST_F(PhysicsTest, RayMasksFilterBothTheQueryAndTheLayerOfWhatIsHit) {
+    Layers::set(8, "Enemy");
+    Layers::set(31, "Top");
+    box("Ignored", {0, 0, 2}, vec3(1), 2);
+    box("Enemy", {0, 0, 4}, vec3(1), 8);
+    box("Wall", {0, 0, 6}, vec3(1), 0);
+    box("Topmost", {0, 0, 8}, vec3(1), 31);
+    scene->wake();
+
+    struct Case {
+        LayerMask mask;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {Layers::default_ray_mask(), "Enemy"},
+        {LayerMask::everything(), "Ignored"},
+        {LayerMask::nothing(), "none"},
+        {Layers::mask_of({"Default"}), "Wall"},
+        {Layers::mask_of({"Ignore Raycast"}), "Ignored"},
+        {Layers::mask_of({"Enemy", "Top"}), "Enemy"},
+        {Layers::mask_of({"Top"}), "Topmost"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hit_name(physics->raycast(vec3(0), {0, 0, 1}, 100, c.mask)), c.expected) << c.mask.bits;
+    }
+    auto hit = physics->raycast(vec3(0), {0, 0, 1}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 3.5f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 3.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    // Too short, or pointing nowhere: no hit and no crash.
+    EXPECT_FALSE(physics->raycast(vec3(0), {0, 0, 1}, 3.4f));
+    EXPECT_FALSE(physics->raycast(vec3(0), vec3(0), 100));
+}
+
+TEST_F(PhysicsTest, DisabledCollidersAndTriggersAreSkippedAsAsked) {
+    GameObject& zone = box("Zone", {0, 0, 2}, vec3(1));
+    zone.get_component<BoxCollider>()->is_trigger = true;
+    GameObject& near = box("Near", {0, 0, 4}, vec3(1));
+    box("Far", {0, 0, 6}, vec3(1));
+    scene->wake();
+
+    EXPECT_EQ(hit_name(physics->raycast(vec3(0), {0, 0, 1}, 100)), "Zone");
+    EXPECT_EQ(hit_name(physics->raycast(vec3(0), {0, 0, 1}, 100, Layers::default_ray_mask(), false)), "Near");
+    near.get_component<BoxCollider>()->set_enabled(false);
+    EXPECT_EQ(hit_name(physics->raycast(vec3(0), {0, 0, 1}, 100, Layers::default_ray_mask(), false)), "Far");
+    EXPECT_TRUE(physics->overlap_sphere({0, 0, 4}, 0.6f).empty());
+    near.get_component<BoxCollider>()->set_enabled(true);
+    EXPECT_EQ(physics->overlap_sphere({0, 0, 4}, 0.6f).size(), 1u);
+    near.set_active(false);
+    EXPECT_EQ(hit_name(physics->raycast(vec3(0), {0, 0, 1}, 100, Layers::default_ray_mask(), false)), "Far");
+}
+
+TEST_F(PhysicsTest, HitTransformIsTheBodysObjectWhenTheColliderBelongsToOne) {
+    GameObject& item = scene->create_object("Item");
+    item.transform().set_position({0, 0, 3});
+    Rigidbody& rb = item.add_component<Rigidbody>();
+    rb.is_kinematic = true;
+    GameObject& mesh = box("Mesh", {0, 0, 3}, vec3(1), 0, &item);
+    GameObject& shelf = box("Shelf", {2, 0, 3}, vec3(1));
+    scene->wake();
+
+    auto on_item = physics->raycast(vec3(0), {0, 0, 1}, 10);
+    ASSERT_TRUE(on_item);
+    EXPECT_EQ(on_item->collider, mesh.get_component<BoxCollider>());
+    EXPECT_EQ(on_item->transform, &item.transform());
+    auto on_shelf = physics->raycast({2, 0, 0}, {0, 0, 1}, 10);
+    ASSERT_TRUE(on_shelf);
+    EXPECT_EQ(on_shelf->transform, &shelf.transform());
+    // Without its body the collider answers for itself.
+    rb.set_enabled(false);
+    on_item = physics->raycast(vec3(0), {0, 0, 1}, 10);
+    ASSERT_TRUE(on_item);
+    EXPECT_EQ(on_item->transform, &mesh.transform());
+}
+
+TEST_F(PhysicsTest, SphereOverlapReportsEachColliderOnce) {
+    GameObject& body = scene->create_object("Body");
+    body.add_component<Rigidbody>().use_gravity = false;
+    body.add_component<BoxCollider>().size = vec3(1);
+    box("Part", {0.6f, 0, 0}, vec3(1), 0, &body);
+    GameObject& ground = scene->create_object("Ground");
+    ground.transform().set_position({0, -0.5f, 0});
+    ground.add_component<MeshCollider>().mesh = "plane";
+    scene->wake();
+
+    std::vector<Collider*> found = physics->overlap_sphere(vec3(0), 1.0f);
+    std::vector<std::string> names;
+    for (Collider* c : found) {
+        names.push_back(c->game_object().name());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Body", "Ground", "Part"}));
+    EXPECT_EQ(physics->overlap_sphere(vec3(0), 1.0f, Layers::mask_of({"Water"})).size(), 0u);
+}
+
+TEST_F(PhysicsTest, TriggersEnterAndExitAndAColliderSwitchedOffInsideLeaves) {
+    GameObject& zone = box("Zone", vec3(0), vec3(2));
+    zone.get_component<BoxCollider>()->is_trigger = true;
+    auto& zone_log = zone.add_component<PhysicsEventLog>();
+    // A collider with no body, moved from code, as a walking creature's is.
+    GameObject& mover = scene->create_object("Mover");
+    mover.transform().set_position({5, 0, 0});
+    mover.add_component<SphereCollider>().radius = 0.5f;
+    auto& mover_log = mover.add_component<PhysicsEventLog>();
+    scene->wake();
+    steps(2);
+    EXPECT_TRUE(zone_log.events.empty());
+
+    mover.transform().set_position({0.5f, 0, 0});
+    steps(3);
+    EXPECT_EQ(zone_log.events, (std::vector<std::string>{"enter:Mover"}));
+    EXPECT_EQ(mover_log.events, (std::vector<std::string>{"enter:Zone"}));
+
+    mover.transform().set_position({5, 0, 0});
+    steps(1);
+    EXPECT_EQ(zone_log.events, (std::vector<std::string>{"enter:Mover", "exit:Mover"}));
+
+    struct Leave {
+        const char* how;
+        std::function<void(bool)> set;
+    };
+    std::vector<Leave> leaves = {
+        {"collider off", [&](bool on) { mover.get_component<SphereCollider>()->set_enabled(on); }},
+        {"object off", [&](bool on) { mover.set_active(on); }},
+    };
+    for (const Leave& leave : leaves) {
+        zone_log.events.clear();
+        mover.transform().set_position({0.5f, 0, 0});
+        steps(1);
+        leave.set(false);
+        steps(2);
+        EXPECT_EQ(zone_log.events, (std::vector<std::string>{"enter:Mover", "exit:Mover"})) << leave.how;
+        leave.set(true);
+        mover.transform().set_position({5, 0, 0});
+        steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, AThrownBodyReportsOneContactBeginWithTheWall) {
+    GameObject& wall = box("Wall", {0, 0, 3}, {4, 4, 0.5f});
+    auto& wall_log = wall.add_component<PhysicsEventLog>();
+    GameObject& ball = scene->create_object("Ball");
+    ball.add_component<SphereCollider>().radius = 0.25f;
+    Rigidbody& rb = ball.add_component<Rigidbody>();
+    rb.use_gravity = false;
+    rb.mass = 5;
+    auto& ball_log = ball.add_component<PhysicsEventLog>();
+    scene->wake();
+
+    rb.add_velocity_change({0, 0, 4});
+    steps(1);
+    // An immediate change of velocity, whatever the mass.
+    EXPECT_NEAR(rb.velocity.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(ball.transform().position().z, 0.08f, 1e-3f);
+    steps(60);
+    EXPECT_EQ(ball_log.events, (std::vector<std::string>{"contact:Wall"}));
+    EXPECT_EQ(wall_log.events, (std::vector<std::string>{"contact:Ball"}));
+    // The ball's normal points from the wall back toward it.
+    EXPECT_LT(ball_log.last_contact.normal.z, -0.9f);
+    EXPECT_GT(ball_log.last_contact.relative_velocity.z, 3.0f);
+    EXPECT_LT(ball.transform().position().z, 2.76f);
+}
+
+TEST_F(PhysicsTest, BodiesFallAndTransformsMovedFromCodeMoveTheirColliders) {
+    box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& crate = box("Crate", {0, 3, 0}, vec3(1));
+    Rigidbody& rb = crate.add_component<Rigidbody>();
+    GameObject& holder = scene->create_object("Holder");
+    holder.transform().set_position({5, 1, 0});
+    GameObject& held = box("Held", {5, 1, 0}, vec3(0.5f), 0, &holder);
+    held.add_component<Rigidbody>().is_kinematic = true;
+    GameObject& door = box("Door", {-5, 0, 0}, {1, 2, 0.2f});
+    scene->wake();
+
+    steps(100);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(rb.velocity.y, 0.0f, 0.05f);
+
+    // A teleport from code: the body carries on from there.
+    crate.transform().set_position({3, 4, 3});
+    steps(1);
+    EXPECT_NEAR(crate.transform().position().x, 3.0f, 1e-3f);
+    EXPECT_GT(crate.transform().position().y, 3.5f);
+
+    // The kinematic child follows its parent and does not fall.
+    holder.transform().set_position({5, 1, 4});
+    steps(5);
+    EXPECT_NEAR(held.transform().position().z, 4.0f, 1e-4f);
+    EXPECT_NEAR(held.transform().position().y, 1.0f, 1e-4f);
+    EXPECT_EQ(hit_name(physics->raycast({5, 1, 0}, {0, 0, 1}, 10)), "Held");
+
+    // A static collider moved between steps is where the ray looks at once.
+    door.transform().set_position({-5, 0, 6});
+    EXPECT_EQ(hit_name(physics->raycast({-5, 0, 0}, {0, 0, 1}, 10)), "Door");
+    EXPECT_NEAR(physics->raycast({-5, 0, 0}, {0, 0, 1}, 10)->distance, 5.9f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, PickAndDropAsTheCarriedItemModelDoesIt) {
+    box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& slot = scene->create_object("ItemSlot");
+    slot.transform().set_position({0, 1.5f, 0});
+    GameObject& item = box("Bread", {3, 0.25f, 0}, vec3(0.5f));
+    Rigidbody& rb = item.add_component<Rigidbody>();
+    scene->wake();
+    steps(20);
+
+    // Pick: kinematic, still, collider off, under the holder.
+    rb.is_kinematic = true;
+    rb.velocity = vec3(0);
+    rb.angular_velocity = vec3(0);
+    item.get_component<BoxCollider>()->set_enabled(false);
+    item.set_parent(&slot, false);
+    item.transform().set_local_position(vec3(0));
+    steps(10);
+    EXPECT_NEAR(item.transform().position().y, 1.5f, 1e-4f);
+    EXPECT_FALSE(physics->raycast({0, 1.5f, -2}, {0, 0, 1}, 5));
+
+    // Drop: back in the world, pushed along its forward direction.
+    item.get_component<BoxCollider>()->set_enabled(true);
+    item.set_parent(nullptr, true);
+    rb.is_kinematic = false;
+    rb.add_velocity_change(item.transform().forward() * 2.0f);
+    steps(1);
+    EXPECT_NEAR(rb.velocity.z, 2.0f, 1e-3f);
+    steps(100);
+    EXPECT_NEAR(item.transform().position().y, 0.25f, 0.05f);
+    EXPECT_GT(item.transform().position().z, 0.5f);
+}
+
+TEST_F(PhysicsTest, DumpListsEveryColliderWithLayerKindAndBounds) {
+    Layers::set(8, "Enemy");
+    GameObject& level = scene->create_object("Level");
+    box("Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, &level);
+    GameObject& zone = box("Zone", {0, 1, 0}, vec3(2), 8);
+    zone.get_component<BoxCollider>()->is_trigger = true;
+    GameObject& off = scene->create_object("Off");
+    off.add_component<SphereCollider>().radius = 2;
+    off.set_active(false);
+    scene->wake();
+
+    std::string dump = physics_dump(world);
+    EXPECT_EQ(dump,
+              "Level/Floor\tBoxCollider\tlayer=Default\tsolid\tactive\t(-30.00, -1.00, -30.00)..(30.00, 0.00, 30.00)\n"
+              "Zone\tBoxCollider\tlayer=Enemy\ttrigger\tactive\t(-1.00, 0.00, -1.00)..(1.00, 2.00, 1.00)\n"
+              "Off\tSphereCollider\tlayer=Default\tsolid\tinactive\t(-2.00, -2.00, -2.00)..(2.00, 2.00, 2.00)\n");
+    PhysicsDebugView view = physics_debug_view(world);
+    ASSERT_EQ(view.colliders.size(), 3u);
+    EXPECT_TRUE(view.colliders[1].trigger);
+}
+
+}  // namespace

@@ -869,6 +869,7 @@ struct PhysicsWorld::Impl {
         bool hit = false;
         float distance = 0;
         vec3 normal{0.0f};
+        vec3 point{0.0f};
     };
 
     SweepHit sweep(ColliderEntry& e, vec3 from, vec3 to) {
@@ -885,8 +886,25 @@ struct PhysicsWorld::Impl {
             out.hit = true;
             out.distance = cb.m_closestHitFraction * length;
             out.normal = glm::normalize(gl(cb.m_hitNormalWorld));
+            out.point = gl(cb.m_hitPointWorld);
         }
         return out;
+    }
+
+    // A steep contact under the capsule may be the rim of walkable ground (a
+    // step's edge); the surface just past the rim tells.
+    bool rim_of_walkable(ColliderEntry& e, vec3 center, vec3 point, float min_normal_y) {
+        vec3 out(point.x - center.x, 0, point.z - center.z);
+        if (glm::length(out) < 1e-4f) {
+            return false;
+        }
+        vec3 probe = point + glm::normalize(out) * 0.02f + vec3(0, 0.05f, 0);
+        btVector3 from = bt(probe);
+        btVector3 to = bt(probe - vec3(0, 0.1f, 0));
+        RayCallback cb(from, to, LayerMask::everything().bits, false);
+        world.rayTest(from, to, cb);
+        return cb.hasHit() && cb.m_collisionObject != e.object.get() &&
+               cb.m_hitNormalWorld.normalized().y() >= min_normal_y;
     }
 
     vec3 depenetrate(ColliderEntry& e, vec3 pos) {
@@ -963,28 +981,33 @@ struct PhysicsWorld::Impl {
             remaining = left;
         }
 
-        // Down by what was lifted and what was asked, plus the skin to find ground.
+        // Down by what was lifted and what was asked, plus a probe that finds the
+        // ground: the skin, and on ground the drop a walkable slope makes over the walk.
         float down = step_lift + fall;
-        vec3 remaining_down(0, -(down + skin), 0);
+        float probe = skin;
+        if (cc.is_grounded()) {
+            probe += glm::length(horizontal) * std::tan(glm::radians(std::clamp(cc.slope_limit, 0.0f, 85.0f)));
+        }
+        vec3 remaining_down(0, -(down + probe), 0);
         for (int i = 0; i < kSlideIterations && glm::length(remaining_down) > 1e-6f; ++i) {
             float length = glm::length(remaining_down);
             vec3 dir = remaining_down / length;
             SweepHit hit = sweep(*e, pos, pos + remaining_down);
             if (!hit.hit) {
-                // The probe's extra skin is not a move.
-                pos += dir * std::max(0.0f, length - (i == 0 ? skin : 0.0f));
+                // The probe is not a move.
+                pos += dir * std::max(0.0f, length - (i == 0 ? probe : 0.0f));
                 break;
             }
             float travel = std::max(0.0f, hit.distance - skin);
             pos += dir * travel;
-            if (walkable(hit.normal)) {
+            if (walkable(hit.normal) || rim_of_walkable(*e, pos, hit.point, min_normal_y)) {
                 grounded = true;
                 flags |= kCollidedBelow;
                 break;
             }
             // Too steep to stand on: slide down along it.
             flags |= kCollidedSides;
-            vec3 left = dir * std::max(0.0f, length - travel - (i == 0 ? skin : 0.0f));
+            vec3 left = dir * std::max(0.0f, length - travel - (i == 0 ? probe : 0.0f));
             left -= hit.normal * glm::dot(left, hit.normal);
             remaining_down = left;
         }

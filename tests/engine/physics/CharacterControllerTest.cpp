@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Layers.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr float kGravity = 20;
+
+class CharacterControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        physics = &world.add_system(std::make_unique<PhysicsWorld>());
+        scene = &world.create_scene("Capsule");
+    }
+
+    GameObject& box(const std::string& name, vec3 position, vec3 size, vec3 euler = vec3(0)) {
+        GameObject& o = scene->create_object(name);
+        o.transform().set_position(position);
+        o.transform().set_euler_angles(euler);
+        o.add_component<BoxCollider>().size = size;
+        return o;
+    }
+    CharacterController& player(vec3 feet) {
+        GameObject& o = scene->create_object("Player");
+        o.transform().set_position(feet);
+        auto& cc = o.add_component<CharacterController>();
+        cc.center = {0, 1, 0};
+        return cc;
+    }
+    // Walks as the player's controller does: the joystick's velocity on the
+    // ground, gravity always, the last ground velocity kept in the air.
+    void walk(CharacterController& cc, vec3 ground_velocity, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (cc.is_grounded()) {
+                velocity = ground_velocity;
+            }
+            velocity.y -= kGravity * kDt;
+            cc.move(velocity * kDt);
+            world.step(kDt);
+        }
+    }
+    vec3 feet(const CharacterController& cc) const { return cc.transform().position(); }
+
+    World world;
+    PhysicsWorld* physics = nullptr;
+    Scene* scene = nullptr;
+    vec3 velocity{0.0f};
+};
+
+TEST_F(CharacterControllerTest, StandsAndWalksOnFlatGround) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    CharacterController& cc = player({0, 0.3f, 0});
+    scene->wake();
+    walk(cc, vec3(0), 30);
+    EXPECT_TRUE(cc.is_grounded());
+    EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.01f);
+
+    walk(cc, {3, 0, 0}, 60);
+    EXPECT_TRUE(cc.is_grounded());
+    EXPECT_NEAR(feet(cc).x, 3.0f, 0.06f);
+    EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.01f);
+    EXPECT_EQ(cc.collision_flags() & kCollidedSides, 0);
+    // The capsule is a collider like any other for rays.
+    auto hit = physics->raycast({3, 1, -5}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, &cc);
+}
+
+TEST_F(CharacterControllerTest, ClimbsAStepButNotAWallAndSlidesAlongTheWall) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    box("Step", {3, 0.125f, 0}, {2, 0.25f, 6});
+    box("Wall", {0, 1, 6}, {20, 2, 1});
+    CharacterController& cc = player({0, 0.05f, 0});
+    scene->wake();
+    walk(cc, vec3(0), 10);
+
+    walk(cc, {3, 0, 0}, 60);
+    EXPECT_TRUE(cc.is_grounded());
+    EXPECT_NEAR(feet(cc).x, 3.0f, 0.1f);
+    EXPECT_NEAR(feet(cc).y, 0.25f + cc.skin_width, 0.02f);
+
+    // Back off the step, then diagonally into the wall: stops at it, slides along it.
+    walk(cc, {-3, 0, 0}, 60);
+    EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.02f);
+    float x_before = feet(cc).x;
+    walk(cc, {-2, 0, 4}, 90);
+    EXPECT_NEAR(feet(cc).z, 5.5f - cc.radius - cc.skin_width, 0.03f);
+    EXPECT_NEAR(feet(cc).x, x_before - 3.0f, 0.15f);
+    EXPECT_TRUE(cc.collision_flags() & kCollidedSides);
+    EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.02f);
+}
+
+TEST_F(CharacterControllerTest, WalksDownASlopeStayingGrounded) {
+    // A 20 degree ramp falling toward +x.
+    box("Ramp", {0, 0, 0}, {20, 0.2f, 6}, {0, 0, -20});
+    CharacterController& cc = player({-5, 10, 0});
+    scene->wake();
+    auto top = physics->raycast({-5, 10, 2}, {0, -1, 0}, 20);
+    auto bottom = physics->raycast({5, 10, 2}, {0, -1, 0}, 20);
+    ASSERT_TRUE(top && bottom);
+    ASSERT_GT(top->point.y, bottom->point.y + 3);
+    cc.transform().set_position({-5, top->point.y + 0.2f, 0});
+    walk(cc, vec3(0), 20);
+    ASSERT_TRUE(cc.is_grounded());
+
+    int airborne = 0;
+    for (int i = 0; i < 80; ++i) {
+        walk(cc, {7.5f, 0, 0}, 1);
+        airborne += cc.is_grounded() ? 0 : 1;
+    }
+    EXPECT_EQ(airborne, 0);
+    auto below = physics->raycast(feet(cc) + vec3(0, 0.5f, 0), {0, -1, 0}, 5);
+    ASSERT_TRUE(below);
+    EXPECT_GT(feet(cc).x, 4.0f);
+    EXPECT_NEAR(feet(cc).y, below->point.y, 0.08f);
+}
+
+TEST_F(CharacterControllerTest, WalkingOffALedgeKeepsFallingWithTheSameHorizontalSpeed) {
+    box("Ledge", {-5, -0.5f, 0}, {10, 1, 10});
+    box("Below", {0, -5.5f, 0}, {40, 1, 40});
+    CharacterController& cc = player({-1, 0.05f, 0});
+    scene->wake();
+    walk(cc, vec3(0), 10);
+    ASSERT_TRUE(cc.is_grounded());
+
+    walk(cc, {3, 0, 0}, 30);
+    ASSERT_FALSE(cc.is_grounded());
+    float x = feet(cc).x;
+    float y = feet(cc).y;
+    walk(cc, {0, 0, 0}, 10);
+    EXPECT_FALSE(cc.is_grounded());
+    EXPECT_LT(feet(cc).y, y - 0.3f);
+    EXPECT_NEAR(feet(cc).x - x, 3.0f * 10 * kDt, 0.02f);
+
+    walk(cc, vec3(0), 60);
+    EXPECT_TRUE(cc.is_grounded());
+    EXPECT_NEAR(feet(cc).y, -5 + cc.skin_width, 0.02f);
+}
+
+TEST_F(CharacterControllerTest, ATeleportFromCodeIsWhereTheNextMoveStarts) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    CharacterController& cc = player({0, 0.05f, 0});
+    scene->wake();
+    walk(cc, vec3(0), 10);
+    cc.transform().set_position({10, 0.02f, 10});
+    walk(cc, vec3(0), 2);
+    EXPECT_NEAR(feet(cc).x, 10.0f, 1e-4f);
+    EXPECT_TRUE(cc.is_grounded());
+    // Started inside a box: pushed out, not stuck.
+    box("Crate", {10, 0.5f, 10.8f}, vec3(1));
+    walk(cc, vec3(0), 5);
+    EXPECT_LT(feet(cc).z, 10.3f - cc.radius + 0.05f);
+}
+
+}  // namespace

@@ -182,8 +182,12 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& input, const NavBui
     return out;
 }
 
-const NavBuildSettings& NavMesh::settings() const { return impl_->settings; }
-int NavMesh::polygon_count() const { return impl_->polygons; }
+const NavBuildSettings& NavMesh::settings() const {
+    return impl_->settings;
+}
+int NavMesh::polygon_count() const {
+    return impl_->polygons;
+}
 
 vec3 NavMesh::query_extents() const {
     const NavBuildSettings& s = impl_->settings;
@@ -194,8 +198,7 @@ vec3 NavMesh::query_extents() const {
 std::optional<std::pair<NavMesh::PolyRef, vec3>> NavMesh::nearest_poly(vec3 point, vec3 extents) {
     dtPolyRef ref = 0;
     vec3 nearest(0.0f);
-    if (dtStatusFailed(impl_->query->findNearestPoly(&point.x, &extents.x, &impl_->filter, &ref, &nearest.x)) ||
-        !ref) {
+    if (dtStatusFailed(impl_->query->findNearestPoly(&point.x, &extents.x, &impl_->filter, &ref, &nearest.x)) || !ref) {
         return std::nullopt;
     }
     return std::make_pair(PolyRef(ref), nearest);
@@ -300,6 +303,12 @@ std::vector<vec3> NavMesh::debug_triangles() const {
     return out;
 }
 
-dtNavMesh& NavMesh::detour_mesh() { return *impl_->mesh; }
-dtNavMeshQuery& NavMesh::query() { return *impl_->query; }
-const dtQueryFilter& NavMesh::filter() const { return impl_->filter; }
+dtNavMesh& NavMesh::detour_mesh() {
+    return *impl_->mesh;
+}
+dtNavMeshQuery& NavMesh::query() {
+    return *impl_->query;
+}
+const dtQueryFilter& NavMesh::filter() const {
+    return impl_->filter;
+}

@@ -31,7 +31,9 @@ struct NavAgentState {
     dtPolyRef corner_polys[kMaxCorners] = {};
 };
 
-NavMeshAgent::NavMeshAgent() : state_(std::make_unique<NavAgentState>()) { state_->corridor.init(kCorridorPolys); }
+NavMeshAgent::NavMeshAgent() : state_(std::make_unique<NavAgentState>()) {
+    state_->corridor.init(kCorridorPolys);
+}
 
 NavMeshAgent::~NavMeshAgent() = default;
 
@@ -152,9 +154,13 @@ void NavMeshAgent::reset_path() {
     }
 }
 
-vec3 NavMeshAgent::velocity() const { return state_->velocity; }
+vec3 NavMeshAgent::velocity() const {
+    return state_->velocity;
+}
 
-bool NavMeshAgent::is_on_nav_mesh() const { return state_->placed; }
+bool NavMeshAgent::is_on_nav_mesh() const {
+    return state_->placed;
+}
 
 void NavMeshAgent::update_remaining() {
     NavAgentState& s = *state_;

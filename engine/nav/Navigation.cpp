@@ -136,11 +136,17 @@ void Navigation::add_agent(NavMeshAgent& agent) {
     }
 }
 
-void Navigation::remove_agent(NavMeshAgent& agent) { std::erase(agents_, &agent); }
+void Navigation::remove_agent(NavMeshAgent& agent) {
+    std::erase(agents_, &agent);
+}
 
-void Navigation::scene_awoken(World&, Scene& scene) { build(scene); }
+void Navigation::scene_awoken(World&, Scene& scene) {
+    build(scene);
+}
 
-void Navigation::scene_unloading(World&, Scene& scene) { drop(scene); }
+void Navigation::scene_unloading(World&, Scene& scene) {
+    drop(scene);
+}
 
 void Navigation::frame_end(World& world) {
     float dt = world.time().delta;

@@ -9,7 +9,9 @@ Rigidbody* Collider::attached_rigidbody() const {
     return rb && rb->is_active() ? rb : nullptr;
 }
 
-std::pair<vec3, vec3> Collider::bounds() const { return PhysicsWorld::collider_bounds(*this); }
+std::pair<vec3, vec3> Collider::bounds() const {
+    return PhysicsWorld::collider_bounds(*this);
+}
 
 void Collider::on_activate() {
     if (auto* physics = world().system<PhysicsWorld>()) {

@@ -19,10 +19,18 @@
 
 namespace {
 
-btVector3 bt(vec3 v) { return {v.x, v.y, v.z}; }
-vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion bt(quat q) { return {q.x, q.y, q.z, q.w}; }
-quat gl(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 bt(vec3 v) {
+    return {v.x, v.y, v.z};
+}
+vec3 gl(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion bt(quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+quat gl(const btQuaternion& q) {
+    return quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // How an object takes part in pairs; kept in the Bullet object's second user index.
 enum class Category : int { Static, Trigger, Character, Dynamic, Kinematic };
@@ -39,9 +47,13 @@ constexpr float kMaxRayLength = 100000.0f;
 constexpr int kSlideIterations = 4;
 constexpr int kDepenetrateIterations = 4;
 
-int group_of(int layer) { return int(1u << unsigned(std::clamp(layer, 0, 31))); }
+int group_of(int layer) {
+    return int(1u << unsigned(std::clamp(layer, 0, 31)));
+}
 
-float max_component(vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+float max_component(vec3 v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
 
 }  // namespace
 
@@ -95,7 +107,9 @@ GameObject* owner_of(const btCollisionObject* o) {
     return nullptr;
 }
 
-Category category_of(const btCollisionObject* o) { return Category(o->getUserIndex2()); }
+Category category_of(const btCollisionObject* o) {
+    return Category(o->getUserIndex2());
+}
 
 // The collider behind one part of a Bullet object (a body's shape index).
 ColliderEntry* entry_for(const btCollisionObject* o, int index) {
@@ -314,9 +328,7 @@ struct PhysicsWorld::Impl {
         return dynamic_cast<const CharacterController*>(&c) ? Category::Character : Category::Static;
     }
 
-    static bool fits_body(const Collider& c) {
-        return !c.is_trigger && !dynamic_cast<const CharacterController*>(&c);
-    }
+    static bool fits_body(const Collider& c) { return !c.is_trigger && !dynamic_cast<const CharacterController*>(&c); }
 
     // The collider's Bullet shape at the given world scale.
     std::unique_ptr<btCollisionShape> make_shape(ColliderEntry& e, const ColliderShape& s, vec3 scale, bool in_body) {
@@ -439,8 +451,8 @@ struct PhysicsWorld::Impl {
         }
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
-        int flags = body.getCollisionFlags() &
-                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags =
+            body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (rb.is_kinematic) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         }
@@ -1034,7 +1046,9 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-vec3 PhysicsWorld::gravity() const { return gl(impl_->world.getGravity()); }
+vec3 PhysicsWorld::gravity() const {
+    return gl(impl_->world.getGravity());
+}
 
 void PhysicsWorld::set_gravity(vec3 gravity) {
     impl_->world.setGravity(bt(gravity));
@@ -1089,9 +1103,13 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(vec3 center, float radius, L
     return out;
 }
 
-void PhysicsWorld::sync_transforms() { impl_->sync_poses(); }
+void PhysicsWorld::sync_transforms() {
+    impl_->sync_poses();
+}
 
-size_t PhysicsWorld::collider_count() const { return impl_->collider_list.size(); }
+size_t PhysicsWorld::collider_count() const {
+    return impl_->collider_list.size();
+}
 
 bool PhysicsWorld::is_registered(const Collider& collider) const {
     return impl_->colliders.count(&collider) != 0;
@@ -1128,10 +1146,18 @@ std::pair<vec3, vec3> PhysicsWorld::collider_bounds(const Collider& collider) {
     return {out_lo, out_hi};
 }
 
-void PhysicsWorld::add_collider(Collider& collider) { impl_->add_collider(collider); }
-void PhysicsWorld::remove_collider(Collider& collider) { impl_->remove_collider(collider); }
-void PhysicsWorld::add_body(Rigidbody& body) { impl_->add_body(body); }
-void PhysicsWorld::remove_body(Rigidbody& body) { impl_->remove_body(body); }
+void PhysicsWorld::add_collider(Collider& collider) {
+    impl_->add_collider(collider);
+}
+void PhysicsWorld::remove_collider(Collider& collider) {
+    impl_->remove_collider(collider);
+}
+void PhysicsWorld::add_body(Rigidbody& body) {
+    impl_->add_body(body);
+}
+void PhysicsWorld::remove_body(Rigidbody& body) {
+    impl_->remove_body(body);
+}
 
 void PhysicsWorld::wake_body(Rigidbody& body) {
     if (BodyEntry* b = body.physics_entry; b && b->in_world) {
@@ -1148,7 +1174,9 @@ int PhysicsWorld::move_character(CharacterController& controller, vec3 displacem
     return impl_->move_character(controller, displacement);
 }
 
-void PhysicsWorld::physics_step(World&, float fixed_delta) { impl_->step(fixed_delta); }
+void PhysicsWorld::physics_step(World&, float fixed_delta) {
+    impl_->step(fixed_delta);
+}
 
 void PhysicsWorld::scene_unloading(World&, Scene& scene) {
     // The scene's colliders go without exits among themselves; partners in
@@ -1162,4 +1190,6 @@ void PhysicsWorld::scene_unloading(World&, Scene& scene) {
     }
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() { return impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() {
+    return impl_->world;
+}

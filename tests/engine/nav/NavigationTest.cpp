@@ -12,7 +12,9 @@
 namespace {
 
 // Agents stand on the mesh, which lies up to a cell height above the floor.
-float flat_distance(vec3 a, vec3 b) { return glm::distance(vec2(a.x, a.z), vec2(b.x, b.z)); }
+float flat_distance(vec3 a, vec3 b) {
+    return glm::distance(vec2(a.x, a.z), vec2(b.x, b.z));
+}
 
 // A 20 x 20 m floor with a wall across the middle (a gap at one end) and a
 // platform 2 m up that no agent can climb onto.
@@ -64,9 +66,9 @@ TEST_F(NavigationTest, PathStatusIsCompletePartialOrInvalid) {
         NavPathStatus expected;
     };
     std::vector<Case> cases = {
-        {{-5, 0, 5}, NavPathStatus::Complete},   // Around the wall.
-        {{7, 2, -7}, NavPathStatus::Partial},    // On the platform.
-        {{60, 0, 60}, NavPathStatus::Invalid},   // Off every mesh.
+        {{-5, 0, 5}, NavPathStatus::Complete},  // Around the wall.
+        {{7, 2, -7}, NavPathStatus::Partial},   // On the platform.
+        {{60, 0, 60}, NavPathStatus::Invalid},  // Off every mesh.
     };
     for (const Case& c : cases) {
         NavPath path = nav->find_path({-5, 0, -5}, c.to);

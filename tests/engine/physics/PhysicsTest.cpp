@@ -56,9 +56,7 @@ protected:
             world.step(0.02f);
         }
     }
-    std::string hit_name(std::optional<RaycastHit> hit) {
-        return hit ? hit->collider->game_object().name() : "none";
-    }
+    std::string hit_name(std::optional<RaycastHit> hit) { return hit ? hit->collider->game_object().name() : "none"; }
 
     World world;
     PhysicsWorld* physics = nullptr;

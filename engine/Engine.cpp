@@ -1,7 +1,11 @@
 #include "engine/Engine.h"
 
+#include <SDL.h>
+
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
@@ -9,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 
 std::string content_dir_of(const EngineOptions& options) {
     return options.content_dir.empty() ? Content::default_directory() : options.content_dir;
@@ -22,21 +27,39 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     if (!content.load_layers(err)) {
         Log::error(err);
     }
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
     if (!options.headless) {
         // The window comes first: the renderer (and input) stand on it.
-        auto& window = world.add_system(std::make_unique<Window>());
+        window = &world.add_system(std::make_unique<Window>());
         WindowOptions wo;
         wo.width = options.width;
         wo.height = options.height;
         std::string error;
-        if (window.open(wo, &error)) {
-            world.add_system(std::make_unique<Renderer>(window, content_dir_of(options)));
+        if (window->open(wo, &error)) {
+            renderer = &world.add_system(std::make_unique<Renderer>(*window, content_dir_of(options)));
         } else {
             Log::error("cannot open the window: " + error);
+            window = nullptr;
+        }
+    }
+    // Input before the UI: the UI reads this frame's touches in the same frame_begin pass.
+    auto& input = world.add_system(std::make_unique<Input>(options.width, options.height));
+    auto& ui = world.add_system(std::make_unique<UiSystem>(content.directory()));
+    if (window) {
+        glm::ivec2 size = window->drawable_size();
+        input.set_screen_size(size.x, size.y);
+        input.enable_devices();
+        Input* in = &input;
+        window->add_event_handler([in](const SDL_Event& e) { in->handle_event(e); });
+        if (renderer) {
+            renderer->add_2d_client(&ui);
         }
     }
     world.add_system(std::make_unique<PhysicsWorld>());
     world.add_system(std::make_unique<Navigation>());
+    // After navigation: 3D sounds follow agents to where this frame left them.
+    world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     world.add_system(std::make_unique<Preferences>(options.prefs_file));
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
     if (!scenes.load_catalogue(err)) {

@@ -1,0 +1,394 @@
+#include "engine/audio/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace {
+
+constexpr int kLoopbackRate = 44100;
+// One-shot plays share a few sources; the oldest is taken over when all sound.
+constexpr size_t kOneShotPool = 16;
+// Frames between looks for a listener when the scene has no main camera.
+constexpr int kListenerRetryFrames = 30;
+
+// Our frame is left-handed with +Z forward; OpenAL's is right-handed with -Z forward.
+void to_al(vec3 v, float out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = -v.z;
+}
+
+}  // namespace
+
+struct Audio::Impl {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool loopback = false;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+
+    bool open_loopback() {
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            return false;
+        }
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (!open || !render) {
+            return false;
+        }
+        device = open(nullptr);
+        if (!device) {
+            return false;
+        }
+        ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_SHORT_SOFT,
+                          ALC_FREQUENCY,
+                          kLoopbackRate,
+                          0};
+        context = alcCreateContext(device, attrs);
+        if (!context) {
+            alcCloseDevice(device);
+            device = nullptr;
+            return false;
+        }
+        loopback = true;
+        return true;
+    }
+
+    bool open_card() {
+        device = alcOpenDevice(nullptr);
+        if (!device) {
+            return false;
+        }
+        context = alcCreateContext(device, nullptr);
+        if (!context) {
+            alcCloseDevice(device);
+            device = nullptr;
+            return false;
+        }
+        return true;
+    }
+};
+
+Audio::Audio(bool headless, std::string content_dir)
+    : impl_(std::make_unique<Impl>()), content_dir_(std::move(content_dir)) {
+    bool ok = false;
+    if (headless) {
+        ok = impl_->open_loopback();
+        if (!ok) {
+            Log::warning("audio: the OpenAL loopback device is missing, running silent");
+        }
+    } else {
+        ok = impl_->open_card();
+        if (!ok) {
+            // Silent, but sounds still play out their length so the game behaves the same.
+            Log::warning("audio: no sound device, running silent");
+            ok = impl_->open_loopback();
+        }
+    }
+    if (ok) {
+        alcMakeContextCurrent(impl_->context);
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        alListenerf(AL_GAIN, master_volume_);
+    }
+}
+
+Audio::~Audio() {
+    if (!impl_->context) {
+        return;
+    }
+    for (const OneShot& s : one_shots_) {
+        alDeleteSources(1, &s.source);
+    }
+    for (auto& clip : buffered_) {
+        if (clip->buffer) {
+            alDeleteBuffers(1, &clip->buffer);
+        }
+        if (clip->mono_buffer) {
+            alDeleteBuffers(1, &clip->mono_buffer);
+        }
+        clip->buffer = 0;
+        clip->mono_buffer = 0;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(impl_->context);
+    alcCloseDevice(impl_->device);
+}
+
+bool Audio::available() const {
+    return impl_->context != nullptr;
+}
+bool Audio::loopback() const {
+    return impl_->loopback;
+}
+
+void Audio::set_master_volume(float volume) {
+    master_volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    if (available()) {
+        alListenerf(AL_GAIN, master_volume_);
+    }
+}
+
+std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
+    if (asset.loaded || asset.name.empty()) {
+        return asset.loaded;
+    }
+    auto it = clips_.find(asset.name);
+    if (it == clips_.end()) {
+        const std::string& n = asset.name;
+        std::shared_ptr<AudioClip> c;
+        std::string err;
+        if (n.find("..") != std::string::npos || n.front() == '/' || n.front() == '\\') {
+            err = "a clip name stays inside content/sounds";
+        } else {
+            std::string base = content_dir_ + "/sounds/" + n;
+            bool has_ext = n.size() > 4 && (n.ends_with(".ogg") || n.ends_with(".wav"));
+            c = AudioClip::load(has_ext ? base : base + ".ogg", n, err);
+            if (!c && !has_ext) {
+                std::string wav_err;
+                c = AudioClip::load(base + ".wav", n, wav_err);
+            }
+        }
+        if (!c) {
+            Log::error("audio clip " + n + ": " + err);
+        }
+        it = clips_.emplace(n, std::move(c)).first;
+    }
+    asset.loaded = it->second;
+    return it->second;
+}
+
+uint32_t Audio::acquire_source() {
+    if (!available()) {
+        return 0;
+    }
+    ALuint s = 0;
+    alGetError();
+    alGenSources(1, &s);
+    if (alGetError() != AL_NO_ERROR) {
+        Log::error("audio: out of OpenAL sources");
+        return 0;
+    }
+    return s;
+}
+
+void Audio::release_source(uint32_t source) {
+    if (available() && source) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteSources(1, &source);
+    }
+}
+
+bool Audio::bind(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool mono) {
+    if (!available() || !source || !clip || clip->samples.empty()) {
+        return false;
+    }
+    uint32_t& buffer = mono && clip->channels > 1 ? clip->mono_buffer : clip->buffer;
+    if (!buffer) {
+        std::vector<int16_t> mixed;
+        const std::vector<int16_t>* data = &clip->samples;
+        int channels = clip->channels;
+        if (mono && channels > 1) {
+            size_t frames = clip->samples.size() / size_t(channels);
+            mixed.resize(frames);
+            for (size_t f = 0; f < frames; ++f) {
+                int sum = 0;
+                for (int c = 0; c < channels; ++c) {
+                    sum += clip->samples[f * size_t(channels) + size_t(c)];
+                }
+                mixed[f] = int16_t(sum / channels);
+            }
+            data = &mixed;
+            channels = 1;
+        } else if (channels > 2) {
+            Log::error("audio clip " + clip->name + ": more than two channels");
+            return false;
+        }
+        ALuint b = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, data->data(),
+                     ALsizei(data->size() * sizeof(int16_t)), clip->sample_rate);
+        buffer = b;
+        if (std::find(buffered_.begin(), buffered_.end(), clip) == buffered_.end()) {
+            buffered_.push_back(clip);
+        }
+    }
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    return true;
+}
+
+void Audio::apply(const AudioSource& owner, uint32_t source, float volume_scale) {
+    if (!available() || !source) {
+        return;
+    }
+    float volume = std::clamp(std::isfinite(owner.volume) ? owner.volume : 0.0f, 0.0f, 1.0f);
+    alSourcef(source, AL_GAIN, volume * volume_scale);
+    alSourcef(source, AL_PITCH, std::clamp(std::isfinite(owner.pitch) ? owner.pitch : 1.0f, 0.01f, 4.0f));
+    float pos[3] = {0, 0, 0};
+    if (owner.spatial) {
+        to_al(owner.transform().position(), pos);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSourcef(source, AL_REFERENCE_DISTANCE, std::max(0.01f, owner.min_distance));
+        alSourcef(source, AL_MAX_DISTANCE, std::max(owner.min_distance, owner.max_distance));
+    } else {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    }
+    alSourcefv(source, AL_POSITION, pos);
+}
+
+void Audio::play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume_scale) {
+    if (!available()) {
+        return;
+    }
+    OneShot* slot = nullptr;
+    for (OneShot& s : one_shots_) {
+        ALint state = 0;
+        alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            slot = &s;
+            break;
+        }
+    }
+    if (!slot) {
+        if (one_shots_.size() < kOneShotPool) {
+            ALuint s = acquire_source();
+            if (!s) {
+                return;
+            }
+            one_shots_.push_back({s, nullptr, 1});
+            slot = &one_shots_.back();
+        } else {
+            // Every one-shot is sounding: the first in the pool makes way.
+            slot = &one_shots_.front();
+        }
+    }
+    slot->owner = &owner;
+    slot->volume_scale = volume_scale;
+    if (!bind(slot->source, clip, owner.spatial)) {
+        return;
+    }
+    alSourcei(slot->source, AL_LOOPING, AL_FALSE);
+    apply(owner, slot->source, volume_scale);
+    alSourcePlay(slot->source);
+}
+
+void Audio::stop_one_shots(const AudioSource& owner) {
+    for (OneShot& s : one_shots_) {
+        if (s.owner == &owner) {
+            alSourceStop(s.source);
+            s.owner = nullptr;
+        }
+    }
+}
+
+void Audio::pause_one_shots(const AudioSource& owner, bool pause) {
+    for (OneShot& s : one_shots_) {
+        if (s.owner == &owner) {
+            ALint state = 0;
+            alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+            if (pause && state == AL_PLAYING) {
+                alSourcePause(s.source);
+            } else if (!pause && state == AL_PAUSED) {
+                alSourcePlay(s.source);
+            }
+        }
+    }
+}
+
+bool Audio::one_shot_playing(const AudioSource& owner) const {
+    for (const OneShot& s : one_shots_) {
+        if (s.owner == &owner) {
+            ALint state = 0;
+            alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Audio::add_source(AudioSource& source) {
+    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) {
+        sources_.push_back(&source);
+    }
+}
+
+void Audio::remove_source(AudioSource& source) {
+    std::erase(sources_, &source);
+    stop_one_shots(source);
+}
+
+void Audio::update_listener(World& world) {
+    GameObject* cam = listener_.get();
+    if (!cam || !cam->active_in_hierarchy()) {
+        cam = nullptr;
+        if (--listener_retry_ <= 0) {
+            listener_retry_ = kListenerRetryFrames;
+            cam = world.find_with_tag("MainCamera");
+            listener_.reset(cam);
+        }
+    }
+    if (!cam) {
+        return;
+    }
+    const Transform& t = cam->transform();
+    float pos[3];
+    to_al(t.position(), pos);
+    float at[3];
+    float up[3];
+    to_al(t.forward(), at);
+    to_al(t.up(), up);
+    float orientation[6] = {at[0], at[1], at[2], up[0], up[1], up[2]};
+    alListenerfv(AL_POSITION, pos);
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void Audio::frame_end(World& world) {
+    if (!available()) {
+        return;
+    }
+    for (AudioSource* s : sources_) {
+        s->volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
+        if (s->al_source()) {
+            apply(*s, s->al_source(), 1.0f);
+            alSourcei(s->al_source(), AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+        }
+    }
+    for (const OneShot& o : one_shots_) {
+        if (o.owner) {
+            apply(*o.owner, o.source, o.volume_scale);
+        }
+    }
+    update_listener(world);
+    advance(world.time().unscaled_delta);
+}
+
+void Audio::advance(float seconds) {
+    if (!impl_->loopback || !impl_->render || seconds <= 0) {
+        return;
+    }
+    render_accumulator_ += double(seconds) * kLoopbackRate;
+    auto frames = size_t(render_accumulator_);
+    render_accumulator_ -= double(frames);
+    constexpr size_t kChunk = 4096;
+    scratch_.resize(kChunk * 2);
+    while (frames > 0) {
+        size_t n = std::min(frames, kChunk);
+        impl_->render(impl_->device, scratch_.data(), ALCsizei(n));
+        frames -= n;
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/System.h"
+
+class AudioSource;
+class GameObject;
+
+// OpenAL Soft: the device, the listener, the master volume and the clip cache.
+// A windowed run opens the sound card; headless runs (and machines with no
+// sound card, which are normal) render through the loopback device, advanced
+// by the frame time, so playback lengths and is_playing are exact and the
+// same on every machine. It lives with the world, so the master volume holds
+// across scene changes.
+class Audio : public System {
+public:
+    Audio(bool headless, std::string content_dir);
+    ~Audio() override;
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Whether sources play at all (false only when OpenAL itself is missing).
+    bool available() const;
+    // Whether playback advances with the frame time rather than the sound card.
+    bool loopback() const;
+
+    // 0..1, the listener's gain.
+    void set_master_volume(float volume);
+    float master_volume() const { return master_volume_; }
+
+    // A clip by name, from content/sounds (".ogg" or ".wav" may be left out).
+    // Null, with one error line per name, when it cannot be read.
+    std::shared_ptr<AudioClip> clip(const Asset<AudioClip>& asset);
+
+    // Advances loopback playback by seconds (the frame does this itself).
+    void advance(float seconds);
+
+    void frame_end(World& world) override;
+
+    // Engine use, from AudioSource.
+    uint32_t acquire_source();
+    void release_source(uint32_t source);
+    bool bind(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool mono);
+    void apply(const AudioSource& owner, uint32_t source, float volume_scale);
+    void play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume_scale);
+    void stop_one_shots(const AudioSource& owner);
+    void pause_one_shots(const AudioSource& owner, bool pause);
+    bool one_shot_playing(const AudioSource& owner) const;
+    void add_source(AudioSource& source);
+    void remove_source(AudioSource& source);
+
+private:
+    struct Impl;
+    struct OneShot {
+        uint32_t source = 0;
+        const AudioSource* owner = nullptr;
+        float volume_scale = 1;
+    };
+
+    void update_listener(World& world);
+
+    std::unique_ptr<Impl> impl_;
+    std::string content_dir_;
+    float master_volume_ = 1;
+    std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    // Clips with buffers, kept until the device closes so buffers are freed first.
+    std::vector<std::shared_ptr<AudioClip>> buffered_;
+    std::vector<AudioSource*> sources_;
+    std::vector<OneShot> one_shots_;
+    Ref<GameObject> listener_;
+    int listener_retry_ = 0;
+    double render_accumulator_ = 0;
+    std::vector<int16_t> scratch_;
+};

@@ -1,0 +1,561 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace {
+
+// Axes beyond this count as a deflection of a gamepad stick (sticks rarely rest at 0).
+constexpr float kPadDeadZone = 0.15f;
+// Pixels per second the right stick drags the view at full deflection.
+constexpr float kPadLookSpeed = 900.0f;
+
+int64_t sdl_finger_key(int64_t touch_id, int64_t finger_id) {
+    return touch_id * 1000003 + finger_id;
+}
+
+vec2 clamp_to_unit_circle(vec2 v) {
+    float len = glm::length(v);
+    return len > 1.0f ? v / len : v;
+}
+
+vec2 pad_stick(float x, float y) {
+    vec2 v(x, y);
+    return glm::length(v) < kPadDeadZone ? vec2(0.0f) : clamp_to_unit_circle(v);
+}
+
+}  // namespace
+
+const char* to_string(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began:
+            return "Began";
+        case TouchPhase::Moved:
+            return "Moved";
+        case TouchPhase::Stationary:
+            return "Stationary";
+        case TouchPhase::Ended:
+            return "Ended";
+        case TouchPhase::Cancelled:
+            return "Cancelled";
+    }
+    return "?";
+}
+
+struct Input::Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID instance = -1;
+    vec2 left{0.0f};
+    vec2 right{0.0f};
+};
+
+Input::Input(int screen_width, int screen_height)
+    : screen_width_(screen_width), screen_height_(screen_height), pad_(std::make_unique<Pad>()) {}
+
+Input::~Input() {
+    if (pad_->controller) {
+        SDL_GameControllerClose(pad_->controller);
+    }
+}
+
+const Touch* Input::find_touch(int finger_id) const {
+    for (const Touch& t : touches_) {
+        if (t.finger_id == finger_id) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+void Input::set_screen_size(int width, int height) {
+    screen_width_ = std::max(1, width);
+    screen_height_ = std::max(1, height);
+}
+
+bool Input::get_button(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.frame_held;
+}
+
+bool Input::get_button_down(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.down;
+}
+
+bool Input::get_button_up(std::string_view name) const {
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && it->second.up;
+}
+
+int Input::allocate_finger() {
+    // The lowest free id, as touch screens number their fingers.
+    for (size_t i = 0; i < finger_used_.size(); ++i) {
+        if (!finger_used_[i]) {
+            finger_used_[i] = true;
+            return int(i);
+        }
+    }
+    finger_used_.push_back(true);
+    return int(finger_used_.size() - 1);
+}
+
+void Input::free_finger(int finger_id) {
+    if (finger_id >= 0 && size_t(finger_id) < finger_used_.size()) {
+        finger_used_[size_t(finger_id)] = false;
+    }
+    std::erase(claimed_, finger_id);
+}
+
+void Input::queue(EventKind kind, int finger_id, vec2 position, TouchSource source) {
+    pending_.push_back({kind, finger_id, position, source});
+}
+
+int Input::begin_touch(vec2 position, TouchSource source) {
+    int id = allocate_finger();
+    queue(EventKind::Down, id, position, source);
+    return id;
+}
+
+void Input::move_touch(int finger_id, vec2 position) {
+    queue(EventKind::Move, finger_id, position, {});
+}
+
+void Input::end_touch(int finger_id, bool cancelled) {
+    queue(cancelled ? EventKind::Cancel : EventKind::Up, finger_id, {}, {});
+}
+
+void Input::press_button(std::string_view name) {
+    buttons_[std::string(name)].pressed = true;
+}
+
+void Input::hold_button(std::string_view name, bool held) {
+    set_button_bit(name, kHoldScript, held);
+}
+
+void Input::hold_key(Key key, bool held) {
+    KeyState& k = keys_[size_t(key)];
+    if (held && !k.held) {
+        k.pressed = true;
+    }
+    k.held = held;
+}
+
+void Input::claim_touch(int finger_id) {
+    if (!touch_claimed(finger_id)) {
+        claimed_.push_back(finger_id);
+    }
+    if (finger_id == mouse_finger_) {
+        mouse_finger_claimed_ = true;
+    }
+}
+
+bool Input::touch_claimed(int finger_id) const {
+    return std::find(claimed_.begin(), claimed_.end(), finger_id) != claimed_.end();
+}
+
+void Input::set_button_bit(std::string_view name, uint8_t bit, bool held) {
+    auto it = buttons_.find(name);
+    if (it == buttons_.end()) {
+        if (!held) {
+            return;
+        }
+        it = buttons_.emplace(std::string(name), ButtonState{}).first;
+    }
+    ButtonState& b = it->second;
+    uint8_t before = b.held;
+    b.held = held ? uint8_t(b.held | bit) : uint8_t(b.held & ~bit);
+    if (!before && b.held) {
+        b.pressed = true;
+    }
+}
+
+void Input::release_all_held() {
+    for (auto& k : keys_) {
+        k.held = false;
+    }
+    for (auto& [name, b] : buttons_) {
+        if (b.held & (kHoldKey | kHoldMouse)) {
+            b.held &= uint8_t(~(kHoldKey | kHoldMouse));
+        }
+    }
+}
+
+void Input::set_look_capture_allowed(bool allowed) {
+    look_capture_allowed_ = allowed;
+    if (!allowed && mouse_captured_) {
+        set_mouse_captured(false);
+    }
+}
+
+void Input::set_mouse_captured(bool captured) {
+    if (captured == mouse_captured_) {
+        return;
+    }
+    mouse_captured_ = captured;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    }
+    if (!captured) {
+        set_button_bit(kInteract, kHoldMouse, false);
+    }
+}
+
+void Input::enable_devices() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::warning(std::string("input: no game controller support: ") + SDL_GetError());
+    }
+}
+
+vec2 Input::from_window(int x, int y) const {
+    return {float(x), float(screen_height_ - y)};
+}
+
+namespace {
+
+int key_of_scancode(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_W:
+            return int(Key::W);
+        case SDL_SCANCODE_A:
+            return int(Key::A);
+        case SDL_SCANCODE_S:
+            return int(Key::S);
+        case SDL_SCANCODE_D:
+            return int(Key::D);
+        case SDL_SCANCODE_UP:
+            return int(Key::Up);
+        case SDL_SCANCODE_DOWN:
+            return int(Key::Down);
+        case SDL_SCANCODE_LEFT:
+            return int(Key::Left);
+        case SDL_SCANCODE_RIGHT:
+            return int(Key::Right);
+        case SDL_SCANCODE_E:
+            return int(Key::E);
+        case SDL_SCANCODE_Q:
+            return int(Key::Q);
+        case SDL_SCANCODE_ESCAPE:
+            return int(Key::Escape);
+        case SDL_SCANCODE_SPACE:
+            return int(Key::Space);
+        default:
+            return -1;
+    }
+}
+
+const char* button_of_key(Key key) {
+    switch (key) {
+        case Key::E:
+            return Input::kInteract;
+        case Key::Q:
+            return Input::kDrop;
+        case Key::Escape:
+            return Input::kPause;
+        case Key::Space:
+            return Input::kJump;
+        default:
+            return nullptr;
+    }
+}
+
+const char* button_of_pad(uint8_t button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return Input::kInteract;
+        case SDL_CONTROLLER_BUTTON_B:
+            return Input::kDrop;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return Input::kJump;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Input::kPause;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void Input::handle_event(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touches SDL makes from the mouse: the mouse is its own touch already.
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+                return;
+            }
+            int64_t key = sdl_finger_key(e.tfinger.touchId, e.tfinger.fingerId);
+            vec2 pos(e.tfinger.x * float(screen_width_), (1.0f - e.tfinger.y) * float(screen_height_));
+            auto it = sdl_fingers_.find(key);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it == sdl_fingers_.end()) {
+                    sdl_fingers_[key] = begin_touch(pos, TouchSource::Screen);
+                }
+            } else if (it != sdl_fingers_.end()) {
+                if (e.type == SDL_FINGERMOTION) {
+                    move_touch(it->second, pos);
+                } else {
+                    move_touch(it->second, pos);
+                    end_touch(it->second);
+                    sdl_fingers_.erase(it);
+                }
+            }
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Mouse events SDL makes from touches: the finger is already in the list.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
+                return;
+            }
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (mouse_captured_) {
+                set_button_bit(kInteract, kHoldMouse, down);
+                return;
+            }
+            vec2 pos = from_window(e.button.x, e.button.y);
+            if (down && mouse_finger_ < 0) {
+                mouse_finger_ = begin_touch(pos, TouchSource::Mouse);
+                mouse_finger_claimed_ = false;
+            } else if (!down && mouse_finger_ >= 0) {
+                move_touch(mouse_finger_, pos);
+                end_touch(mouse_finger_);
+                capture_on_release_ = true;
+                mouse_finger_ = -1;
+            }
+            return;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) {
+                return;
+            }
+            if (mouse_captured_) {
+                look_motion_ += vec2(float(e.motion.xrel), float(-e.motion.yrel));
+            } else if (mouse_finger_ >= 0) {
+                move_touch(mouse_finger_, from_window(e.motion.x, e.motion.y));
+            }
+            return;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) {
+                return;
+            }
+            int k = key_of_scancode(e.key.keysym.scancode);
+            if (k < 0) {
+                return;
+            }
+            bool down = e.type == SDL_KEYDOWN;
+            hold_key(Key(k), down);
+            if (!desktop_bindings_) {
+                return;
+            }
+            if (const char* button = button_of_key(Key(k))) {
+                set_button_bit(button, kHoldKey, down);
+            }
+            if (Key(k) == Key::Escape && down) {
+                set_mouse_captured(false);
+            }
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            if (!pad_->controller) {
+                pad_->controller = SDL_GameControllerOpen(e.cdevice.which);
+                if (pad_->controller) {
+                    pad_->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_->controller));
+                    Log::debug(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
+                }
+            }
+            return;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            if (pad_->controller && e.cdevice.which == pad_->instance) {
+                SDL_GameControllerClose(pad_->controller);
+                *pad_ = Pad{};
+                for (auto& [name, b] : buttons_) {
+                    set_button_bit(name, kHoldPad, false);
+                }
+            }
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            float v = float(e.caxis.value) / 32767.0f;
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    pad_->left.x = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    pad_->left.y = -v;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    pad_->right.x = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    pad_->right.y = -v;
+                    break;
+                default:
+                    break;
+            }
+            return;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (const char* button = button_of_pad(e.cbutton.button)) {
+                set_button_bit(button, kHoldPad, e.type == SDL_CONTROLLERBUTTONDOWN);
+            }
+            return;
+        }
+        case SDL_WINDOWEVENT: {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                set_screen_size(e.window.data1, e.window.data2);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Keys released while another window had focus never reach us.
+                release_all_held();
+                set_mouse_captured(false);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+vec2 Input::keyboard_axes() const {
+    auto held = [&](Key a, Key b) { return get_key(a) || get_key(b); };
+    vec2 v(float(held(Key::D, Key::Right)) - float(held(Key::A, Key::Left)),
+           float(held(Key::W, Key::Up)) - float(held(Key::S, Key::Down)));
+    return clamp_to_unit_circle(v);
+}
+
+void Input::update_look_finger(float dt) {
+    vec2 stick = pad_stick(pad_->right.x, pad_->right.y);
+    vec2 motion = look_motion_ + stick * kPadLookSpeed * dt;
+    look_motion_ = vec2(0.0f);
+    bool wanted = desktop_bindings_ && (mouse_captured_ || stick != vec2(0.0f));
+    if (wanted && look_finger_ < 0) {
+        // A look drag starts on the right half, where a finger would look.
+        look_position_ = vec2(float(screen_width_) * 0.75f, float(screen_height_) * 0.5f);
+        look_finger_ = begin_touch(look_position_, TouchSource::Look);
+    } else if (wanted && motion != vec2(0.0f)) {
+        look_position_ += motion;
+        move_touch(look_finger_, look_position_);
+    } else if (!wanted && look_finger_ >= 0) {
+        end_touch(look_finger_);
+        look_finger_ = -1;
+    }
+}
+
+void Input::frame_begin(World& world) {
+    // Fingers that ended last frame leave the list now.
+    std::erase_if(touches_, [&](const Touch& t) {
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) {
+            free_finger(t.finger_id);
+            return true;
+        }
+        return false;
+    });
+    if (capture_on_release_) {
+        capture_on_release_ = false;
+        if (desktop_bindings_ && look_capture_allowed_ && !mouse_finger_claimed_) {
+            set_mouse_captured(true);
+        }
+    }
+    update_look_finger(world.time().unscaled_delta);
+
+    std::vector<vec2> previous;
+    previous.reserve(touches_.size());
+    for (Touch& t : touches_) {
+        previous.push_back(t.position);
+        t.phase = TouchPhase::Stationary;
+    }
+    std::vector<PendingEvent> events;
+    events.swap(pending_);
+    std::vector<int> deferred_fingers;
+    std::vector<bool> began_now(touches_.size(), false);
+    auto find = [&](int id) -> int {
+        for (size_t i = 0; i < touches_.size(); ++i) {
+            if (touches_[i].finger_id == id) {
+                return int(i);
+            }
+        }
+        return -1;
+    };
+    for (const PendingEvent& e : events) {
+        bool deferred =
+            std::find(deferred_fingers.begin(), deferred_fingers.end(), e.finger_id) != deferred_fingers.end();
+        if (deferred) {
+            pending_.push_back(e);
+            continue;
+        }
+        int i = find(e.finger_id);
+        switch (e.kind) {
+            case EventKind::Down:
+                if (i < 0) {
+                    touches_.push_back({e.finger_id, TouchPhase::Began, e.position, vec2(0.0f), e.source});
+                    previous.push_back(e.position);
+                    began_now.push_back(true);
+                }
+                break;
+            case EventKind::Move:
+                if (i >= 0) {
+                    touches_[size_t(i)].position = e.position;
+                }
+                break;
+            case EventKind::Up:
+            case EventKind::Cancel:
+                if (i < 0) {
+                    break;
+                }
+                if (began_now[size_t(i)]) {
+                    // A tap shorter than a frame: it begins now and ends next frame,
+                    // so every reader sees both phases.
+                    deferred_fingers.push_back(e.finger_id);
+                    pending_.push_back(e);
+                } else {
+                    touches_[size_t(i)].phase = e.kind == EventKind::Up ? TouchPhase::Ended : TouchPhase::Cancelled;
+                }
+                break;
+        }
+    }
+    for (size_t i = 0; i < touches_.size(); ++i) {
+        Touch& t = touches_[i];
+        if (began_now[i]) {
+            t.phase = TouchPhase::Began;
+            t.delta = vec2(0.0f);
+            continue;
+        }
+        t.delta = t.position - previous[i];
+        if (t.phase == TouchPhase::Stationary && t.delta != vec2(0.0f)) {
+            t.phase = TouchPhase::Moved;
+        }
+    }
+
+    for (auto& k : keys_) {
+        k.down = k.pressed;
+        k.pressed = false;
+    }
+    for (auto& [name, b] : buttons_) {
+        // A press released before the frame began (or a scripted tap) still holds
+        // for that one frame, so a quick press is never lost.
+        b.down = b.pressed;
+        bool held = b.held != 0 || b.down;
+        b.up = b.frame_held && !held;
+        b.frame_held = held;
+        b.pressed = false;
+    }
+
+    vec2 pad = pad_stick(pad_->left.x, pad_->left.y);
+    vec2 keys = desktop_bindings_ ? keyboard_axes() : vec2(0.0f);
+    if (script_axes_ != vec2(0.0f)) {
+        axes_ = glm::clamp(script_axes_, vec2(-1.0f), vec2(1.0f));
+    } else if (keys != vec2(0.0f)) {
+        axes_ = keys;
+    } else {
+        axes_ = pad;
+    }
+}

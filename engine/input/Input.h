@@ -1,0 +1,144 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+#include "engine/input/Touch.h"
+
+union SDL_Event;
+
+// The keys the game and the desktop bindings ask about.
+enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Count };
+
+// Touches, keys and named buttons for one frame. Devices (SDL events), the
+// desktop bindings and the script driver all feed the same queues, and the
+// frame's touch list is built from them at the start of each frame, so a
+// scripted finger is indistinguishable from a real one.
+class Input : public System {
+public:
+    // The named buttons the desktop and gamepad bindings press. The UI turns the
+    // first three into clicks on the game's buttons of the same role.
+    static constexpr const char* kInteract = "Interact";
+    static constexpr const char* kDrop = "Drop";
+    static constexpr const char* kPause = "Pause";
+    static constexpr const char* kJump = "Jump";
+
+    Input(int screen_width, int screen_height);
+    ~Input() override;
+
+    // The frame's touch list, in the order the fingers went down.
+    int touch_count() const { return int(touches_.size()); }
+    const Touch& touch(int index) const { return touches_.at(size_t(index)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+    const Touch* find_touch(int finger_id) const;
+
+    int screen_width() const { return screen_width_; }
+    int screen_height() const { return screen_height_; }
+    void set_screen_size(int width, int height);
+
+    bool get_key(Key key) const { return keys_[size_t(key)].held; }
+    bool get_key_down(Key key) const { return keys_[size_t(key)].down; }
+    // A named button is held while any source holds it; "down" is true in the
+    // one frame it was pressed, even when press and release fell between frames.
+    bool get_button(std::string_view name) const;
+    bool get_button_down(std::string_view name) const;
+    bool get_button_up(std::string_view name) const;
+
+    // The walking axes from keys, gamepad or script, each in -1..1 (the
+    // on-screen joystick reads them when no finger is on it).
+    vec2 joystick_axes() const { return axes_; }
+
+    // Injection for the script driver and tests; applied at the next frame start.
+    // Positions are pixels, origin bottom-left. Returns the new finger's id.
+    int begin_touch(vec2 position, TouchSource source = TouchSource::Script);
+    void move_touch(int finger_id, vec2 position);
+    void end_touch(int finger_id, bool cancelled = false);
+    // Held until changed; (0, 0) lets go.
+    void hold_joystick(vec2 axes) { script_axes_ = axes; }
+    // Down for the coming frame, released in the one after.
+    void press_button(std::string_view name);
+    void hold_button(std::string_view name, bool held);
+    void hold_key(Key key, bool held);
+
+    // The UI marks the touches it took (a press on a button or a slider), so a
+    // mouse click on a widget never captures the mouse.
+    void claim_touch(int finger_id);
+    bool touch_claimed(int finger_id) const;
+
+    // Devices: feed every SDL event here (the window's event handler).
+    void handle_event(const SDL_Event& event);
+    // Opens game controllers; call once SDL's video is up.
+    void enable_devices();
+    // On by default; off leaves only touches, the mouse touch and the script.
+    void set_desktop_bindings(bool enabled) { desktop_bindings_ = enabled; }
+    bool mouse_captured() const { return mouse_captured_; }
+    // The mouse is captured for looking only while the scene has something to
+    // walk with (the UI sets this while an on-screen joystick is shown).
+    void set_look_capture_allowed(bool allowed);
+    void set_mouse_captured(bool captured);
+
+    void frame_begin(World& world) override;
+
+private:
+    enum class EventKind { Down, Move, Up, Cancel };
+    struct PendingEvent {
+        EventKind kind = EventKind::Down;
+        int finger_id = -1;
+        vec2 position{0.0f};
+        TouchSource source = TouchSource::Screen;
+    };
+    struct KeyState {
+        bool held = false;
+        bool pressed = false;  // since the last frame start
+        bool down = false;     // this frame
+    };
+    // Held bits, one per source, so a key and a pad button can hold one name.
+    enum HoldBit : uint8_t { kHoldKey = 1, kHoldMouse = 2, kHoldPad = 4, kHoldScript = 8 };
+    struct ButtonState {
+        uint8_t held = 0;         // sources holding it now
+        bool pressed = false;     // since the last frame start (a script tap too)
+        bool frame_held = false;  // this frame's answer
+        bool down = false;
+        bool up = false;
+    };
+    struct Pad;
+
+    int allocate_finger();
+    void free_finger(int finger_id);
+    void queue(EventKind kind, int finger_id, vec2 position, TouchSource source);
+    void set_button_bit(std::string_view name, uint8_t bit, bool held);
+    void release_all_held();
+    void update_look_finger(float dt);
+    vec2 keyboard_axes() const;
+    vec2 from_window(int x, int y) const;
+
+    int screen_width_;
+    int screen_height_;
+    std::vector<Touch> touches_;
+    std::vector<PendingEvent> pending_;
+    std::vector<bool> finger_used_;
+    std::vector<int> claimed_;
+    std::map<int64_t, int> sdl_fingers_;  // SDL touch and finger ids to ours
+    int mouse_finger_ = -1;
+    bool mouse_finger_claimed_ = false;
+
+    std::array<KeyState, size_t(Key::Count)> keys_{};
+    std::map<std::string, ButtonState, std::less<>> buttons_;
+    vec2 axes_{0.0f};
+    vec2 script_axes_{0.0f};
+
+    bool desktop_bindings_ = true;
+    bool look_capture_allowed_ = false;
+    bool mouse_captured_ = false;
+    bool capture_on_release_ = false;
+    int look_finger_ = -1;
+    vec2 look_position_{0.0f};
+    vec2 look_motion_{0.0f};
+    std::unique_ptr<Pad> pad_;
+};

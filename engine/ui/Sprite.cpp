@@ -1,0 +1,116 @@
+#include "engine/ui/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <stb_image.h>
+
+namespace {
+
+// A white picture of size x size whose alpha is coverage(x, y) for pixel centres.
+template <class F>
+std::shared_ptr<Sprite> make_mask(std::string_view name, int size, F coverage) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::string(name);
+    sprite->texture = std::make_shared<Texture2D>();
+    Texture2D& t = *sprite->texture;
+    t.width = size;
+    t.height = size;
+    t.rgba.assign(size_t(size * size * 4), 255);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float a = std::clamp(coverage(float(x) + 0.5f, float(y) + 0.5f), 0.0f, 1.0f);
+            t.rgba[size_t((y * size + x) * 4 + 3)] = uint8_t(std::lround(a * 255.0f));
+        }
+    }
+    return sprite;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::procedural(std::string_view name) {
+    if (name == "solid") {
+        return make_mask(name, 4, [](float, float) { return 1.0f; });
+    }
+    if (name == "circle") {
+        const float r = 64.0f;
+        return make_mask(name, 128, [r](float x, float y) { return r - std::hypot(x - r, y - r) + 0.5f; });
+    }
+    if (name == "ring") {
+        const float r = 64.0f;
+        return make_mask(name, 128, [r](float x, float y) {
+            float d = std::hypot(x - r, y - r);
+            return std::min(r - d + 0.5f, d - (r - 8.0f) + 0.5f);
+        });
+    }
+    if (name == "rounded") {
+        const float size = 64.0f;
+        const float radius = 16.0f;
+        auto sprite = make_mask(name, 64, [=](float x, float y) {
+            float cx = std::clamp(x, radius, size - radius);
+            float cy = std::clamp(y, radius, size - radius);
+            return radius - std::hypot(x - cx, y - cy) + 0.5f;
+        });
+        sprite->border = vec4(radius);
+        return sprite;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Sprite> Sprite::from_image_bytes(const uint8_t* data, size_t size, std::string name, std::string& err) {
+    if (size > kMaxFileBytes) {
+        err = "the picture is " + std::to_string(size) + " bytes, more than 16 MiB";
+        return nullptr;
+    }
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    // Check the size in the header before decoding a single pixel.
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
+        err = std::string("not a picture: ") + stbi_failure_reason();
+        return nullptr;
+    }
+    if (w > kMaxSide || h > kMaxSide) {
+        err = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 4096x4096";
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+    if (!pixels) {
+        err = std::string("cannot decode the picture: ") + stbi_failure_reason();
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->texture = std::make_shared<Texture2D>();
+    sprite->texture->width = w;
+    sprite->texture->height = h;
+    // Our textures are stored top row first, as stb_image decodes them.
+    sprite->texture->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    stbi_image_free(pixels);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::from_file(const std::string& path, std::string name, std::string& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err = "cannot open " + path;
+        return nullptr;
+    }
+    in.seekg(0, std::ios::end);
+    auto length = size_t(std::max<std::streamoff>(0, in.tellg()));
+    if (length > kMaxFileBytes) {
+        err = path + " is " + std::to_string(length) + " bytes, more than 16 MiB";
+        return nullptr;
+    }
+    in.seekg(0);
+    std::vector<uint8_t> bytes(length);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length));
+    auto sprite = from_image_bytes(bytes.data(), bytes.size(), std::move(name), err);
+    if (!sprite) {
+        err = path + ": " + err;
+    }
+    return sprite;
+}

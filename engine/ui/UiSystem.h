@@ -1,0 +1,84 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/System.h"
+#include "engine/render/Draw2D.h"
+#include "engine/ui/Sprite.h"
+
+class Canvas;
+class GameObject;
+class UiWidget;
+
+// Lays out every active canvas, routes touches to the widgets they began on,
+// turns the named input buttons into clicks on the game's buttons, and draws
+// the UI when the renderer asks. Layout and input need no window: headless
+// runs click, drag and steer exactly as a windowed one does.
+class UiSystem : public System, public Draw2DClient {
+public:
+    explicit UiSystem(std::string content_dir);
+    ~UiSystem() override;
+
+    // The element of an object as laid out for the current screen, in screen
+    // pixels with the origin bottom-left. False when the object is not shown
+    // (inactive, or not under an active canvas).
+    bool screen_rect(const GameObject& object, vec2& min, vec2& max);
+    bool is_shown(const GameObject& object);
+    // The screen size layout uses between frames (Input's, when there is one).
+    vec2 screen_size() const { return screen_size_; }
+    // The widget that a touch beginning at this point would reach, if any.
+    UiWidget* widget_at(vec2 position);
+
+    // A named input button clicks the active button of an object of this name.
+    // Defaults: Interact -> "InteractButton", Drop -> "DropButton", Pause -> "PauseButton".
+    void bind_button(std::string input_button, std::string object_name);
+
+    // Resolves a sprite field: its run-time sprite, a built-in one, or a picture
+    // under content/textures. A name that cannot be read logs one error and
+    // draws as a plain colour.
+    std::shared_ptr<Sprite> sprite(const Asset<Sprite>& asset);
+
+    void frame_begin(World& world) override;
+    void draw_2d(Draw2D& draw, vec2 screen_size) override;
+
+    // Engine use, from Canvas.
+    void add_canvas(Canvas& canvas);
+    void remove_canvas(Canvas& canvas);
+
+private:
+    struct Node {
+        GameObject* object = nullptr;
+        vec2 min{0.0f};  // screen pixels, origin bottom-left
+        vec2 max{0.0f};
+        vec2 scale{1.0f};       // reference pixels to screen pixels here
+        vec2 local_size{0.0f};  // the rect's size in reference pixels
+    };
+    struct Map {
+        vec2 s{1.0f};
+        vec2 t{0.0f};
+        vec2 apply(vec2 p) const { return p * s + t; }
+    };
+
+    void layout(vec2 screen_size);
+    void layout_object(GameObject& object, vec2 parent_min, vec2 parent_max, const Map& map, bool is_root);
+    const Node* node_of(const GameObject& object) const;
+    void route_touches(World& world);
+    void click_named_buttons(World& world);
+    void draw_node(Draw2D& draw, const Node& node, vec2 screen_size);
+
+    std::string content_dir_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Node> nodes_;
+    std::unordered_map<const GameObject*, size_t> node_index_;
+    vec2 screen_size_{1920.0f, 1080.0f};
+    std::map<int, Ref<UiWidget>> owners_;
+    std::vector<std::pair<std::string, std::string>> button_bindings_;
+    std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
+};

@@ -149,9 +149,6 @@ void Input::claim_touch(int finger_id) {
     if (!touch_claimed(finger_id)) {
         claimed_.push_back(finger_id);
     }
-    if (finger_id == mouse_finger_) {
-        mouse_finger_claimed_ = true;
-    }
 }
 
 bool Input::touch_claimed(int finger_id) const {
@@ -321,11 +318,10 @@ void Input::handle_event(const SDL_Event& e) {
             vec2 pos = from_window(e.button.x, e.button.y);
             if (down && mouse_finger_ < 0) {
                 mouse_finger_ = begin_touch(pos, TouchSource::Mouse);
-                mouse_finger_claimed_ = false;
             } else if (!down && mouse_finger_ >= 0) {
                 move_touch(mouse_finger_, pos);
                 end_touch(mouse_finger_);
-                capture_on_release_ = true;
+                capture_finger_ = mouse_finger_;
                 mouse_finger_ = -1;
             }
             return;
@@ -453,18 +449,19 @@ void Input::update_look_finger(float dt) {
 void Input::frame_begin(World& world) {
     // Fingers that ended last frame leave the list now.
     std::erase_if(touches_, [&](const Touch& t) {
-        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) {
-            free_finger(t.finger_id);
-            return true;
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) {
+            return false;
         }
-        return false;
+        // A click into the game (not on a widget) captures the mouse for looking.
+        if (t.finger_id == capture_finger_) {
+            capture_finger_ = -1;
+            if (desktop_bindings_ && look_capture_allowed_ && !touch_claimed(t.finger_id)) {
+                set_mouse_captured(true);
+            }
+        }
+        free_finger(t.finger_id);
+        return true;
     });
-    if (capture_on_release_) {
-        capture_on_release_ = false;
-        if (desktop_bindings_ && look_capture_allowed_ && !mouse_finger_claimed_) {
-            set_mouse_captured(true);
-        }
-    }
     update_look_finger(world.time().unscaled_delta);
 
     std::vector<vec2> previous;

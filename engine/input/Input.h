@@ -126,7 +126,7 @@ private:
     std::vector<int> claimed_;
     std::map<int64_t, int> sdl_fingers_;  // SDL touch and finger ids to ours
     int mouse_finger_ = -1;
-    bool mouse_finger_claimed_ = false;
+    int capture_finger_ = -1;  // the mouse touch whose release may capture
 
     std::array<KeyState, size_t(Key::Count)> keys_{};
     std::map<std::string, ButtonState, std::less<>> buttons_;
@@ -136,7 +136,6 @@ private:
     bool desktop_bindings_ = true;
     bool look_capture_allowed_ = false;
     bool mouse_captured_ = false;
-    bool capture_on_release_ = false;
     int look_finger_ = -1;
     vec2 look_position_{0.0f};
     vec2 look_motion_{0.0f};

@@ -27,15 +27,19 @@ void Joystick::pointer_up(int finger_id, bool, bool) {
 }
 
 void Joystick::update_axes(vec2 device_axes) {
-    set_axes(finger_ >= 0 ? finger_axes_ : device_axes);
+    if (finger_ >= 0) {
+        // The knob stays inside the background's circle.
+        float len = glm::length(finger_axes_);
+        set_axes(len > 1.0f ? finger_axes_ / len : finger_axes_);
+    } else {
+        // Keys, pad and script give their axes as they are (the script's 0.11 stays 0.11).
+        set_axes(glm::clamp(device_axes, vec2(-1.0f), vec2(1.0f)));
+    }
 }
 
 void Joystick::set_axes(vec2 raw) {
-    float len = glm::length(raw);
-    if (len < dead_zone) {
+    if (glm::length(raw) < dead_zone) {
         raw = vec2(0.0f);
-    } else if (len > 1.0f) {
-        raw /= len;
     }
     horizontal = raw.x;
     vertical = raw.y;

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace {
+
+// A clip of the given length made in memory: a quiet sine.
+Asset<AudioClip> tone(float seconds, int rate = 22050) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "tone";
+    clip->sample_rate = rate;
+    clip->samples.resize(size_t(seconds * float(rate)));
+    for (size_t i = 0; i < clip->samples.size(); ++i) {
+        clip->samples[i] = int16_t(3000 * std::sin(float(i) * 0.05f));
+    }
+    return {"tone", clip};
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineOptions options;
+        options.headless = true;
+        install_engine_systems(world, options);
+        audio = world.system<Audio>();
+        ASSERT_TRUE(audio->available()) << "the OpenAL loopback device is needed";
+        ASSERT_TRUE(audio->loopback());
+        scene = &world.create_scene("AudioFixture");
+        scene->wake();
+    }
+    AudioSource& source(const Asset<AudioClip>& clip, bool play_on_activate = false) {
+        GameObject& o = scene->create_object("Speaker");
+        o.set_active(false);
+        auto& s = o.add_component<AudioSource>();
+        s.clip = clip;
+        s.play_on_activate = play_on_activate;
+        o.set_active(true);
+        return s;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            world.step(1.0f / 60);
+        }
+    }
+
+    World world;
+    Audio* audio = nullptr;
+    Scene* scene = nullptr;
+};
+
+TEST_F(AudioTest, IsPlayingTurnsFalseWhenTheClipEndsUnderLoopback) {
+    AudioSource& s = source(tone(0.5f));
+    s.play();
+    EXPECT_TRUE(s.is_playing());
+    frames(28);  // 0.467 s
+    EXPECT_TRUE(s.is_playing());
+    frames(3);  // 0.517 s
+    EXPECT_FALSE(s.is_playing());
+
+    // Pitch 2 plays the same clip in half the time.
+    s.pitch = 2;
+    s.play();
+    frames(13);
+    EXPECT_TRUE(s.is_playing());
+    frames(3);
+    EXPECT_FALSE(s.is_playing());
+
+    // A loop plays on until stopped.
+    s.pitch = 1;
+    s.loop = true;
+    s.play();
+    frames(90);
+    EXPECT_TRUE(s.is_playing());
+    s.stop();
+    EXPECT_FALSE(s.is_playing());
+}
+
+TEST_F(AudioTest, PlayRestartsAndPauseHoldsThePlace) {
+    AudioSource& s = source(tone(0.5f));
+    s.play();
+    frames(20);
+    s.play();  // from the start again
+    frames(20);
+    EXPECT_TRUE(s.is_playing());
+    s.pause();
+    EXPECT_FALSE(s.is_playing());
+    frames(60);
+    s.resume();
+    EXPECT_TRUE(s.is_playing());
+    frames(12);
+    EXPECT_FALSE(s.is_playing());
+}
+
+TEST_F(AudioTest, ActivationPlaysAndDeactivationStops) {
+    AudioSource& s = source(tone(1.0f), true);
+    EXPECT_TRUE(s.is_playing());
+    s.game_object().set_active(false);
+    EXPECT_FALSE(s.is_playing());
+    s.game_object().set_active(true);
+    EXPECT_TRUE(s.is_playing());
+    frames(61);
+    EXPECT_FALSE(s.is_playing());
+}
+
+TEST_F(AudioTest, PlayOnceCountsAsPlayingAndLeavesTheMainClip) {
+    AudioSource& s = source({});
+    Asset<AudioClip> step = tone(0.2f);
+    s.play_once(step);
+    EXPECT_TRUE(s.is_playing());
+    frames(14);
+    EXPECT_FALSE(s.is_playing());
+    s.play_once(step);
+    s.game_object().set_active(false);
+    EXPECT_FALSE(s.is_playing());
+}
+
+TEST_F(AudioTest, VolumeIsClampedAndMasterVolumeHoldsAcrossScenes) {
+    AudioSource& s = source(tone(1.0f));
+    s.set_volume(1.5f);
+    EXPECT_FLOAT_EQ(s.volume, 1);
+    s.set_volume(-0.5f);
+    EXPECT_FLOAT_EQ(s.volume, 0);
+    // Written directly (as a scene file or script does): clamped by the frame.
+    s.volume = 7;
+    s.play();
+    frames(1);
+    EXPECT_FLOAT_EQ(s.volume, 1);
+    ALfloat gain = 0;
+    alGetSourcef(s.al_source(), AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 1);
+
+    audio->set_master_volume(0.3f);
+    EXPECT_FLOAT_EQ(audio->master_volume(), 0.3f);
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.3f);
+    world.unload_scene(*scene);
+    world.create_scene("Next").wake();
+    frames(1);
+    EXPECT_FLOAT_EQ(audio->master_volume(), 0.3f);
+    audio->set_master_volume(4);
+    EXPECT_FLOAT_EQ(audio->master_volume(), 1);
+}
+
+TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {
+    std::shared_ptr<AudioClip> step = audio->clip({"footstep_grass_1", nullptr});
+    ASSERT_NE(step, nullptr);
+    EXPECT_NEAR(step->length(), 0.16f, 0.01f);
+    EXPECT_NE(audio->clip({"hum.ogg", nullptr}), nullptr);
+
+    LogCapture log;
+    AudioSource& s = source({"no_such_sound", nullptr});
+    s.play();
+    s.play();
+    EXPECT_FALSE(s.is_playing());
+    EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
+    EXPECT_EQ(audio->clip({"../secrets", nullptr}), nullptr);
+}
+
+}  // namespace

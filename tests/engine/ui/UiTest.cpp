@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+// Counts the calls a button binding makes by name.
+class ClickTarget : public Component {
+public:
+    int clicks = 0;
+    void OnClick() { ++clicks; }
+};
+BOOST_DESCRIBE_STRUCT(ClickTarget, (Component), (clicks, OnClick))
+ERRAND_REGISTER_COMPONENT(ClickTarget)
+
+// Keeps every quad drawn, in screen pixels (y down).
+class RecordingDraw : public Draw2D {
+public:
+    struct Quad {
+        vec2 min;
+        vec2 max;
+        Color color;
+    };
+    std::vector<Quad> quads;
+    void quad(vec2 min, vec2 max, const Color& color, const Texture2D*, vec2, vec2) override {
+        quads.push_back({min, max, color});
+    }
+    void rotated_quad(vec2, vec2, float, const Color&, const Texture2D*) override {}
+    void push_clip(vec2, vec2) override {}
+    void pop_clip() override {}
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineOptions options;
+        options.headless = true;
+        install_engine_systems(world, options);
+        input = world.system<Input>();
+        ui = world.system<UiSystem>();
+        scene = &world.create_scene("UiFixture");
+        canvas = &scene->create_object("Canvas");
+        canvas->add_component<Canvas>();
+        scene->wake();
+    }
+
+    GameObject& element(const std::string& name, vec2 anchor_min, vec2 anchor_max, vec2 pivot, vec2 size, vec2 offset,
+                        GameObject* parent = nullptr) {
+        GameObject& o = scene->create_object(name, parent ? parent : canvas);
+        auto& r = o.add_component<UiRect>();
+        r.anchor_min = anchor_min;
+        r.anchor_max = anchor_max;
+        r.pivot = pivot;
+        r.size = size;
+        r.offset = offset;
+        return o;
+    }
+
+    GameObject& button(const std::string& name, vec2 centre) {
+        GameObject& o = element(name, {0, 0}, {0, 0}, {0.5f, 0.5f}, {200, 100}, centre);
+        o.add_component<Image>();
+        o.add_component<Button>();
+        return o;
+    }
+
+    // A touch that goes down and lifts on the following frame, as a finger tap.
+    void tap(vec2 at) {
+        int f = input->begin_touch(at);
+        world.step(1.0f / 60);
+        input->end_touch(f);
+        world.step(1.0f / 60);
+    }
+
+    World world;
+    Input* input = nullptr;
+    UiSystem* ui = nullptr;
+    Scene* scene = nullptr;
+    GameObject* canvas = nullptr;
+};
+
+TEST_F(UiTest, AnchoredRectsHoldTheirCornersOnThreeAspectRatios) {
+    GameObject& corner = element("Corner", {0, 0}, {0, 0}, {0, 0}, {200, 100}, {20, 20});
+    GameObject& top_right = element("TopRight", {1, 1}, {1, 1}, {1, 1}, {200, 100}, {-20, -20});
+    GameObject& centre = element("Centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 300}, {0, 0});
+    GameObject& bar = element("Bar", {0, 1}, {1, 1}, {0.5f, 1}, {-40, 80}, {0, 0});
+    struct Screen {
+        int w;
+        int h;
+    };
+    for (Screen s : {Screen{1920, 1080}, Screen{2340, 1080}, Screen{1440, 1080}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        input->set_screen_size(s.w, s.h);
+        world.step(1.0f / 60);
+        float k = canvas->get_component<Canvas>()->scale_for({float(s.w), float(s.h)});
+        vec2 min;
+        vec2 max;
+        ASSERT_TRUE(ui->screen_rect(corner, min, max));
+        EXPECT_NEAR(min.x, 20 * k, 0.01f);
+        EXPECT_NEAR(min.y, 20 * k, 0.01f);
+        EXPECT_NEAR(max.x - min.x, 200 * k, 0.01f);
+        ASSERT_TRUE(ui->screen_rect(top_right, min, max));
+        EXPECT_NEAR(max.x, float(s.w) - 20 * k, 0.01f);
+        EXPECT_NEAR(max.y, float(s.h) - 20 * k, 0.01f);
+        ASSERT_TRUE(ui->screen_rect(centre, min, max));
+        EXPECT_NEAR((min.x + max.x) / 2, float(s.w) / 2, 0.01f);
+        EXPECT_NEAR((min.y + max.y) / 2, float(s.h) / 2, 0.01f);
+        EXPECT_NEAR(max.y - min.y, max.x - min.x, 0.01f);
+        ASSERT_TRUE(ui->screen_rect(bar, min, max));
+        EXPECT_NEAR(min.x, 20 * k, 0.01f);
+        EXPECT_NEAR(max.x, float(s.w) - 20 * k, 0.01f);
+        EXPECT_NEAR(max.y, float(s.h), 0.01f);
+    }
+    // The 1920 x 1080 screen is the reference itself.
+    EXPECT_FLOAT_EQ(canvas->get_component<Canvas>()->scale_for({1920, 1080}), 1.0f);
+}
+
+TEST_F(UiTest, ClickReachesTheBoundMethodAndTheRunTimeHandlerAndTheTouchStaysListed) {
+    GameObject& b = button("Play", {400, 300});
+    auto& target = scene->create_object("Manager").add_component<ClickTarget>();
+    Button* btn = b.get_component<Button>();
+    MethodBinding binding;
+    binding.target.reset(&target);
+    binding.method = "OnClick";
+    btn->on_click.push_back(binding);
+    int runtime = 0;
+    btn->add_listener([&] { ++runtime; });
+
+    int f = input->begin_touch({400, 300});
+    world.step(1.0f / 60);
+    // The look logic sees every touch, the ones on buttons too.
+    ASSERT_EQ(input->touch_count(), 1);
+    EXPECT_EQ(input->touch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(btn->pressed());
+    EXPECT_EQ(target.clicks, 0);
+    input->end_touch(f);
+    world.step(1.0f / 60);
+    EXPECT_EQ(target.clicks, 1);
+    EXPECT_EQ(runtime, 1);
+    EXPECT_FALSE(btn->pressed());
+}
+
+TEST_F(UiTest, InactiveHiddenOrDisabledButtonsTakeNoClick) {
+    GameObject& b = button("Hidden", {400, 300});
+    int clicks = 0;
+    b.get_component<Button>()->add_listener([&] { ++clicks; });
+
+    b.set_active(false);
+    tap({400, 300});
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(ui->is_shown(b));
+
+    b.set_active(true);
+    b.get_component<Button>()->interactable = false;
+    tap({400, 300});
+    EXPECT_EQ(clicks, 0);
+
+    b.get_component<Button>()->interactable = true;
+    canvas->set_active(false);
+    tap({400, 300});
+    EXPECT_EQ(clicks, 0);
+
+    canvas->set_active(true);
+    // A press that slides off before lifting is no click either.
+    int f = input->begin_touch({400, 300});
+    world.step(1.0f / 60);
+    input->move_touch(f, {900, 900});
+    input->end_touch(f);
+    world.step(1.0f / 60);
+    EXPECT_EQ(clicks, 0);
+    tap({400, 300});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, TopmostWidgetTakesTheTouchAndRaycastImagesBlock) {
+    GameObject& below = button("Below", {400, 300});
+    int below_clicks = 0;
+    below.get_component<Button>()->add_listener([&] { ++below_clicks; });
+    GameObject& cover = element("Cover", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    cover.add_component<Image>().raycast_target = true;
+    tap({400, 300});
+    EXPECT_EQ(below_clicks, 0);
+    cover.get_component<Image>()->raycast_target = false;
+    tap({400, 300});
+    EXPECT_EQ(below_clicks, 1);
+}
+
+TEST_F(UiTest, NamedInputButtonsClickTheGamesButtonsByObjectName) {
+    GameObject& interact = button("InteractButton", {1700, 300});
+    int clicks = 0;
+    interact.get_component<Button>()->add_listener([&] { ++clicks; });
+    input->press_button(Input::kInteract);
+    world.step(1.0f / 60);
+    EXPECT_EQ(clicks, 1);
+    // Not shown: the key does nothing, as a finger could not press it.
+    interact.set_active(false);
+    input->press_button(Input::kInteract);
+    world.step(1.0f / 60);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, SliderFollowsTheDragWithinItsRangeAndTellsListeners) {
+    GameObject& o = element("Volume", {0, 0}, {0, 0}, {0, 0}, {400, 40}, {100, 100});
+    auto& slider = o.add_component<Slider>();
+    slider.min_value = 1;
+    slider.max_value = 21;
+    slider.value = 5;
+    std::vector<float> seen;
+    slider.add_listener([&](float v) { seen.push_back(v); });
+
+    int f = input->begin_touch({200, 120});  // a quarter along
+    world.step(1.0f / 60);
+    EXPECT_NEAR(slider.value, 6, 1e-4f);
+    input->move_touch(f, {2000, 500});  // far past the end, and off the slider
+    world.step(1.0f / 60);
+    EXPECT_FLOAT_EQ(slider.value, 21);
+    input->end_touch(f);
+    world.step(1.0f / 60);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen.back(), 21);
+
+    slider.set_value(-100);
+    EXPECT_FLOAT_EQ(slider.value, 1);
+    slider.whole_numbers = true;
+    slider.set_value(3.6f);
+    EXPECT_FLOAT_EQ(slider.value, 4);
+}
+
+TEST_F(UiTest, JoystickFollowsTheFingerThatBeganOnItWithADeadZone) {
+    GameObject& o = element("Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {300, 300});
+    o.add_component<Image>();
+    auto& stick = o.add_component<Joystick>();
+    GameObject& knob = element("Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 120}, {0, 0}, &o);
+    knob.add_component<Image>();
+    stick.knob.reset(&knob);
+
+    struct Case {
+        vec2 finger;
+        float horizontal;
+        float vertical;
+    };
+    // Radius 150 around (300, 300).
+    for (Case c : {Case{{450, 300}, 1, 0}, Case{{300, 225}, 0, -0.5f}, Case{{305, 302}, 0, 0}, Case{{900, 300}, 1, 0},
+                   Case{{300 + 150 * 0.6f, 300 + 150 * 0.8f}, 0.6f, 0.8f}}) {
+        SCOPED_TRACE(std::to_string(c.finger.x) + "," + std::to_string(c.finger.y));
+        int f = input->begin_touch({300, 300});
+        world.step(1.0f / 60);
+        input->move_touch(f, c.finger);
+        world.step(1.0f / 60);
+        EXPECT_NEAR(stick.horizontal, c.horizontal, 1e-4f);
+        EXPECT_NEAR(stick.vertical, c.vertical, 1e-4f);
+        // The knob shows the deflection.
+        EXPECT_NEAR(knob.get_component<UiRect>()->offset.x, c.horizontal * 150, 1e-2f);
+        input->end_touch(f);
+        world.step(1.0f / 60);
+        EXPECT_EQ(stick.horizontal, 0);
+        EXPECT_EQ(stick.vertical, 0);
+    }
+
+    // A finger that began elsewhere never steers, even when it slides onto the stick.
+    int other = input->begin_touch({1000, 300});
+    world.step(1.0f / 60);
+    input->move_touch(other, {450, 300});
+    world.step(1.0f / 60);
+    EXPECT_EQ(stick.horizontal, 0);
+    input->end_touch(other);
+
+    // With no finger on it, the stick follows the keys, pad or script.
+    input->hold_joystick({0.11f, -1});
+    world.step(1.0f / 60);
+    EXPECT_FLOAT_EQ(stick.horizontal, 0.11f);
+    EXPECT_FLOAT_EQ(stick.vertical, -1);
+    input->hold_joystick({0, 0});
+    world.step(1.0f / 60);
+    EXPECT_EQ(stick.vertical, 0);
+}
+
+TEST_F(UiTest, ImagesDrawWithTheirScaleAndAlphaAndInactiveOnesDoNot) {
+    GameObject& panel = element("Panel", {0, 0}, {0, 0}, {0.5f, 0.5f}, {200, 200}, {500, 500});
+    Image& img = panel.add_component<Image>();
+    img.color = {1, 0, 0, 0.5f};
+    world.step(1.0f / 60);
+    RecordingDraw draw;
+    ui->draw_2d(draw, {1920, 1080});
+    ASSERT_EQ(draw.quads.size(), 1u);
+    EXPECT_NEAR(draw.quads[0].max.x - draw.quads[0].min.x, 200, 1e-3f);
+    // y is flipped for drawing: the centre at 500 from the bottom is 580 from the top.
+    EXPECT_NEAR((draw.quads[0].min.y + draw.quads[0].max.y) / 2, 580, 1e-3f);
+    EXPECT_FLOAT_EQ(draw.quads[0].color.a, 0.5f);
+
+    // The control lock's look: scale x 0.01 about the pivot.
+    panel.transform().set_local_scale({0.01f, 0.01f, 1});
+    draw.quads.clear();
+    ui->draw_2d(draw, {1920, 1080});
+    ASSERT_EQ(draw.quads.size(), 1u);
+    EXPECT_NEAR(draw.quads[0].max.x - draw.quads[0].min.x, 2, 1e-3f);
+    EXPECT_NEAR((draw.quads[0].min.x + draw.quads[0].max.x) / 2, 500, 1e-3f);
+
+    img.color.a = 0;
+    draw.quads.clear();
+    ui->draw_2d(draw, {1920, 1080});
+    EXPECT_TRUE(draw.quads.empty());
+
+    img.color.a = 1;
+    panel.set_active(false);
+    draw.quads.clear();
+    ui->draw_2d(draw, {1920, 1080});
+    EXPECT_TRUE(draw.quads.empty());
+}
+
+TEST_F(UiTest, TextWrapsAtSpacesToFitItsWidth) {
+    Font* font = Font::default_font();
+    ASSERT_NE(font, nullptr) << "fonts-dejavu-core is missing";
+    std::string text = "Find the four groceries on the list and put them on the counter";
+    float width = 300;
+    std::vector<TextLine> lines = font->layout(text, 32, width, true);
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (const TextLine& l : lines) {
+        EXPECT_LE(l.width, width + 0.01f);
+        joined += (joined.empty() ? "" : " ") + text.substr(l.begin, l.end - l.begin);
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(font->layout(text, 32, width, false).size(), 1u);
+    EXPECT_EQ(font->layout("two\nlines", 32, width, false).size(), 2u);
+
+    // Drawn text is made of glyph quads inside the label's rect.
+    GameObject& label = element("Label", {0, 0}, {0, 0}, {0, 0}, {300, 200}, {100, 100});
+    label.add_component<Text>().text = "Hi";
+    RecordingDraw draw;
+    ui->draw_2d(draw, {1920, 1080});
+    ASSERT_EQ(draw.quads.size(), 2u);
+    EXPECT_GE(draw.quads[0].min.x, 100);
+}
+
+TEST_F(UiTest, SpritesResolveBuiltInsAndRefuseBadPictures) {
+    EXPECT_NE(ui->sprite({"circle", nullptr}), nullptr);
+    EXPECT_NE(ui->sprite({"rounded", nullptr})->border, vec4(0.0f));
+
+    LogCapture log;
+    EXPECT_EQ(ui->sprite({"no_such_picture", nullptr}), nullptr);
+    EXPECT_EQ(ui->sprite({"no_such_picture", nullptr}), nullptr);
+    EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
+    EXPECT_EQ(ui->sprite({"../../etc/passwd", nullptr}), nullptr);
+
+    // A PNG header that claims 5000 x 5000 is refused before decoding.
+    std::vector<uint8_t> png = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                0,    0x13, 0x88, 0,   0,    0x13, 0x88, 8,    6, 0, 0, 0,  0,   0,   0,   0};
+    std::string err;
+    EXPECT_EQ(Sprite::from_image_bytes(png.data(), png.size(), "big", err), nullptr);
+    EXPECT_NE(err.find("4096"), std::string::npos) << err;
+    std::vector<uint8_t> huge(Sprite::kMaxFileBytes + 1, 0);
+    EXPECT_EQ(Sprite::from_image_bytes(huge.data(), huge.size(), "huge", err), nullptr);
+    EXPECT_NE(err.find("16 MiB"), std::string::npos) << err;
+}
+
+}  // namespace

@@ -43,14 +43,24 @@ void build_screen(Scene& scene, int buttons) {
     }
 }
 
+// A headless world with the engine's systems and one awake scene.
+struct BenchWorld {
+    World world;
+    Scene* scene = nullptr;
+    explicit BenchWorld(int buttons) {
+        install_engine_systems(world, EngineOptions{});
+        scene = &world.create_scene("Bench");
+        if (buttons > 0) {
+            build_screen(*scene, buttons);
+        }
+        scene->wake();
+    }
+};
+
 // One frame of UI work with a finger dragging: layout, hit tests, routing.
 void BM_UiFrameWithTouch(benchmark::State& state) {
-    World world;
-    EngineOptions options;
-    install_engine_systems(world, options);
-    Scene& scene = world.create_scene("Bench");
-    build_screen(scene, int(state.range(0)));
-    scene.wake();
+    BenchWorld b(int(state.range(0)));
+    World& world = b.world;
     Input* input = world.system<Input>();
     int finger = input->begin_touch({100, 100});
     float t = 0;
@@ -65,13 +75,9 @@ BENCHMARK(BM_UiFrameWithTouch)->Arg(20)->Arg(100);
 
 // Building the draw list (text layout and glyph quads included), GPU excluded.
 void BM_UiDrawList(benchmark::State& state) {
-    World world;
-    EngineOptions options;
-    install_engine_systems(world, options);
-    Scene& scene = world.create_scene("Bench");
-    build_screen(scene, int(state.range(0)));
-    scene.wake();
-    UiSystem* ui = world.system<UiSystem>();
+    BenchWorld b(int(state.range(0)));
+    UiSystem* ui = b.world.system<UiSystem>();
+
     NullDraw draw;
     for (auto _ : state) {
         ui->draw_2d(draw, {1920, 1080});
@@ -82,11 +88,9 @@ BENCHMARK(BM_UiDrawList)->Arg(20)->Arg(100);
 
 // Loopback mixing of one 60 Hz frame with N looping sources playing.
 void BM_AudioLoopbackFrame(benchmark::State& state) {
-    World world;
-    EngineOptions options;
-    install_engine_systems(world, options);
-    Scene& scene = world.create_scene("Bench");
-    scene.wake();
+    BenchWorld b(0);
+    World& world = b.world;
+    Scene& scene = *b.scene;
     for (int i = 0; i < state.range(0); ++i) {
         auto& s = scene.create_object("Speaker").add_component<AudioSource>();
         s.clip.name = "hum";

@@ -294,16 +294,22 @@ void Audio::stop_one_shots(const AudioSource& owner) {
     }
 }
 
-void Audio::pause_one_shots(const AudioSource& owner, bool pause) {
+void Audio::set_paused(const AudioSource& owner, bool pause) {
+    auto apply_pause = [pause](uint32_t source) {
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (pause && state == AL_PLAYING) {
+            alSourcePause(source);
+        } else if (!pause && state == AL_PAUSED) {
+            alSourcePlay(source);
+        }
+    };
+    if (owner.al_source()) {
+        apply_pause(owner.al_source());
+    }
     for (OneShot& s : one_shots_) {
         if (s.owner == &owner) {
-            ALint state = 0;
-            alGetSourcei(s.source, AL_SOURCE_STATE, &state);
-            if (pause && state == AL_PLAYING) {
-                alSourcePause(s.source);
-            } else if (!pause && state == AL_PAUSED) {
-                alSourcePlay(s.source);
-            }
+            apply_pause(s.source);
         }
     }
 }

@@ -50,7 +50,8 @@ public:
     void apply(const AudioSource& owner, uint32_t source, float volume_scale);
     void play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume_scale);
     void stop_one_shots(const AudioSource& owner);
-    void pause_one_shots(const AudioSource& owner, bool pause);
+    // Pauses or resumes the owner's source and its one-shots.
+    void set_paused(const AudioSource& owner, bool pause);
     bool one_shot_playing(const AudioSource& owner) const;
     void add_source(AudioSource& source);
     void remove_source(AudioSource& source);

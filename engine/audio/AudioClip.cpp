@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include <SDL.h>
+
+#include "engine/core/FileBytes.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -83,20 +84,10 @@ float AudioClip::length() const {
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, std::string name, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = "cannot open " + path;
+    std::vector<unsigned char> bytes;
+    if (!read_file_bytes(path, kMaxFileBytes, bytes, err)) {
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    auto length = size_t(std::max<std::streamoff>(0, in.tellg()));
-    if (length > kMaxFileBytes) {
-        err = path + " is larger than 64 MiB";
-        return nullptr;
-    }
-    in.seekg(0);
-    std::vector<unsigned char> bytes(length);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length));
     std::shared_ptr<AudioClip> clip;
     if (ends_with(path, ".ogg")) {
         clip = load_ogg(bytes, err);

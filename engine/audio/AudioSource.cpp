@@ -64,33 +64,15 @@ void AudioSource::stop() {
 }
 
 void AudioSource::pause() {
-    Audio* audio = audio_of(*this);
-    if (!audio || !audio->available()) {
-        return;
+    if (Audio* audio = audio_of(*this); audio && audio->available()) {
+        audio->set_paused(*this, true);
     }
-    ALint state = 0;
-    if (source_) {
-        alGetSourcei(source_, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) {
-            alSourcePause(source_);
-        }
-    }
-    audio->pause_one_shots(*this, true);
 }
 
 void AudioSource::resume() {
-    Audio* audio = audio_of(*this);
-    if (!audio || !audio->available()) {
-        return;
+    if (Audio* audio = audio_of(*this); audio && audio->available()) {
+        audio->set_paused(*this, false);
     }
-    ALint state = 0;
-    if (source_) {
-        alGetSourcei(source_, AL_SOURCE_STATE, &state);
-        if (state == AL_PAUSED) {
-            alSourcePlay(source_);
-        }
-    }
-    audio->pause_one_shots(*this, false);
 }
 
 bool AudioSource::is_playing() const {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <stb_image.h>
+
+#include "engine/core/FileBytes.h"
 
 namespace {
 
@@ -94,20 +94,10 @@ std::shared_ptr<Sprite> Sprite::from_image_bytes(const uint8_t* data, size_t siz
 }
 
 std::shared_ptr<Sprite> Sprite::from_file(const std::string& path, std::string name, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(path, kMaxFileBytes, bytes, err)) {
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    auto length = size_t(std::max<std::streamoff>(0, in.tellg()));
-    if (length > kMaxFileBytes) {
-        err = path + " is " + std::to_string(length) + " bytes, more than 16 MiB";
-        return nullptr;
-    }
-    in.seekg(0);
-    std::vector<uint8_t> bytes(length);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length));
     auto sprite = from_image_bytes(bytes.data(), bytes.size(), std::move(name), err);
     if (!sprite) {
         err = path + ": " + err;

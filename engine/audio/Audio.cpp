@@ -380,7 +380,18 @@ void Audio::frame_end(World& world) {
         }
     }
     update_listener(world);
-    advance(world.time().unscaled_delta);
+    // Mixing silence costs as much as mixing sound; only a playing source needs time to pass.
+    auto playing = [](uint32_t source) {
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    };
+    bool any = std::any_of(sources_.begin(), sources_.end(),
+                           [&](const AudioSource* s) { return s->al_source() && playing(s->al_source()); }) ||
+               std::any_of(one_shots_.begin(), one_shots_.end(), [&](const OneShot& o) { return playing(o.source); });
+    if (any) {
+        advance(world.time().unscaled_delta);
+    }
 }
 
 void Audio::advance(float seconds) {

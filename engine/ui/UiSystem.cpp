@@ -224,11 +224,12 @@ UiWidget* UiSystem::widget_at(vec2 p) {
     return nullptr;
 }
 
-void UiSystem::route_touches(World& world) {
+bool UiSystem::route_touches(World& world) {
     Input* input = world.system<Input>();
     if (!input) {
-        return;
+        return false;
     }
+    bool routed = false;
     for (const Touch& t : input->touches()) {
         if (t.source == TouchSource::Look) {
             continue;
@@ -236,6 +237,7 @@ void UiSystem::route_touches(World& world) {
         auto owner = owners_.find(t.finger_id);
         if (t.phase == TouchPhase::Began) {
             if (UiWidget* w = widget_at(t.position)) {
+                routed = true;
                 input->claim_touch(t.finger_id);
                 owners_[t.finger_id] = Ref<UiWidget>(w);
                 const Node* n = node_of(w->game_object());
@@ -246,6 +248,7 @@ void UiSystem::route_touches(World& world) {
         if (owner == owners_.end()) {
             continue;
         }
+        routed = true;
         UiWidget* w = owner->second.get();
         const Node* n = w && w->is_active() ? node_of(w->game_object()) : nullptr;
         if (!n) {
@@ -271,13 +274,15 @@ void UiSystem::route_touches(World& world) {
                 break;
         }
     }
+    return routed;
 }
 
-void UiSystem::click_named_buttons(World& world) {
+bool UiSystem::click_named_buttons(World& world) {
     Input* input = world.system<Input>();
     if (!input) {
-        return;
+        return false;
     }
+    bool clicked = false;
     for (const auto& [button, object_name] : button_bindings_) {
         if (!input->get_button_down(button)) {
             continue;
@@ -289,21 +294,25 @@ void UiSystem::click_named_buttons(World& world) {
             if (Button* b = n.object->get_component<Button>(); b && b->enabled()) {
                 if (b->interactable) {
                     b->click();
+                    clicked = true;
                 }
                 break;
             }
         }
     }
+    return clicked;
 }
 
 void UiSystem::frame_begin(World& world) {
     Input* input = world.system<Input>();
     vec2 screen = input ? vec2(float(input->screen_width()), float(input->screen_height())) : screen_size_;
     layout(screen);
-    route_touches(world);
-    click_named_buttons(world);
-    // Handlers may have switched screens: steer with what is shown now.
-    layout(screen);
+    bool acted = route_touches(world);
+    acted = click_named_buttons(world) || acted;
+    if (acted) {
+        // Handlers may have switched screens: steer with what is shown now.
+        layout(screen);
+    }
     bool any_joystick = false;
     vec2 device_axes = input ? input->joystick_axes() : vec2(0.0f);
     for (const Node& n : nodes_) {

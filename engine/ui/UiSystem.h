@@ -69,8 +69,9 @@ private:
     void layout(vec2 screen_size);
     void layout_object(GameObject& object, vec2 parent_min, vec2 parent_max, const Map& map, bool is_root);
     const Node* node_of(const GameObject& object) const;
-    void route_touches(World& world);
-    void click_named_buttons(World& world);
+    // Each returns whether a widget was handed anything (handlers may have run).
+    bool route_touches(World& world);
+    bool click_named_buttons(World& world);
     void draw_node(Draw2D& draw, const Node& node, vec2 screen_size);
 
     std::string content_dir_;

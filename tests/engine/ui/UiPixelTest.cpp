@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+// The UI drawn by the real renderer into an offscreen window of 480 x 270 (a
+// quarter of the reference, so every reference pixel is a quarter pixel).
+class UiPixelTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 480;
+    static constexpr int kH = 270;
+
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window_ = std::make_unique<Window>();
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.hidden = true;
+        o.vsync = false;
+        if (!window_->open(o, &skip_reason_)) {
+            window_.reset();
+        }
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    void SetUp() override {
+        if (!window_) {
+            GTEST_SKIP() << "no GL context can be made here: " << skip_reason_;
+        }
+        renderer_ = std::make_unique<Renderer>(*window_, ERRAND_CONTENT_DIR);
+        ASSERT_TRUE(renderer_->ready());
+        ui_ = &world_.add_system(std::make_unique<UiSystem>(ERRAND_CONTENT_DIR));
+        renderer_->add_2d_client(ui_);
+        scene_ = &world_.create_scene("UiPixels");
+        GameObject& cam = scene_->create_object("Camera");
+        cam.set_tag("MainCamera");
+        cam.add_component<Camera>().background = {0, 0, 0, 1};
+        canvas_ = &scene_->create_object("Canvas");
+        canvas_->add_component<Canvas>();
+        scene_->wake();
+    }
+    void TearDown() override {
+        if (renderer_) {
+            renderer_->remove_2d_client(ui_);
+        }
+        renderer_.reset();
+    }
+
+    GameObject& element(const std::string& name, vec2 anchor, vec2 size, vec2 offset, GameObject* parent = nullptr) {
+        GameObject& o = scene_->create_object(name, parent ? parent : canvas_);
+        auto& r = o.add_component<UiRect>();
+        r.anchor_min = r.anchor_max = anchor;
+        r.pivot = anchor;
+        r.size = size;
+        r.offset = offset;
+        return o;
+    }
+
+    Texture2D render() {
+        renderer_->render(world_);
+        return renderer_->read_pixels();
+    }
+    // Top row first, as read back.
+    static vec3 pixel(const Texture2D& image, int x, int y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+        return vec3(p[0], p[1], p[2]);
+    }
+
+    static inline std::unique_ptr<Window> window_;
+    static inline std::string skip_reason_;
+    World world_;
+    Scene* scene_ = nullptr;
+    GameObject* canvas_ = nullptr;
+    UiSystem* ui_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+TEST_F(UiPixelTest, PanelsButtonsSlidersJoystickAndTextDrawWhereTheyAreLaidOut) {
+    // A red panel in the bottom-left corner: 400 x 200 reference pixels, 100 x 50 on screen.
+    element("Panel", {0, 0}, {400, 200}, {0, 0}).add_component<Image>().color = {1, 0, 0, 1};
+    // A green rounded button at the top-right with a label.
+    GameObject& button = element("InteractButton", {1, 1}, {360, 160}, {-40, -40});
+    auto& img = button.add_component<Image>();
+    img.sprite.name = "rounded";
+    img.color = {0, 0.8f, 0, 1};
+    button.add_component<Button>();
+    GameObject& label = scene_->create_object("Label", &button);
+    auto& text = label.add_component<Text>();
+    text.text = "Open";
+    text.font_size = 64;
+    text.alignment = TextAlign::MiddleCenter;
+    text.color = {0, 0, 0, 1};
+    // A slider at the bottom centre, half full.
+    GameObject& slider = element("Volume", {0.5f, 0}, {600, 60}, {0, 80});
+    slider.get_component<UiRect>()->pivot = {0.5f, 0};
+    slider.add_component<Slider>().value = 0.5f;
+    // A joystick: a translucent ring and a knob, left of centre.
+    GameObject& stick = element("Joystick", {0.25f, 0.5f}, {320, 320}, {0, 0});
+    auto& bg = stick.add_component<Image>();
+    bg.sprite.name = "ring";
+    bg.color = {1, 1, 1, 0.5f};
+    stick.add_component<Joystick>();
+    element("Knob", {0.5f, 0.5f}, {120, 120}, {0, 0}, &stick).add_component<Image>().sprite.name = "circle";
+
+    Texture2D image = render();
+    write_png(::testing::TempDir() + "errand-ui-controls.png", image);
+    ASSERT_EQ(image.width, kW);
+    // The panel's inside is red; just outside it is background.
+    EXPECT_GT(pixel(image, 50, kH - 25).x, 200);
+    EXPECT_LT(pixel(image, 50, kH - 25).y, 40);
+    EXPECT_LT(pixel(image, 110, kH - 25).x, 40);
+    // The button's body is green, its rounded corner is not.
+    EXPECT_GT(pixel(image, kW - 10 - 10, 10 + 20).y, 150);
+    EXPECT_LT(pixel(image, kW - 10 - 90, 10).y, 100);
+    // The knob sits at the stick's centre: the pivot is a quarter in, so 20 pixels right of the anchor.
+    EXPECT_GT(pixel(image, kW / 4 + 20, kH / 2).x, 200);
+    // The slider's fill reaches its middle, the track beyond is dim.
+    EXPECT_GT(pixel(image, kW / 2 - 20, kH - 28).x, 150);
+    EXPECT_LT(pixel(image, kW / 2 + 50, kH - 28).x, 100);
+
+    // Hidden: nothing of the button is drawn.
+    button.set_active(false);
+    image = render();
+    EXPECT_LT(pixel(image, kW - 10 - 10, 10 + 20).y, 40);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace {
 
@@ -344,7 +345,8 @@ void Audio::update_listener(World& world) {
         cam = nullptr;
         if (--listener_retry_ <= 0) {
             listener_retry_ = kListenerRetryFrames;
-            cam = world.find_with_tag("MainCamera");
+            Camera* main = Camera::main(world);
+            cam = main ? &main->game_object() : world.find_with_tag("MainCamera");
             listener_.reset(cam);
         }
     }

@@ -9,7 +9,7 @@
 // active and, like every source, it stops when it is deactivated: many of the
 // game's sounds are objects that the code only switches on and off. A 2D
 // source plays at the listener; a 3D one sounds from its object's position,
-// heard from the main camera (the object tagged "MainCamera").
+// heard from the main camera (Camera::main, else the object tagged "MainCamera").
 class AudioSource : public Component {
 public:
     Asset<AudioClip> clip;

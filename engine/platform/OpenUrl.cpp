@@ -27,8 +27,17 @@ bool is_openable_url(const std::string& url) {
 
 bool open_url(const std::string& url) {
     if (!is_openable_url(url)) {
-        Log::warning("link refused (only http and https links open): " + url);
+        // The log is one line per message: a link's control characters are shown as '?'.
+        std::string shown = url.substr(0, 200);
+        std::replace_if(
+            shown.begin(), shown.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }, '?');
+        Log::warning("link refused (only http and https links open): " + shown);
         return false;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Headless runs and tests never start a browser.
+        Log::debug("link not opened without a window: " + url);
+        return true;
     }
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::warning("cannot open link " + url + ": " + SDL_GetError());

@@ -29,6 +29,9 @@ TEST(OpenUrlTest, OnlyWebLinksAreOpened) {
     LogCapture log;
     EXPECT_FALSE(open_url("file:///etc/passwd"));
     EXPECT_TRUE(log.contains_substring("link refused"));
+    // A refused link cannot start a second log line.
+    EXPECT_FALSE(open_url("https://example.org/\n0\terror\tforged"));
+    EXPECT_TRUE(log.contains_substring("https://example.org/?0?error?forged"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -26,6 +28,20 @@ void to_al(vec3 v, float out[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = -v.z;
+}
+
+// Whether opening the sound card can succeed. Without this check a machine with
+// no sound card gets ALSA's own error lines on stderr before ours.
+bool sound_output_present() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("PULSE_SERVER") || fs::exists("/dev/snd", ec)) {
+        return true;
+    }
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        return fs::exists(fs::path(run) / "pulse" / "native", ec) || fs::exists(fs::path(run) / "pipewire-0", ec);
+    }
+    return false;
 }
 
 }  // namespace
@@ -91,7 +107,7 @@ Audio::Audio(bool headless, std::string content_dir)
             Log::warning("audio: the OpenAL loopback device is missing, running silent");
         }
     } else {
-        ok = impl_->open_card();
+        ok = sound_output_present() && impl_->open_card();
         if (!ok) {
             // Silent, but sounds still play out their length so the game behaves the same.
             Log::warning("audio: no sound device, running silent");

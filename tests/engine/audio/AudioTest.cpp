@@ -3,6 +3,8 @@
 #include <AL/al.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
@@ -147,6 +149,51 @@ TEST_F(AudioTest, VolumeIsClampedAndMasterVolumeHoldsAcrossScenes) {
     EXPECT_FLOAT_EQ(audio->master_volume(), 0.3f);
     audio->set_master_volume(4);
     EXPECT_FLOAT_EQ(audio->master_volume(), 1);
+}
+
+// A 16-bit mono WAV file of the given length.
+void write_wav(const std::string& path, float seconds, int rate) {
+    auto frames = uint32_t(seconds * float(rate));
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + frames * 2);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(uint32_t(rate));
+    u32(uint32_t(rate) * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        u16(uint16_t(int16_t(1000 * std::sin(float(i) * 0.1f))));
+    }
+}
+
+TEST_F(AudioTest, WavAndOggFilesDecodeAndBrokenOnesAreRefused) {
+    std::string dir = ::testing::TempDir();
+    write_wav(dir + "errand-quarter.wav", 0.25f, 8000);
+    std::string err;
+    std::shared_ptr<AudioClip> wav = AudioClip::load(dir + "errand-quarter.wav", "quarter", err);
+    ASSERT_NE(wav, nullptr) << err;
+    EXPECT_NEAR(wav->length(), 0.25f, 1e-3f);
+    // It plays for its length like any clip.
+    AudioSource& s = source({"quarter", wav});
+    s.play();
+    frames(14);
+    EXPECT_TRUE(s.is_playing());
+    frames(2);
+    EXPECT_FALSE(s.is_playing());
+
+    std::ofstream(dir + "errand-broken.ogg") << "not vorbis at all";
+    EXPECT_EQ(AudioClip::load(dir + "errand-broken.ogg", "broken", err), nullptr);
+    EXPECT_NE(err.find("errand-broken.ogg"), std::string::npos) << err;
+    std::ofstream(dir + "errand-broken.wav") << "RIFF";
+    EXPECT_EQ(AudioClip::load(dir + "errand-broken.wav", "broken", err), nullptr);
 }
 
 TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -356,6 +357,19 @@ TEST_F(UiTest, SpritesResolveBuiltInsAndRefuseBadPictures) {
     EXPECT_EQ(ui->sprite({"no_such_picture", nullptr}), nullptr);
     EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
     EXPECT_EQ(ui->sprite({"../../etc/passwd", nullptr}), nullptr);
+
+    // A real PNG reads back as its pixels.
+    Texture2D small;
+    small.width = 2;
+    small.height = 1;
+    small.rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+    std::string path = ::testing::TempDir() + "errand-two.png";
+    ASSERT_TRUE(write_png(path, small));
+    std::string read_err;
+    std::shared_ptr<Sprite> two = Sprite::from_file(path, "two", read_err);
+    ASSERT_NE(two, nullptr) << read_err;
+    EXPECT_EQ(two->texture->width, 2);
+    EXPECT_EQ(two->texture->rgba, small.rgba);
 
     // A PNG header that claims 5000 x 5000 is refused before decoding.
     std::vector<uint8_t> png = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,

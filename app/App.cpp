@@ -9,6 +9,7 @@
 #include "app/HeadlessRun.h"
 #include "app/RunOptions.h"
 #include "app/ScriptDriver.h"
+#include "app/ScriptHands.h"
 #include "app/StopSignal.h"
 #include "app/WindowedRun.h"
 #include "engine/Engine.h"
@@ -167,6 +168,7 @@ int run_errand(int argc, char** argv) {
     } log_closer{log, log_sink};
 
     ScriptDriver driver;
+    add_input_commands(driver);
     if (!script_file.empty()) {
         std::vector<std::string> errors;
         if (!driver.load(script_file, errors)) {

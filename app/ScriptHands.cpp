@@ -1,0 +1,274 @@
+#include "app/ScriptHands.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/ScriptDriver.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+// Degrees within which aim counts as on target.
+constexpr float kAimTolerance = 1.0f;
+constexpr int kAimMaxFrames = 240;
+// The largest drag aim makes in one frame, in pixels.
+constexpr float kAimMaxStep = 120.0f;
+
+bool parse_float(const std::string& text, float& out) {
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && std::isfinite(out);
+}
+
+std::string check_numbers(const ScriptCommand& c, size_t count, const char* usage) {
+    if (c.args.size() != count) {
+        return std::string("usage: ") + usage;
+    }
+    for (const ScriptToken& t : c.args) {
+        float v = 0;
+        if (!parse_float(t.text, v)) {
+            return std::string("usage: ") + usage + " ('" + t.text + "' is not a number)";
+        }
+    }
+    return {};
+}
+
+float arg(const ScriptCommand& c, size_t i) {
+    return std::strtof(c.args[i].text.c_str(), nullptr);
+}
+
+Input* input_of(ScriptDriver& d, const ScriptCommand& c) {
+    Input* input = d.world().system<Input>();
+    if (!input) {
+        d.abort(c, c.name + ": the world has no input system");
+    }
+    return input;
+}
+
+// A point on the right half that no widget covers, where a look drag begins.
+vec2 look_start(World& world, const Input& input) {
+    vec2 screen(float(input.screen_width()), float(input.screen_height()));
+    UiSystem* ui = world.system<UiSystem>();
+    for (float fy : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
+        for (float fx : {0.75f, 0.65f, 0.85f, 0.6f, 0.9f}) {
+            vec2 p(screen.x * fx, screen.y * fy);
+            if (!ui || !ui->widget_at(p)) {
+                return p;
+            }
+        }
+    }
+    return {screen.x * 0.75f, screen.y * 0.5f};
+}
+
+// Yaw (right positive) and pitch (down positive) of a direction, in degrees.
+vec2 yaw_pitch(vec3 d) {
+    d = glm::normalize(d);
+    return {glm::degrees(std::atan2(d.x, d.z)), glm::degrees(-std::asin(std::clamp(d.y, -1.0f, 1.0f)))};
+}
+
+float wrap180(float a) {
+    a = std::fmod(a + 180.0f, 360.0f);
+    return (a < 0 ? a + 360.0f : a) - 180.0f;
+}
+
+// Learns how many degrees one pixel of drag turns, per axis, from what the
+// last drag did; the game's sensitivity and frame time are unknown to us.
+struct AimState {
+    Ref<GameObject> target;
+    int finger = -1;
+    int frames = 0;
+    vec2 position{0.0f};
+    vec2 last_drag{0.0f};
+    vec2 last_angles{0.0f};
+    vec2 gain{0.0f};  // degrees per pixel, signed; 0 until measured
+    bool begun = false;
+};
+
+}  // namespace
+
+void add_input_commands(ScriptDriver& driver) {
+    driver.add_command("joystick", {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y"); },
+                                    [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                        if (Input* input = input_of(d, c)) {
+                                            input->hold_joystick({arg(c, 0), arg(c, 1)});
+                                        }
+                                        return {};
+                                    }});
+
+    // Down on the right half, moved by (DX, DY) pixels (y up) on the next frame,
+    // lifted on the one after: three frames, as a quick swipe.
+    driver.add_command("look", {[](const ScriptCommand& c) { return check_numbers(c, 2, "look DX DY"); },
+                                [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                    Input* input = input_of(d, c);
+                                    if (!input) {
+                                        return {};
+                                    }
+                                    vec2 start = look_start(d.world(), *input);
+                                    vec2 delta(arg(c, 0), arg(c, 1));
+                                    auto step = std::make_shared<int>(0);
+                                    auto finger = std::make_shared<int>(input->begin_touch(start));
+                                    return [input, start, delta, step, finger](float) {
+                                        switch ((*step)++) {
+                                            case 0:
+                                                return false;  // the Began frame
+                                            case 1:
+                                                input->move_touch(*finger, start + delta);
+                                                return false;
+                                            case 2:
+                                                input->end_touch(*finger);
+                                                return false;
+                                            default:
+                                                return true;
+                                        }
+                                    };
+                                }});
+
+    // A finger down on the button's centre and up on the next frame.
+    driver.add_command("tap", {[](const ScriptCommand& c) {
+                                   return c.args.size() == 1 ? std::string() : std::string("usage: tap TARGET");
+                               },
+                               [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                   Input* input = input_of(d, c);
+                                   UiSystem* ui = d.world().system<UiSystem>();
+                                   if (!input || !ui) {
+                                       return {};
+                                   }
+                                   const std::string& name = c.args[0].text;
+                                   GameObject* o = d.find_target(name);
+                                   Button* button = o ? o->get_component<Button>() : nullptr;
+                                   vec2 min;
+                                   vec2 max;
+                                   if (!o) {
+                                       d.fail(c, "tap: no object " + name);
+                                       return {};
+                                   }
+                                   if (!button) {
+                                       d.fail(c, "tap: " + o->path() + " has no Button");
+                                       return {};
+                                   }
+                                   if (!o->active_in_hierarchy() || !button->enabled() ||
+                                       !ui->screen_rect(*o, min, max) || max.x <= min.x || max.y <= min.y) {
+                                       d.fail(c, "tap: " + o->path() + " is inactive or hidden");
+                                       return {};
+                                   }
+                                   vec2 centre = (min + max) * 0.5f;
+                                   if (ui->widget_at(centre) != button) {
+                                       d.fail(c, "tap: " + o->path() + " is covered by another element");
+                                       return {};
+                                   }
+                                   if (!button->interactable) {
+                                       d.fail(c, "tap: " + o->path() + " is not interactable");
+                                       return {};
+                                   }
+                                   auto step = std::make_shared<int>(0);
+                                   auto finger = std::make_shared<int>(input->begin_touch(centre));
+                                   return [input, step, finger](float) {
+                                       switch ((*step)++) {
+                                           case 0:
+                                               return false;
+                                           case 1:
+                                               input->end_touch(*finger);
+                                               return false;
+                                           default:
+                                               return true;
+                                       }
+                                   };
+                               }});
+
+    // Look drags, frame by frame, until the main camera faces the target's centre.
+    driver.add_command(
+        "aim",
+        {[](const ScriptCommand& c) { return c.args.size() == 1 ? std::string() : std::string("usage: aim TARGET"); },
+         [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+             Input* input = input_of(d, c);
+             if (!input) {
+                 return {};
+             }
+             GameObject* target = d.find_target(c.args[0].text);
+             if (!target) {
+                 d.fail(c, "aim: no object " + c.args[0].text);
+                 return {};
+             }
+             if (!d.world().find_with_tag("MainCamera")) {
+                 d.fail(c, "aim: no main camera (an active object tagged MainCamera)");
+                 return {};
+             }
+             auto s = std::make_shared<AimState>();
+             s->target.reset(target);
+             World* world = &d.world();
+             ScriptDriver* driver = &d;
+             ScriptCommand command = c;
+             return [s, input, world, driver, command](float) {
+                 GameObject* cam = world->find_with_tag("MainCamera");
+                 GameObject* target = s->target.get();
+                 auto finish = [&](const std::string& failure) {
+                     if (s->finger >= 0) {
+                         input->end_touch(s->finger);
+                         s->finger = -1;
+                     }
+                     if (!failure.empty()) {
+                         driver->fail(command, failure);
+                     }
+                     return true;
+                 };
+                 if (!cam || !target) {
+                     return finish("aim: the camera or the target went away");
+                 }
+                 vec3 to = target->transform().position() - cam->transform().position();
+                 if (glm::length(to) < 1e-4f) {
+                     return finish({});
+                 }
+                 vec2 now = yaw_pitch(cam->transform().forward());
+                 vec2 want = yaw_pitch(to);
+                 vec2 error(wrap180(want.x - now.x), want.y - now.y);
+                 if (s->begun && s->last_drag != vec2(0.0f)) {
+                     vec2 turned(wrap180(now.x - s->last_angles.x), now.y - s->last_angles.y);
+                     for (int k = 0; k < 2; ++k) {
+                         if (std::abs(s->last_drag[k]) > 0.5f && std::abs(turned[k]) > 1e-4f) {
+                             s->gain[k] = turned[k] / s->last_drag[k];
+                         }
+                     }
+                 }
+                 if (std::abs(error.x) <= kAimTolerance && std::abs(error.y) <= kAimTolerance) {
+                     return finish({});
+                 }
+                 if (++s->frames > kAimMaxFrames) {
+                     return finish("aim: the view did not turn onto " + target->path() + " within " +
+                                   std::to_string(kAimMaxFrames) + " frames");
+                 }
+                 if (s->finger < 0) {
+                     s->position = look_start(*world, *input);
+                     s->finger = input->begin_touch(s->position);
+                     s->begun = true;
+                     s->last_drag = vec2(0.0f);
+                     s->last_angles = now;
+                     return false;
+                 }
+                 vec2 drag(0.0f);
+                 for (int k = 0; k < 2; ++k) {
+                     if (std::abs(error[k]) <= kAimTolerance * 0.5f) {
+                         continue;
+                     }
+                     if (s->gain[k] != 0) {
+                         drag[k] = error[k] / s->gain[k];
+                     } else {
+                         // A probe in the direction a player would drag: right turns
+                         // right, up looks up (lowers the pitch).
+                         drag[k] = k == 0 ? (error[k] > 0 ? 10.0f : -10.0f) : (error[k] > 0 ? -10.0f : 10.0f);
+                     }
+                     drag[k] = std::clamp(drag[k], -kAimMaxStep, kAimMaxStep);
+                 }
+                 s->last_drag = drag;
+                 s->last_angles = now;
+                 s->position += drag;
+                 input->move_touch(s->finger, s->position);
+                 return false;
+             };
+         }});
+}

@@ -381,6 +381,11 @@ void Audio::update_listener(World& world) {
     alListenerfv(AL_ORIENTATION, orientation);
 }
 
+void Audio::scene_awoken(World&, Scene&) {
+    listener_.reset();
+    listener_retry_ = 0;
+}
+
 void Audio::frame_end(World& world) {
     if (!available()) {
         return;
@@ -424,6 +429,9 @@ void Audio::advance(float seconds) {
     while (frames > 0) {
         size_t n = std::min(frames, kChunk);
         impl_->render(impl_->device, scratch_.data(), ALCsizei(n));
+        if (recording_) {
+            recording_->insert(recording_->end(), scratch_.begin(), scratch_.begin() + std::ptrdiff_t(n * 2));
+        }
         frames -= n;
     }
 }

@@ -40,8 +40,13 @@ public:
 
     // Advances loopback playback by seconds (the frame does this itself).
     void advance(float seconds);
+    // While set, loopback output is appended here (interleaved stereo, 44.1 kHz),
+    // so tests can listen to what the player would hear.
+    void record(std::vector<int16_t>* out) { recording_ = out; }
 
     void frame_end(World& world) override;
+    // A new scene may bring the main camera: look for it again at once.
+    void scene_awoken(World& world, Scene& scene) override;
 
     // Engine use, from AudioSource.
     uint32_t acquire_source();
@@ -78,4 +83,5 @@ private:
     int listener_retry_ = 0;
     double render_accumulator_ = 0;
     std::vector<int16_t> scratch_;
+    std::vector<int16_t>* recording_ = nullptr;
 };

@@ -196,6 +196,62 @@ TEST_F(AudioTest, WavAndOggFilesDecodeAndBrokenOnesAreRefused) {
     EXPECT_EQ(AudioClip::load(dir + "errand-broken.wav", "broken", err), nullptr);
 }
 
+double rms(const std::vector<int16_t>& samples) {
+    double sum = 0;
+    for (int16_t v : samples) {
+        sum += double(v) * double(v);
+    }
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+TEST_F(AudioTest, WhatIsHeardFollowsVolumeAndMasterVolume) {
+    AudioSource& s = source({"hum", nullptr});
+    s.loop = true;
+    s.play();
+    // Each take skips two frames after a change, for the mixer's short fade.
+    auto take = [&](int n) {
+        std::vector<int16_t> out;
+        frames(2);
+        audio->record(&out);
+        frames(n);
+        audio->record(nullptr);
+        return out;
+    };
+    std::vector<int16_t> full = take(30);
+    s.set_volume(0.5f);
+    std::vector<int16_t> half = take(30);
+    audio->set_master_volume(0);
+    std::vector<int16_t> muted = take(30);
+    // 30 frames of 1/60 s at 44.1 kHz, two channels.
+    EXPECT_EQ(full.size(), size_t(30 * 735 * 2));
+    EXPECT_GT(rms(full), 500);
+    EXPECT_NEAR(rms(half) / rms(full), 0.5, 0.05);
+    EXPECT_LT(rms(muted), 1);
+}
+
+TEST_F(AudioTest, A3DSourceSoundsFromItsSideOfTheCamera) {
+    GameObject& cam = scene->create_object("Main Camera");
+    cam.set_tag("MainCamera");
+    cam.transform().set_euler_angles({0, 90, 0});  // facing +X: +Z is now on the left
+    AudioSource& s = source({"hum", nullptr});
+    s.spatial = true;
+    s.loop = true;
+    s.transform().set_position({0, 0, 4});
+    s.play();
+    frames(2);
+    std::vector<int16_t> out;
+    audio->record(&out);
+    frames(20);
+    audio->record(nullptr);
+    double left = 0;
+    double right = 0;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) {
+        left += std::abs(double(out[i]));
+        right += std::abs(double(out[i + 1]));
+    }
+    EXPECT_GT(left, right * 2) << "left " << left << ", right " << right;
+}
+
 TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {
     std::shared_ptr<AudioClip> step = audio->clip({"footstep_grass_1", nullptr});
     ASSERT_NE(step, nullptr);

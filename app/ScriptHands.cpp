@@ -1,14 +1,17 @@
 #include "app/ScriptHands.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ScriptDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/nav/Navigation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 
@@ -89,6 +92,124 @@ struct AimState {
     vec2 gain{0.0f};  // degrees per pixel, signed; 0 until measured
     bool begun = false;
 };
+
+// Metres from the target that count as there when no radius is given.
+constexpr float kWalkRadius = 1.0f;
+// A path corner counts as passed this close (horizontally).
+constexpr float kCornerReach = 0.3f;
+// The timeout assumes at least this pace, in metres per second.
+constexpr float kWalkMinSpeed = 1.0f;
+constexpr float kWalkSlack = 5.0f;
+// The path is planned again this often, so a push or a slide does not lose it.
+constexpr float kReplanSeconds = 1.0f;
+
+float flat_distance(vec3 a, vec3 b) {
+    return glm::length(vec2(a.x - b.x, a.z - b.z));
+}
+
+float path_length(const std::vector<vec3>& corners) {
+    float total = 0;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        total += glm::length(corners[i] - corners[i - 1]);
+    }
+    return total;
+}
+
+struct WalkState {
+    Ref<GameObject> player;
+    Ref<GameObject> target;
+    float radius = kWalkRadius;
+    std::vector<vec3> corners;
+    size_t next = 1;
+    float time_left = 0;
+    float since_plan = 0;
+    // Arrived: the stick is let go and one frame runs so everything sees it.
+    bool arrived = false;
+};
+
+std::string metres(float m) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f m", double(m));
+    return buf;
+}
+
+bool plan_walk(const Navigation& nav, WalkState& s, std::string& err) {
+    vec3 from = s.player->transform().position();
+    vec3 to = s.target->transform().position();
+    NavPath path = nav.find_path(from, to);
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) {
+        err = "no path from the player to " + s.target->path();
+        return false;
+    }
+    // A partial path is good enough only if it ends within reach of the target.
+    if (path.status == NavPathStatus::Partial && flat_distance(path.corners.back(), to) > s.radius) {
+        err = "no complete path from the player to " + s.target->path() + " (the nearest point is " +
+              metres(flat_distance(path.corners.back(), to)) + " away)";
+        return false;
+    }
+    s.corners = std::move(path.corners);
+    s.next = s.corners.size() > 1 ? 1 : 0;
+    s.since_plan = 0;
+    return true;
+}
+
+bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& driver, const ScriptCommand& c,
+               float dt) {
+    auto finish = [&](const std::string& failure) {
+        input.hold_joystick({0, 0});
+        if (!failure.empty()) {
+            driver.fail(c, failure);
+        }
+        return true;
+    };
+    if (s.arrived) {
+        return true;
+    }
+    GameObject* player = s.player.get();
+    GameObject* target = s.target.get();
+    if (!player || !target) {
+        return finish("walkto: the player or the target went away");
+    }
+    vec3 at = player->transform().position();
+    float to_target = flat_distance(at, target->transform().position());
+    if (to_target <= s.radius) {
+        input.hold_joystick({0, 0});
+        s.arrived = true;
+        return false;
+    }
+    s.time_left -= dt;
+    if (s.time_left < 0) {
+        return finish("walkto: did not reach " + target->path() + " in time (" + metres(to_target) + " away)");
+    }
+    s.since_plan += dt;
+    if (s.since_plan >= kReplanSeconds) {
+        std::string err;
+        if (!plan_walk(nav, s, err)) {
+            return finish("walkto: " + err);
+        }
+    }
+    while (s.next + 1 < s.corners.size() && flat_distance(at, s.corners[s.next]) < kCornerReach) {
+        ++s.next;
+    }
+    vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : target->transform().position();
+    vec3 dir = aim - at;
+    dir.y = 0;
+    if (glm::length(dir) < 1e-4f) {
+        dir = target->transform().position() - at;
+        dir.y = 0;
+    }
+    dir = math::normalize_or_zero(dir);
+    // The stick moves the player in its own frame: forward is up, right is right.
+    vec3 fwd = player->transform().forward();
+    vec3 right = player->transform().right();
+    vec2 axes(glm::dot(dir, math::normalize_or_zero(vec3(right.x, 0, right.z))),
+              glm::dot(dir, math::normalize_or_zero(vec3(fwd.x, 0, fwd.z))));
+    // Ease off near the end so a small radius is not overshot.
+    float pace = std::clamp(to_target / 1.5f, 0.35f, 1.0f);
+    vec3 unit = math::normalize_or_zero(vec3(axes, 0));
+    input.hold_joystick(vec2(unit.x, unit.y) * pace);
+    return false;
+}
 
 }  // namespace
 
@@ -271,4 +392,52 @@ void add_input_commands(ScriptDriver& driver) {
                  return false;
              };
          }});
+    // Walks the player (tagged "Player") along a navigation path with the
+    // joystick, as a player steering by the stick would.
+    driver.add_command("walkto",
+                       {[](const ScriptCommand& c) {
+                            float r = 0;
+                            if (c.args.empty() || c.args.size() > 2 ||
+                                (c.args.size() == 2 && (!parse_float(c.args[1].text, r) || r <= 0))) {
+                                return std::string("usage: walkto TARGET [RADIUS] (a radius in metres, above 0)");
+                            }
+                            return std::string();
+                        },
+                        [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                            Input* input = input_of(d, c);
+                            if (!input) {
+                                return {};
+                            }
+                            GameObject* target = d.find_target(c.args[0].text);
+                            GameObject* player = d.world().find_with_tag("Player");
+                            Navigation* nav = d.world().system<Navigation>();
+                            if (!target) {
+                                d.fail(c, "walkto: no object " + c.args[0].text);
+                                return {};
+                            }
+                            if (!player) {
+                                d.fail(c, "walkto: no player (an active object tagged Player)");
+                                return {};
+                            }
+                            if (!nav || !nav->mesh()) {
+                                d.fail(c, "walkto: the scene has no navigation mesh");
+                                return {};
+                            }
+                            auto s = std::make_shared<WalkState>();
+                            s->player.reset(player);
+                            s->target.reset(target);
+                            s->radius = c.args.size() == 2 ? arg(c, 1) : kWalkRadius;
+                            std::string err;
+                            if (!plan_walk(*nav, *s, err)) {
+                                d.fail(c, "walkto: " + err);
+                                return {};
+                            }
+                            // Generous: the path at a slow walk, plus time to get going.
+                            s->time_left = path_length(s->corners) / kWalkMinSpeed + kWalkSlack;
+                            ScriptDriver* driver = &d;
+                            ScriptCommand command = c;
+                            return [s, input, nav, driver, command](float dt) {
+                                return walk_step(*s, *input, *nav, *driver, command, dt);
+                            };
+                        }});
 }

@@ -16,14 +16,16 @@ class PixelTest : public ::testing::Test {
 protected:
     static constexpr int kSize = 64;
 
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { open_window(kSize, kSize); }
+    // A suite that needs another size calls this from its own SetUpTestSuite.
+    static void open_window(int width, int height) {
         // Pixel tests read back what they draw, which only the offscreen driver
         // guarantees (a hidden desktop window may own no pixels).
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         window_ = std::make_unique<Window>();
         WindowOptions o;
-        o.width = kSize;
-        o.height = kSize;
+        o.width = width;
+        o.height = height;
         o.hidden = true;
         o.vsync = false;
         if (!window_->open(o, &skip_reason_)) {

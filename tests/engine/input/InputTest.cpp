@@ -6,38 +6,22 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "support/SdlEvents.h"
 
 namespace {
+
+using sdl_events::finger;
+using sdl_events::key;
+
+// A left-button event from a mouse (which) at window x, y.
+SDL_Event mouse_button(Uint32 type, Uint32 which, int x, int y) {
+    return sdl_events::mouse(type, x, y, which);
+}
 
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override { input = &world.add_system(std::make_unique<Input>(1920, 1080)); }
     void step() { world.step(1.0f / 60); }
-
-    SDL_Event finger(Uint32 type, SDL_TouchID touch, SDL_FingerID id, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = touch;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        return e;
-    }
-    SDL_Event mouse_button(Uint32 type, Uint32 which, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.which = which;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        return e;
-    }
-    SDL_Event key(Uint32 type, SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.scancode = code;
-        return e;
-    }
 
     World world;
     Input* input = nullptr;

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "engine/core/World.h"
-#include "engine/platform/Window.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -17,51 +13,35 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "support/PixelTest.h"
 
 namespace {
 
 // The UI drawn by the real renderer into an offscreen window of 480 x 270 (a
 // quarter of the reference, so every reference pixel is a quarter pixel).
-class UiPixelTest : public ::testing::Test {
+class UiPixelTest : public PixelTest {
 protected:
     static constexpr int kW = 480;
     static constexpr int kH = 270;
 
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        window_ = std::make_unique<Window>();
-        WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.hidden = true;
-        o.vsync = false;
-        if (!window_->open(o, &skip_reason_)) {
-            window_.reset();
-        }
-    }
-    static void TearDownTestSuite() { window_.reset(); }
+    static void SetUpTestSuite() { open_window(kW, kH); }
 
     void SetUp() override {
-        if (!window_) {
-            GTEST_SKIP() << "no GL context can be made here: " << skip_reason_;
+        PixelTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        renderer_ = std::make_unique<Renderer>(*window_, ERRAND_CONTENT_DIR);
-        ASSERT_TRUE(renderer_->ready());
         ui_ = &world_.add_system(std::make_unique<UiSystem>(ERRAND_CONTENT_DIR));
         renderer_->add_2d_client(ui_);
-        scene_ = &world_.create_scene("UiPixels");
-        GameObject& cam = scene_->create_object("Camera");
-        cam.set_tag("MainCamera");
-        cam.add_component<Camera>().background = {0, 0, 0, 1};
+        add_camera();
         canvas_ = &scene_->create_object("Canvas");
         canvas_->add_component<Canvas>();
-        scene_->wake();
     }
     void TearDown() override {
         if (renderer_) {
             renderer_->remove_2d_client(ui_);
         }
-        renderer_.reset();
+        PixelTest::TearDown();
     }
 
     GameObject& element(const std::string& name, vec2 anchor, vec2 size, vec2 offset, GameObject* parent = nullptr) {
@@ -74,23 +54,8 @@ protected:
         return o;
     }
 
-    Texture2D render() {
-        renderer_->render(world_);
-        return renderer_->read_pixels();
-    }
-    // Top row first, as read back.
-    static vec3 pixel(const Texture2D& image, int x, int y) {
-        const uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-        return vec3(p[0], p[1], p[2]);
-    }
-
-    static inline std::unique_ptr<Window> window_;
-    static inline std::string skip_reason_;
-    World world_;
-    Scene* scene_ = nullptr;
     GameObject* canvas_ = nullptr;
     UiSystem* ui_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
 };
 
 TEST_F(UiPixelTest, PanelsButtonsSlidersJoystickAndTextDrawWhereTheyAreLaidOut) {

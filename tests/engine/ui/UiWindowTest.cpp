@@ -16,6 +16,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRect.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -70,22 +71,8 @@ TEST(UiWindowTest, MouseAndKeyboardWorkTheControlsInAWindow) {
         world.step(1.0f / 60);
     };
     auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
-    auto mouse = [&](Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        e.motion.x = x;
-        e.motion.y = y;
-        push(e);
-    };
-    auto key = [&](Uint32 type, SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.scancode = code;
-        push(e);
-    };
+    auto mouse = [&](Uint32 type, int x, int y) { push(sdl_events::mouse(type, x, y)); };
+    auto key = [&](Uint32 type, SDL_Scancode code) { push(sdl_events::key(type, code)); };
 
     // A click on the play button (window y is down: its centre is the window's centre).
     mouse(SDL_MOUSEBUTTONDOWN, 480, 270);

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "tests/game/player/YardWorld.h"
+
+namespace {
+
+// The yard's screen is 1920 wide: the middle line is x = 960.
+class CameraControllerTest : public YardWorld {
+protected:
+    float yaw() { return player().transform().euler_angles().y; }
+    // Signed change of yaw since `from`, for small turns either way.
+    float turned(float from) {
+        float d = yaw() - from;
+        if (d > 180) {
+            d -= 360;
+        } else if (d < -180) {
+            d += 360;
+        }
+        return d;
+    }
+    int down(vec2 at) {
+        int id = input().begin_touch(at);
+        step();
+        return id;
+    }
+};
+
+TEST_F(CameraControllerTest, TenPixelDragAtSensitivityTenTurnsAboutOnePointSixSevenDegrees) {
+    int finger = down({1500, 500});
+    EXPECT_EQ(look().rightFingerId, finger);
+    const float before = yaw();
+    input().move_touch(finger, {1510, 500});
+    step();
+    EXPECT_NEAR(turned(before), 10 * 10 * kDt, 1e-3f);
+    EXPECT_NEAR(turned(before), 1.667f, 0.001f);
+    EXPECT_NEAR(look().lookInput.x, 10 * 10 * kDt, 1e-5f);
+
+    // A finger resting still gives zero input: the turning stops.
+    const float after_drag = yaw();
+    step(5);
+    EXPECT_EQ(look().lookInput, vec2(0.0f));
+    EXPECT_NEAR(turned(after_drag), 0.0f, 1e-4f);
+}
+
+TEST_F(CameraControllerTest, SensitivityIsReadEveryFrame) {
+    int finger = down({1500, 500});
+    prefs().set_float("CameraSensitivity", 30);
+    const float before = yaw();
+    input().move_touch(finger, {1510, 500});
+    step();
+    EXPECT_EQ(look().cameraSensitivity, 30.0f);
+    EXPECT_NEAR(turned(before), 10 * 30 * kDt, 1e-3f);
+}
+
+TEST_F(CameraControllerTest, PitchHoldsExactlyAtStraightUpAndDown) {
+    int finger = down({1500, 500});
+    vec2 at{1500, 500};
+    // A drag upward (positive y) tilts the view up: the pitch value goes down.
+    for (int i = 0; i < 10; ++i) {
+        at.y += 1000;
+        input().move_touch(finger, at);
+        step();
+    }
+    EXPECT_EQ(look().cameraPitch, -90.0f);
+    const vec3 up = camera().transform().forward();
+    EXPECT_NEAR(up.y, 1.0f, 1e-4f);
+    for (int i = 0; i < 20; ++i) {
+        at.y -= 1000;
+        input().move_touch(finger, at);
+        step();
+    }
+    EXPECT_EQ(look().cameraPitch, 90.0f);
+    EXPECT_NEAR(camera().transform().forward().y, -1.0f, 1e-4f);
+    // Only the pitch sits on the camera: no yaw or roll of its own.
+    EXPECT_NEAR(camera().transform().local_euler_angles().y, 0.0f, 1e-3f);
+}
+
+TEST_F(CameraControllerTest, InvertLookFlipsTheVerticalDrag) {
+    prefs().set_float("InvertLook", 1);
+    int finger = down({1500, 500});
+    input().move_touch(finger, {1500, 530});
+    step();
+    EXPECT_NEAR(look().cameraPitch, 30 * 10 * kDt, 1e-4f);
+    // The horizontal turn is left as it is.
+    EXPECT_NEAR(look().lookInput.x, 0.0f, 1e-6f);
+}
+
+TEST_F(CameraControllerTest, ATouchLooksOnlyByTheHalfItBeganOn) {
+    LogCapture log;
+    // Begins left and slides right: tracked as the left finger, never looks.
+    int left = down({400, 500});
+    EXPECT_EQ(look().leftFingerId, left);
+    const float before = yaw();
+    input().move_touch(left, {1200, 500});
+    step();
+    input().move_touch(left, {1600, 500});
+    step();
+    EXPECT_EQ(look().rightFingerId, -1);
+    EXPECT_NEAR(turned(before), 0.0f, 1e-4f);
+    EXPECT_EQ(log.count("Rotating"), 0u);
+
+    // Begins right and slides over to the left: keeps looking.
+    int right = down({1400, 500});
+    input().move_touch(right, {900, 500});
+    step();
+    input().move_touch(right, {700, 500});
+    step();
+    EXPECT_EQ(look().rightFingerId, right);
+    EXPECT_LT(turned(before), -50.0f);
+    EXPECT_GE(log.count("Rotating"), 3u);
+
+    input().end_touch(left);
+    step();
+    EXPECT_TRUE(log.contains("Stopped tracking left finger"));
+    input().end_touch(right);
+    step();
+    EXPECT_TRUE(log.contains("Stopped tracking right finger"));
+    EXPECT_EQ(look().leftFingerId, -1);
+    EXPECT_EQ(look().rightFingerId, -1);
+}
+
+TEST_F(CameraControllerTest, TouchOnTheMiddleLineOrOnAClaimedHalfIsIgnored) {
+    int middle = down({960, 500});
+    EXPECT_EQ(look().leftFingerId, -1);
+    EXPECT_EQ(look().rightFingerId, -1);
+    int right = down({1500, 500});
+    int second = down({1700, 500});
+    EXPECT_EQ(look().rightFingerId, right);
+    // The ignored touches stay ignored: ending them releases nothing.
+    LogCapture log;
+    input().end_touch(middle);
+    input().end_touch(second);
+    step();
+    EXPECT_EQ(look().rightFingerId, right);
+    EXPECT_FALSE(log.contains("Stopped tracking right finger"));
+}
+
+TEST_F(CameraControllerTest, CanLookFalseTracksNoBeginOrEnd) {
+    int right = down({1500, 500});
+    input().move_touch(right, {1520, 500});
+    step();
+    look().CanLook = false;
+    // Ends while locked: the finger stays claimed. The other one goes down
+    // first so the two never share an id.
+    int other = input().begin_touch({1600, 500});
+    input().end_touch(right);
+    LogCapture log;
+    step(3);
+    EXPECT_EQ(log.count("Rotating"), 0u);
+    EXPECT_EQ(look().rightFingerId, right);
+
+    look().CanLook = true;
+    const float before = yaw();
+    input().move_touch(other, {1610, 500});
+    step();
+    // The touch that began meanwhile was never tracked; the stale claim still
+    // turns by the last input, as nothing cleared it.
+    EXPECT_EQ(look().rightFingerId, right);
+    EXPECT_NEAR(turned(before), 20 * 10 * kDt, 1e-3f);
+    EXPECT_FALSE(log.contains("Stopped tracking right finger"));
+}
+
+TEST(CameraControllerScreen, HalfWidthIsIntegerHalfOfTheScreen) {
+    World world;
+    EngineOptions options;
+    options.width = 1081;
+    options.content_dir = ERRAND_CONTENT_DIR;
+    install_engine_systems(world, options);
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(ERRAND_TEST_FIXTURES "/yard.scene.json"));
+    world.step(1.0f / 60);
+    world.step(1.0f / 60);
+    EXPECT_EQ(world.find_component<CameraController>()->halfScreenWidth, 540.0f);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "game/player/FootStepDetection.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
@@ -15,9 +16,11 @@ bool beyond_threshold(float axis) {
     return axis > kWalkThreshold || axis < -kWalkThreshold;
 }
 
+// Logs only the switch, not every frame, so a walk's log shows the surfaces in turn.
 void set_player_active(const Ref<GameObject>& player, bool active) {
     if (player && player->active_self() != active) {
         player->set_active(active);
+        Log::debug(std::string(active ? "footstep player on: " : "footstep player off: ") + player->name());
     }
 }
 
@@ -50,7 +53,7 @@ void FootStepDetection::on_frame() {
 }
 
 void FootStepDetection::on_after_frame() {
-    const PhysicsWorld* physics = world().system<PhysicsWorld>();
+    PhysicsWorld* physics = world().system<PhysicsWorld>();
     if (!physics) {
         return;
     }

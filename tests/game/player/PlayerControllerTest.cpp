@@ -88,6 +88,24 @@ TEST_F(PlayerControllerTest, HeldJumpJumpsAgainOnEveryGroundedFrame) {
     EXPECT_NEAR(highest, 8.0f * 8.0f / (2 * 20.0f), 0.15f);
 }
 
+TEST_F(PlayerControllerTest, WalksUpAndOverTheLowStep) {
+    // The step lies across the concrete at z 9..10, 0.2 high.
+    place_player({0, 0.05f, 7});
+    step(5);
+    input().hold_joystick({0, 1});
+    float highest_on_step = 0;
+    for (int i = 0; i < 45; ++i) {
+        step();
+        const vec3 p = player().transform().position();
+        if (p.z > 9.3f && p.z < 9.7f) {
+            highest_on_step = std::max(highest_on_step, p.y);
+        }
+    }
+    EXPECT_GT(highest_on_step, 0.15f);
+    EXPECT_GT(player().transform().position().z, 11.0f);
+    EXPECT_LT(player().transform().position().y, 0.1f);
+}
+
 TEST_F(PlayerControllerTest, CanMoveFalseIgnoresJoystickAndJumpButStillFalls) {
     controller().canMove = false;
     place_player({0, 3, 0});

@@ -114,7 +114,9 @@ protected:
         source.play_on_activate = false;
         auto& steps = o.add_component<FootStepPlayer>();
         for (auto& c : clips) {
-            steps.SoundsTest.push_back({c});
+            Asset<AudioClip> clip;
+            clip.name = c;
+            steps.SoundsTest.push_back(clip);
         }
         steps.TimeBetweenSteps = between;
         return steps;
@@ -125,7 +127,9 @@ protected:
 TEST_F(FootStepPlayerTest, AStepIsSkippedNotDelayedWhileTheClipPlays) {
     const float between = 0.15f;
     FootStepPlayer& steps = make_player({"footstep_grass_4"}, between);
-    const float length = world.system<Audio>()->clip({"footstep_grass_4"})->length();
+    Asset<AudioClip> clip;
+    clip.name = "footstep_grass_4";
+    const float length = world.system<Audio>()->clip(clip)->length();
     ASSERT_GT(length, between);
     ASSERT_LT(length, 2 * between - 4 * kDt);
     steps.game_object().set_active(true);

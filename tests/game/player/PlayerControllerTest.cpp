@@ -75,13 +75,14 @@ TEST_F(PlayerControllerTest, HeldJumpJumpsAgainOnEveryGroundedFrame) {
     int jumps = 0;
     float highest = 0;
     for (int i = 0; i < 180; ++i) {
+        // The frame after a move that ended on the ground jumps again at once.
+        const bool was_grounded = grounded();
         step();
         if (controller().moveDirection.y == jumped) {
             ++jumps;
         }
         highest = std::max(highest, player().transform().position().y);
-        // A grounded frame with the button held never passes without a jump.
-        EXPECT_FALSE(grounded() && controller().moveDirection.y != jumped) << "frame " << i;
+        EXPECT_EQ(was_grounded, controller().moveDirection.y == jumped) << "frame " << i;
     }
     // Each jump is 0.8 s in the air; three seconds hold three of them or more.
     EXPECT_GE(jumps, 3);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "tests/game/player/YardWorld.h"
 
 namespace {
@@ -159,6 +160,20 @@ TEST_F(CameraControllerTest, CanLookFalseTracksNoBeginOrEnd) {
     EXPECT_EQ(look().rightFingerId, right);
     EXPECT_NEAR(turned(before), 20 * 10 * kDt, 1e-3f);
     EXPECT_FALSE(log.contains("Stopped tracking right finger"));
+}
+
+TEST_F(CameraControllerTest, FieldOfViewFollowsTheSettingOnceOneIsStored) {
+    Camera& view = *camera().get_component<Camera>();
+    const float scene_value = view.field_of_view;
+    step();
+    EXPECT_EQ(view.field_of_view, scene_value);
+    prefs().set_float("FieldOfView", 75);
+    step();
+    EXPECT_EQ(view.field_of_view, 75.0f);
+    // A stored value no view could have is ignored.
+    prefs().set_float("FieldOfView", 5000);
+    step();
+    EXPECT_EQ(view.field_of_view, 75.0f);
 }
 
 TEST(CameraControllerScreen, HalfWidthIsIntegerHalfOfTheScreen) {

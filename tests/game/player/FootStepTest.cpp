@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "game/player/FootStepPlayer.h"
 #include "tests/game/player/YardWorld.h"
@@ -42,6 +43,7 @@ TEST_F(FootStepDetectionTest, WalkingThresholdIsStrictlyAboveOneTenth) {
 }
 
 TEST_F(FootStepDetectionTest, PlayersSwitchWithTheSurfaceUnderfoot) {
+    LogCapture log;
     input().hold_joystick({0, 1});
     std::string seen;
     for (int i = 0; i < 170 && player().transform().position().z < 20; ++i) {
@@ -54,6 +56,18 @@ TEST_F(FootStepDetectionTest, PlayersSwitchWithTheSurfaceUnderfoot) {
         }
     }
     EXPECT_EQ(seen, "GCD");
+    // The log tells the same story, one line per switch.
+    std::vector<std::string> switches;
+    for (const LogLine& line : log.lines()) {
+        if (line.text.rfind("footstep player", 0) == 0) {
+            switches.push_back(line.text);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "footstep player on: GrassPlayer", "footstep player off: GrassPlayer",
+        "footstep player on: ConcretePlayer", "footstep player off: ConcretePlayer",
+        "footstep player on: DirtPlayer"};
+    EXPECT_EQ(switches, expected);
     EXPECT_TRUE(detector().IsDirt);
     EXPECT_FALSE(detector().IsGrass || detector().IsConcrete);
 }

@@ -6,9 +6,9 @@
 namespace PlayerSettings {
 
 namespace {
-// A stored angle outside this is a corrupt value, not a view anyone wants.
-constexpr float kMinFieldOfView = 20;
-constexpr float kMaxFieldOfView = 140;
+// The pause menu's slider range; a stored angle outside it is a corrupt value.
+constexpr float kMinFieldOfView = 50;
+constexpr float kMaxFieldOfView = 100;
 }  // namespace
 
 bool invert_look(const World& world) {

@@ -63,10 +63,9 @@ TEST_F(FootStepDetectionTest, PlayersSwitchWithTheSurfaceUnderfoot) {
             switches.push_back(line.text);
         }
     }
-    const std::vector<std::string> expected = {
-        "footstep player on: GrassPlayer", "footstep player off: GrassPlayer",
-        "footstep player on: ConcretePlayer", "footstep player off: ConcretePlayer",
-        "footstep player on: DirtPlayer"};
+    const std::vector<std::string> expected = {"footstep player on: GrassPlayer", "footstep player off: GrassPlayer",
+                                               "footstep player on: ConcretePlayer",
+                                               "footstep player off: ConcretePlayer", "footstep player on: DirtPlayer"};
     EXPECT_EQ(switches, expected);
     EXPECT_TRUE(detector().IsDirt);
     EXPECT_FALSE(detector().IsGrass || detector().IsConcrete);

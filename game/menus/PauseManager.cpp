@@ -1,0 +1,78 @@
+#include "game/menus/PauseManager.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/flow/SceneNames.h"
+
+ERRAND_REGISTER_COMPONENT(PauseManager)
+
+namespace {
+void set_shown(const Ref<GameObject>& object, bool shown) {
+    if (object) {
+        object->set_active(shown);
+    }
+}
+}  // namespace
+
+void PauseManager::PauseClick() {
+    if (auto* prefs = world().system<Preferences>()) {
+        if (SensitivitySlider) {
+            SensitivitySlider->set_value(prefs->get_float(prefs_keys::CameraSensitivity.name));
+        }
+        if (AudioSlider) {
+            AudioSlider->set_value(prefs->get_float(prefs_keys::GameAudio.name));
+        }
+    }
+    if (Extras) {
+        Extras->LoadSettings();
+    }
+    set_shown(PauseMenu, true);
+    set_shown(ControllUI, false);
+    set_shown(InteractUI, false);
+    set_shown(GeneralUI, false);
+    world().time().time_scale = 0;
+}
+
+void PauseManager::ContinueClick() {
+    set_shown(PauseMenu, false);
+    set_shown(ControllUI, true);
+    set_shown(InteractUI, true);
+    set_shown(GeneralUI, true);
+    world().time().time_scale = 1;
+}
+
+void PauseManager::MainMenuClick() {
+    // Before the load, so the menu does not open frozen.
+    world().time().time_scale = 1;
+    if (auto* scenes = world().system<SceneManager>()) {
+        scenes->load(scene_names::MainMenu);
+    }
+}
+
+void PauseManager::ApplySettings() {
+    auto* prefs = world().system<Preferences>();
+    if (!prefs) {
+        return;
+    }
+    if (SensitivitySlider) {
+        prefs->set_float(prefs_keys::CameraSensitivity.name, SensitivitySlider->value);
+    }
+    if (AudioSlider) {
+        prefs->set_float(prefs_keys::GameAudio.name, AudioSlider->value);
+    }
+    if (Extras) {
+        Extras->SaveSettings();
+    }
+}
+
+void PauseManager::on_frame() {
+    auto* prefs = world().system<Preferences>();
+    auto* audio = world().system<Audio>();
+    if (prefs && audio) {
+        audio->set_master_volume(prefs->get_float(prefs_keys::GameAudio.name));
+    }
+}

@@ -193,7 +193,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         }
         c->states.push_back(std::move(s));
     }
-    for (const auto& [name, value] : j.value("parameters", json::object()).items()) {
+    // items() does not keep a temporary alive: name the object first.
+    const json parameters = j.value("parameters", json::object());
+    for (const auto& [name, value] : parameters.items()) {
         c->parameters.emplace_back(name, value.is_boolean() && value.get<bool>());
     }
     for (const auto& jt : j.value("transitions", json::array())) {
@@ -201,7 +203,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         t.from = jt.value("from", "*");
         t.to = jt.value("to", "");
         t.at_end = jt.value("at_end", false);
-        for (const auto& [name, value] : jt.value("when", json::object()).items()) {
+        const json when = jt.value("when", json::object());
+        for (const auto& [name, value] : when.items()) {
             t.conditions.emplace_back(name, value.is_boolean() && value.get<bool>());
         }
         if (!c->state(t.to)) {

@@ -42,9 +42,13 @@ Sequence AsLoader::LoadSceneTestShop() {
     co_await load_and_wait(scene_names::BlankScene2);
 }
 
-Sequence AsLoader::LoadSceneTestBaseIntro() { co_await load_and_wait(scene_names::Basement); }
+Sequence AsLoader::LoadSceneTestBaseIntro() {
+    co_await load_and_wait(scene_names::Basement);
+}
 
-Sequence AsLoader::LoadSceneTestBaseMain() { co_await load_and_wait(scene_names::BASETEST); }
+Sequence AsLoader::LoadSceneTestBaseMain() {
+    co_await load_and_wait(scene_names::BASETEST);
+}
 
 Sequence AsLoader::load_and_wait(std::string_view scene) {
     auto* scenes = world().system<SceneManager>();

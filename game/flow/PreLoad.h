@@ -16,5 +16,4 @@ protected:
     void on_start() override;
 };
 BOOST_DESCRIBE_STRUCT(PreLoad, (Component),
-                      (IsInMainMenuScene, IsInIntroScene, IsInShopScene, IsInBasementintroScene,
-                       IsInBasementmainScene))
+                      (IsInMainMenuScene, IsInIntroScene, IsInShopScene, IsInBasementintroScene, IsInBasementmainScene))

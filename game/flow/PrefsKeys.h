@@ -50,16 +50,17 @@ inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, 
 // applies the pause menu, so a missing key means its default (use setting()).
 inline constexpr PrefKey InvertLook{"InvertLook", PrefType::Float, 0, "1 inverts the vertical look"};
 inline constexpr PrefKey HeadBob{"HeadBob", PrefType::Float, 1, "1 bobs the head while walking, 0 keeps it still"};
-inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60, "the camera's vertical field of view, degrees"};
+inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
+                                     "the camera's vertical field of view, degrees"};
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
 
 // The whole table, in the order above.
 inline constexpr std::array<PrefKey, 19> kAll{{
-    FirstScenePlayed, SavedScene,       LevelUnlock[0], LevelUnlock[1], LevelUnlock[2],
-    LevelUnlock[3],   LevelUnlock[4],   LevelUnlock[5], LevelUnlock[6], LevelUnlock[7],
-    LevelUnlock[8],   LevelUnlock[9],   LevelUnlock[10], CameraSensitivity, GameAudio,
-    DefaultSettings,  InvertLook,       HeadBob,        FieldOfView,
+    FirstScenePlayed, SavedScene,     LevelUnlock[0],  LevelUnlock[1],    LevelUnlock[2],
+    LevelUnlock[3],   LevelUnlock[4], LevelUnlock[5],  LevelUnlock[6],    LevelUnlock[7],
+    LevelUnlock[8],   LevelUnlock[9], LevelUnlock[10], CameraSensitivity, GameAudio,
+    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

@@ -5,4 +5,6 @@
 
 ERRAND_REGISTER_COMPONENT(ReEnableAnim)
 
-void ReEnableAnim::on_start() { world().time().time_scale = 1; }
+void ReEnableAnim::on_start() {
+    world().time().time_scale = 1;
+}

@@ -61,7 +61,6 @@ void ExtraSettings::show() {
 void ExtraSettings::on_frame() {
     // The slider's label follows it while it is dragged.
     if (FieldOfViewSlider && FieldOfViewText) {
-        FieldOfViewText->text =
-            "Field of view: " + std::to_string(int(std::round(FieldOfViewSlider->clamped_value())));
+        FieldOfViewText->text = "Field of view: " + std::to_string(int(std::round(FieldOfViewSlider->clamped_value())));
     }
 }

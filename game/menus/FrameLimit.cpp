@@ -5,4 +5,6 @@
 
 ERRAND_REGISTER_COMPONENT(FrameLimit)
 
-void FrameLimit::on_start() { world().time().target_frame_rate = 60; }
+void FrameLimit::on_start() {
+    world().time().target_frame_rate = 60;
+}

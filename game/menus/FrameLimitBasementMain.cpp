@@ -5,4 +5,6 @@
 
 ERRAND_REGISTER_COMPONENT(FrameLimitBasementMain)
 
-void FrameLimitBasementMain::on_start() { world().time().target_frame_rate = 15; }
+void FrameLimitBasementMain::on_start() {
+    world().time().target_frame_rate = 15;
+}

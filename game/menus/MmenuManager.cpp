@@ -6,16 +6,9 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/menus/SetShown.h"
 
 ERRAND_REGISTER_COMPONENT(MmenuManager)
-
-namespace {
-void set_shown(const Ref<GameObject>& screen, bool shown) {
-    if (screen) {
-        screen->set_active(shown);
-    }
-}
-}  // namespace
 
 void MmenuManager::show(bool main, bool stages, bool more, bool credits, bool title) {
     set_shown(MainScreen, main);
@@ -25,10 +18,18 @@ void MmenuManager::show(bool main, bool stages, bool more, bool credits, bool ti
     set_shown(GameTitleImage, title);
 }
 
-void MmenuManager::StagesClick() { show(false, true, false, false, false); }
-void MmenuManager::MoreClick() { show(false, false, true, false, false); }
-void MmenuManager::CreditsClick() { show(false, false, false, true, false); }
-void MmenuManager::BackButton() { show(true, false, false, false, true); }
+void MmenuManager::StagesClick() {
+    show(false, true, false, false, false);
+}
+void MmenuManager::MoreClick() {
+    show(false, false, true, false, false);
+}
+void MmenuManager::CreditsClick() {
+    show(false, false, false, true, false);
+}
+void MmenuManager::BackButton() {
+    show(true, false, false, false, true);
+}
 
 void MmenuManager::basementMainButton() {
     if (auto* scenes = world().system<SceneManager>()) {
@@ -37,7 +38,9 @@ void MmenuManager::basementMainButton() {
 }
 
 // open_url refuses anything but http and https, so a scene cannot run a command through it.
-void MmenuManager::YoutubeButton() { open_url(linkURL); }
+void MmenuManager::YoutubeButton() {
+    open_url(linkURL);
+}
 
 void MmenuManager::QuitClick() {
     if (auto* prefs = world().system<Preferences>()) {

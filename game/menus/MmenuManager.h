@@ -29,5 +29,5 @@ private:
     void show(bool main, bool stages, bool more, bool credits, bool title);
 };
 BOOST_DESCRIBE_STRUCT(MmenuManager, (Component),
-                      (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, StagesClick,
-                       MoreClick, CreditsClick, BackButton, basementMainButton, YoutubeButton, QuitClick))
+                      (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, StagesClick, MoreClick,
+                       CreditsClick, BackButton, basementMainButton, YoutubeButton, QuitClick))

@@ -7,16 +7,9 @@
 #include "engine/scene/SceneManager.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
+#include "game/menus/SetShown.h"
 
 ERRAND_REGISTER_COMPONENT(PauseManager)
-
-namespace {
-void set_shown(const Ref<GameObject>& object, bool shown) {
-    if (object) {
-        object->set_active(shown);
-    }
-}
-}  // namespace
 
 void PauseManager::PauseClick() {
     if (auto* prefs = world().system<Preferences>()) {
@@ -30,19 +23,19 @@ void PauseManager::PauseClick() {
     if (Extras) {
         Extras->LoadSettings();
     }
-    set_shown(PauseMenu, true);
-    set_shown(ControllUI, false);
-    set_shown(InteractUI, false);
-    set_shown(GeneralUI, false);
-    world().time().time_scale = 0;
+    show_paused(true);
 }
 
 void PauseManager::ContinueClick() {
-    set_shown(PauseMenu, false);
-    set_shown(ControllUI, true);
-    set_shown(InteractUI, true);
-    set_shown(GeneralUI, true);
-    world().time().time_scale = 1;
+    show_paused(false);
+}
+
+void PauseManager::show_paused(bool paused) {
+    set_shown(PauseMenu, paused);
+    set_shown(ControllUI, !paused);
+    set_shown(InteractUI, !paused);
+    set_shown(GeneralUI, !paused);
+    world().time().time_scale = paused ? 0.0f : 1.0f;
 }
 
 void PauseManager::MainMenuClick() {

@@ -24,7 +24,10 @@ public:
 
 protected:
     void on_frame() override;
+
+private:
+    void show_paused(bool paused);
 };
 BOOST_DESCRIBE_STRUCT(PauseManager, (Component),
-                      (SensitivitySlider, AudioSlider, PauseMenu, ControllUI, InteractUI, GeneralUI, Extras,
-                       PauseClick, ContinueClick, MainMenuClick, ApplySettings))
+                      (SensitivitySlider, AudioSlider, PauseMenu, ControllUI, InteractUI, GeneralUI, Extras, PauseClick,
+                       ContinueClick, MainMenuClick, ApplySettings))

@@ -13,8 +13,18 @@ void StageButtonManager::load_stage(int stage) {
     }
 }
 
-void StageButtonManager::LoadScene1() { load_stage(1); }
-void StageButtonManager::LoadScene2() { load_stage(2); }
-void StageButtonManager::LoadScene3() { load_stage(3); }
-void StageButtonManager::LoadScene4() { load_stage(4); }
-void StageButtonManager::LoadScene5() { load_stage(5); }
+void StageButtonManager::LoadScene1() {
+    load_stage(1);
+}
+void StageButtonManager::LoadScene2() {
+    load_stage(2);
+}
+void StageButtonManager::LoadScene3() {
+    load_stage(3);
+}
+void StageButtonManager::LoadScene4() {
+    load_stage(4);
+}
+void StageButtonManager::LoadScene5() {
+    load_stage(5);
+}

@@ -100,7 +100,7 @@ TEST(StageEnableTest, WritesTheKeyOfItsLevelOnlyForOneToEleven) {
         int level;
         const char* key;  // null: no key at all is written
     };
-    const Case cases[] = {{0, nullptr}, {-1, nullptr}, {12, nullptr}, {1, "LevelUnlock1"},
+    const Case cases[] = {{0, nullptr},        {-1, nullptr},       {12, nullptr},        {1, "LevelUnlock1"},
                           {5, "LevelUnlock5"}, {7, "LevelUnlock7"}, {11, "LevelUnlock11"}};
     for (const auto& c : cases) {
         FlowWorld w;

@@ -87,7 +87,8 @@ TEST_F(AppTest, ScriptExitStatusFollowsItsExpectations) {
     ProcessResult ok = errand("--headless --script '" + pass + "' " + prefs());
     EXPECT_EQ(ok.status, 0) << ok.output;
 
-    std::string fail = write("fail.script", "frames 1\n# the title is shown\nexpect name:Title#Object.active == false\n");
+    std::string fail =
+        write("fail.script", "frames 1\n# the title is shown\nexpect name:Title#Object.active == false\n");
     ProcessResult r = errand("--headless --script '" + fail + "' " + prefs());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(fail + ":3: expect name:Title#Object.active == false: found true"), std::string::npos)

@@ -32,7 +32,8 @@ int run_headless(World& world, const RunOptions& options) {
     if (!script && !limited) {
         Log::debug("headless: running until stopped (no --frames, --seconds or --script)");
     }
-    while (!stop_requested()) {
+    // The game's quit button ends the run like a stop signal.
+    while (!stop_requested() && !world.quit_requested()) {
         float dt = frame_dt(world, options);
         if (script && !script->before_frame(dt)) {
             break;

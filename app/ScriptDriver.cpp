@@ -194,6 +194,14 @@ ScriptDriver::ScriptDriver() {
                          return false;
                      };
                  }});
+    add_command("clearprefs", {[](const ScriptCommand& c) { return check_arg_count(c, 0, 0, "clearprefs"); },
+                               [](ScriptDriver& d, const ScriptCommand&) -> ScriptWait {
+                                   // A script that plays a first launch starts from an empty store.
+                                   if (auto* prefs = d.world().system<Preferences>()) {
+                                       prefs->delete_all();
+                                   }
+                                   return {};
+                               }});
     add_command("load", {[](const ScriptCommand& c) { return check_arg_count(c, 1, 1, "load NAME"); },
                          [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                              auto* scenes = d.world().system<SceneManager>();

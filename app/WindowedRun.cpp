@@ -4,6 +4,7 @@
 #include "app/RunOptions.h"
 #include "app/ScriptDriver.h"
 #include "app/StopSignal.h"
+#include "engine/core/World.h"
 #include "engine/platform/WindowRun.h"
 
 int run_windowed(World& world, const RunOptions& options) {
@@ -13,7 +14,9 @@ int run_windowed(World& world, const RunOptions& options) {
     window.screenshot = options.screenshot;
     window.fixed_dt = options.dt;
     ScriptDriver* script = options.script;
-    window.before_frame = [&](float dt) { return !stop_requested() && (!script || script->before_frame(dt)); };
+    window.before_frame = [&](float dt) {
+        return !stop_requested() && !world.quit_requested() && (!script || script->before_frame(dt));
+    };
     int status = run_window_loop(world, window);
     if (script && status == 0) {
         return script->exit_status();

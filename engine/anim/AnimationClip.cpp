@@ -19,7 +19,7 @@ std::optional<Value> key_value(const json& j) {
     if (j.is_number()) {
         return Value(j.get<double>());
     }
-    if (j.is_array() && (j.size() == 2 || j.size() == 3)) {
+    if (j.is_array() && j.size() >= 2 && j.size() <= 4) {
         for (const auto& e : j) {
             if (!e.is_number()) {
                 return std::nullopt;
@@ -28,7 +28,11 @@ std::optional<Value> key_value(const json& j) {
         if (j.size() == 2) {
             return Value(vec2(j[0].get<float>(), j[1].get<float>()));
         }
-        return Value(vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+        if (j.size() == 3) {
+            return Value(vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+        }
+        // Four numbers: a colour with its alpha (fades of texts and panels).
+        return Value(vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()));
     }
     return std::nullopt;
 }
@@ -61,6 +65,11 @@ Value AnimationTrack::sample(float t) const {
     float u = (t - a.time) / (b.time - a.time);
     if (auto* va = std::get_if<vec3>(&a.value.data)) {
         if (auto* vb = std::get_if<vec3>(&b.value.data)) {
+            return Value(glm::mix(*va, *vb, u));
+        }
+    }
+    if (auto* va = std::get_if<vec4>(&a.value.data)) {
+        if (auto* vb = std::get_if<vec4>(&b.value.data)) {
             return Value(glm::mix(*va, *vb, u));
         }
     }
@@ -128,7 +137,7 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
             }
             auto v = key_value(jk[1]);
             if (!v) {
-                return fail("track '" + target + "': a key value is a bool, a number or [x,y(,z)]");
+                return fail("track '" + target + "': a key value is a bool, a number, [x,y(,z)] or [r,g,b,a]");
             }
             t.keys.push_back({jk[0].get<float>(), *v});
         }
@@ -184,7 +193,9 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         }
         c->states.push_back(std::move(s));
     }
-    for (const auto& [name, value] : j.value("parameters", json::object()).items()) {
+    // items() does not keep a temporary alive: name the object first.
+    const json parameters = j.value("parameters", json::object());
+    for (const auto& [name, value] : parameters.items()) {
         c->parameters.emplace_back(name, value.is_boolean() && value.get<bool>());
     }
     for (const auto& jt : j.value("transitions", json::array())) {
@@ -192,7 +203,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         t.from = jt.value("from", "*");
         t.to = jt.value("to", "");
         t.at_end = jt.value("at_end", false);
-        for (const auto& [name, value] : jt.value("when", json::object()).items()) {
+        const json when = jt.value("when", json::object());
+        for (const auto& [name, value] : when.items()) {
             t.conditions.emplace_back(name, value.is_boolean() && value.get<bool>());
         }
         if (!c->state(t.to)) {

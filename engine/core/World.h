@@ -91,6 +91,10 @@ public:
     // frame when called between frames. Scene switches go through here.
     void at_end_of_frame(std::function<void()> f);
 
+    // The game asks to close (its quit button); the run loops stop after this frame.
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
     // Engine use, from GameObject and Component.
     void structure_changed() { structure_dirty_ = true; }
     void schedule_destroy(GameObject& object);
@@ -130,6 +134,7 @@ private:
     Time time_;
     Random random_;
     bool in_frame_ = false;
+    bool quit_requested_ = false;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_scene_ = nullptr;
     std::vector<SystemEntry> systems_;

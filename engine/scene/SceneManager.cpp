@@ -93,6 +93,16 @@ std::shared_ptr<SceneLoad> SceneManager::pending(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<std::string> SceneManager::held_back() const {
+    std::vector<std::string> out;
+    for (const auto& l : loads_) {
+        if (!l->allow_ && !l->is_done()) {
+            out.push_back(l->name_);
+        }
+    }
+    return out;
+}
+
 bool SceneManager::name_known(std::string_view name, std::string& err) const {
     if (catalogue_.index_of(name) >= 0) {
         return true;

@@ -110,6 +110,8 @@ public:
     const std::vector<std::string>& last_errors() const { return last_errors_; }
     // Loads parsing, built and held back, or waiting for the end of the frame.
     size_t pending_loads() const { return loads_.size(); }
+    // The scenes of the loads held back from activation, in the order requested.
+    std::vector<std::string> held_back() const;
     // Waits for every worker thread to finish parsing (tests, benchmarks).
     void finish_parsing();
 

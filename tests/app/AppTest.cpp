@@ -83,14 +83,15 @@ TEST_F(AppTest, HeadlessRunLogsTheLoadedScene) {
 
 TEST_F(AppTest, ScriptExitStatusFollowsItsExpectations) {
     std::string pass =
-        write("pass.script", "frames 3\nexpect scene \"Main Menu\"\nexpect Title#Object.active == true\n");
+        write("pass.script", "frames 3\nexpect scene \"Main Menu\"\nexpect name:Title#Object.active == true\n");
     ProcessResult ok = errand("--headless --script '" + pass + "' " + prefs());
     EXPECT_EQ(ok.status, 0) << ok.output;
 
-    std::string fail = write("fail.script", "frames 1\n# the title is shown\nexpect Title#Object.active == false\n");
+    std::string fail =
+        write("fail.script", "frames 1\n# the title is shown\nexpect name:Title#Object.active == false\n");
     ProcessResult r = errand("--headless --script '" + fail + "' " + prefs());
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(fail + ":3: expect Title#Object.active == false: found true"), std::string::npos)
+    EXPECT_NE(r.output.find(fail + ":3: expect name:Title#Object.active == false: found true"), std::string::npos)
         << r.output;
 
     std::string broken = write("broken.script", "frames x\n");

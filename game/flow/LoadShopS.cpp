@@ -1,0 +1,5 @@
+#include "game/flow/LoadShopS.h"
+
+#include "engine/core/Reflection.h"
+
+ERRAND_REGISTER_COMPONENT(LoadShopS)

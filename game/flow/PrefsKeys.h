@@ -1,0 +1,75 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+class Preferences;
+
+// Every key the game keeps in the preferences store, in one table. A key that
+// was never written reads 0. Float keys hold whole numbers and are compared
+// for exact equality. docs/preferences.md lists who writes and reads each key.
+enum class PrefType { Int, Float };
+
+struct PrefKey {
+    std::string_view name;
+    PrefType type = PrefType::Float;
+    // The value a player starts with: what a missing key reads as, except for
+    // the extra settings, whose missing keys read as this default instead.
+    float default_value = 0;
+    std::string_view meaning;
+};
+
+namespace prefs_keys {
+
+// 1 once the opening has been played; anything else starts a new game.
+inline constexpr PrefKey FirstScenePlayed{"FirstScenePlayed", PrefType::Float, 0, "1 once the opening was played"};
+// Build index of the scene in which a SceneSaver last ran.
+inline constexpr PrefKey SavedScene{"SavedScene", PrefType::Int, 0, "build index of the scene to resume"};
+// "LevelUnlockN" holds N once stage N is unlocked. Only 1 to 5 are read.
+inline constexpr std::array<PrefKey, 11> LevelUnlock{{
+    {"LevelUnlock1", PrefType::Float, 0, "1 once stage 1 is unlocked"},
+    {"LevelUnlock2", PrefType::Float, 0, "2 once stage 2 is unlocked"},
+    {"LevelUnlock3", PrefType::Float, 0, "3 once stage 3 is unlocked"},
+    {"LevelUnlock4", PrefType::Float, 0, "4 once stage 4 is unlocked"},
+    {"LevelUnlock5", PrefType::Float, 0, "5 once stage 5 is unlocked"},
+    {"LevelUnlock6", PrefType::Float, 0, "6 once stage 6 is unlocked (read by nothing)"},
+    {"LevelUnlock7", PrefType::Float, 0, "7 once stage 7 is unlocked (read by nothing)"},
+    {"LevelUnlock8", PrefType::Float, 0, "8 once stage 8 is unlocked (read by nothing)"},
+    {"LevelUnlock9", PrefType::Float, 0, "9 once stage 9 is unlocked (read by nothing)"},
+    {"LevelUnlock10", PrefType::Float, 0, "10 once stage 10 is unlocked (read by nothing)"},
+    {"LevelUnlock11", PrefType::Float, 0, "11 once stage 11 is unlocked (read by nothing)"},
+}};
+inline constexpr int kStageCount = int(LevelUnlock.size());
+// Look sensitivity; the settings defaults write 10.
+inline constexpr PrefKey CameraSensitivity{"CameraSensitivity", PrefType::Float, 10, "look sensitivity"};
+// Master volume 0..1; the settings defaults write 1.
+inline constexpr PrefKey GameAudio{"GameAudio", PrefType::Float, 1, "master volume, 0 to 1"};
+// 1 once the first-launch defaults have been settled.
+inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, "1 once the defaults are settled"};
+
+// The extra settings of the pause menu. Nothing writes them until the player
+// applies the pause menu, so a missing key means its default (use setting()).
+inline constexpr PrefKey InvertLook{"InvertLook", PrefType::Float, 0, "1 inverts the vertical look"};
+inline constexpr PrefKey HeadBob{"HeadBob", PrefType::Float, 1, "1 bobs the head while walking, 0 keeps it still"};
+inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
+                                     "the camera's vertical field of view, degrees"};
+inline constexpr float kFieldOfViewMin = 50;
+inline constexpr float kFieldOfViewMax = 100;
+
+// The whole table, in the order above.
+inline constexpr std::array<PrefKey, 19> kAll{{
+    FirstScenePlayed, SavedScene,     LevelUnlock[0],  LevelUnlock[1],    LevelUnlock[2],
+    LevelUnlock[3],   LevelUnlock[4], LevelUnlock[5],  LevelUnlock[6],    LevelUnlock[7],
+    LevelUnlock[8],   LevelUnlock[9], LevelUnlock[10], CameraSensitivity, GameAudio,
+    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,
+}};
+
+// The unlock key of stage n, or null outside 1..11.
+inline constexpr const PrefKey* level_unlock(int n) {
+    return n >= 1 && n <= kStageCount ? &LevelUnlock[size_t(n - 1)] : nullptr;
+}
+
+}  // namespace prefs_keys
+
+// An extra setting as the game should use it: the stored value, or the key's
+// default while the player has never applied one.
+float setting(const Preferences& prefs, const PrefKey& key);

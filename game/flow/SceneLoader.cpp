@@ -1,0 +1,31 @@
+#include "game/flow/SceneLoader.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/scene/SceneManager.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/flow/SceneNames.h"
+
+ERRAND_REGISTER_COMPONENT(SceneLoader)
+
+void SceneLoader::on_frame() {
+    if (auto* prefs = world().system<Preferences>()) {
+        SceneCheck = prefs->get_float(prefs_keys::FirstScenePlayed.name);
+    }
+}
+
+void SceneLoader::PlayClick() {
+    auto* scenes = world().system<SceneManager>();
+    if (!scenes) {
+        return;
+    }
+    // Exactly 1, and the value of the latest frame: a click before this
+    // component's first frame starts a new game.
+    if (SceneCheck == 1) {
+        auto* prefs = world().system<Preferences>();
+        scenes->load(prefs ? prefs->get_int(prefs_keys::SavedScene.name) : 0);
+    } else {
+        scenes->load(scene_names::IntroCutScene);
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+// The pause menu's further settings: invert look, head bob and field of view.
+// Like the two sliders, they are shown from the store when the menu opens and
+// stored by the apply button.
+class ExtraSettings : public Component {
+public:
+    Ref<Text> InvertLookText;
+    Ref<Text> HeadBobText;
+    Ref<Slider> FieldOfViewSlider;
+    Ref<Text> FieldOfViewText;
+    // The values shown, not yet stored.
+    bool InvertLook = false;
+    bool HeadBob = true;
+
+    void ToggleInvertLook();
+    void ToggleHeadBob();
+    // Shows the stored values.
+    void LoadSettings();
+    // Stores the values shown.
+    void SaveSettings();
+
+protected:
+    void on_frame() override;
+
+private:
+    void show();
+};
+BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
+                      (InvertLookText, HeadBobText, FieldOfViewSlider, FieldOfViewText, InvertLook, HeadBob,
+                       ToggleInvertLook, ToggleHeadBob, LoadSettings, SaveSettings))

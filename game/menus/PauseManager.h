@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/ui/Slider.h"
+#include "game/menus/ExtraSettings.h"
+
+// The pause menu: freezes game time, edits look sensitivity and volume, and
+// leaves for the main menu. It also applies the stored volume every frame.
+class PauseManager : public Component {
+public:
+    Ref<Slider> SensitivitySlider;
+    Ref<Slider> AudioSlider;
+    Ref<GameObject> PauseMenu;
+    // The on-screen interface hidden while paused.
+    Ref<GameObject> ControllUI;
+    Ref<GameObject> InteractUI;
+    Ref<GameObject> GeneralUI;
+    // The further settings on the same panel, if the scene has them.
+    Ref<ExtraSettings> Extras;
+
+    void PauseClick();
+    void ContinueClick();
+    void MainMenuClick();
+    void ApplySettings();
+
+protected:
+    void on_frame() override;
+
+private:
+    void show_paused(bool paused);
+};
+BOOST_DESCRIBE_STRUCT(PauseManager, (Component),
+                      (SensitivitySlider, AudioSlider, PauseMenu, ControllUI, InteractUI, GeneralUI, Extras, PauseClick,
+                       ContinueClick, MainMenuClick, ApplySettings))

@@ -1,0 +1,47 @@
+#include "game/menus/StageCheck.h"
+
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "game/flow/PrefsKeys.h"
+
+ERRAND_REGISTER_COMPONENT(StageCheck)
+
+std::array<StageCheck::Slot, 5> StageCheck::slots() {
+    return {{
+        {&PlaceholderImage1, &LockedImage1, &UnlockedImage1, &Button1, &L1},
+        {&PlaceholderImage2, &LockedImage2, &UnlockedImage2, &Button2, &L2},
+        {&PlaceholderImage3, &LockedImage3, &UnlockedImage3, &Button3, &L3},
+        {&PlaceholderImage4, &LockedImage4, &UnlockedImage4, &Button4, &L4},
+        {&PlaceholderImage5, &LockedImage5, &UnlockedImage5, &Button5, &L5},
+    }};
+}
+
+void StageCheck::on_start() {
+    for (const Slot& s : slots()) {
+        if (Image* image = s.image->get()) {
+            image->sprite = *s.locked;
+        }
+    }
+}
+
+void StageCheck::on_frame() {
+    auto* prefs = world().system<Preferences>();
+    if (!prefs) {
+        return;
+    }
+    int n = 1;
+    for (const Slot& s : slots()) {
+        *s.value = prefs->get_float(prefs_keys::level_unlock(n)->name);
+        // Exactly N unlocks slot N; the slots are independent, and none locks again.
+        if (*s.value == float(n)) {
+            Image* image = s.image->get();
+            if (image && !(image->sprite == *s.unlocked)) {
+                image->sprite = *s.unlocked;
+            }
+            if (GameObject* button = s.button->get()) {
+                button->set_active(true);
+            }
+        }
+        ++n;
+    }
+}

@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/player/PlayerSettings.h"
 
 void CameraController::on_start() {
@@ -25,7 +26,7 @@ void CameraController::on_frame() {
         return;
     }
     const Preferences* prefs = world().system<Preferences>();
-    cameraSensitivity = prefs ? prefs->get_float(PlayerSettings::kCameraSensitivity) : 0.0f;
+    cameraSensitivity = prefs ? prefs->get_float(prefs_keys::CameraSensitivity.name) : 0.0f;
     track_touches();
     if (rightFingerId != -1) {
         Log::debug("Rotating");

@@ -1,0 +1,73 @@
+#include "game/puzzles/CheckItemPlate.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "game/puzzles/CloseDoorElec.h"
+#include "game/puzzles/SwitchBreaker.h"
+#include "game/store/InteractionScheme.h"
+#include "game/store/PlayerRaycast.h"
+
+using interaction::set_active;
+
+void CheckItemPlate::on_start() {
+    playerraycast = scene().find_component<PlayerRaycast>();
+    switchbreaker = scene().find_component<SwitchBreaker>();
+    closeelec = scene().find_component<CloseDoorElec>();
+    // The store starts lit.
+    set_active(WCoff.get(), false);
+    set_active(InsideStripLightOFF.get(), false);
+}
+
+// The placed flags are never cleared, so from the fourth grocery on this runs
+// every frame: the front door is snapped shut every frame, and until the breaker
+// is thrown a new lights-out starts every frame. The overlapping sequences all
+// set the same states; the first one gives the timing.
+void CheckItemPlate::on_frame() {
+    const PlayerRaycast* p = playerraycast.get();
+    if (!p || !(p->PlacedTomatoCan && p->PlacedBread && p->PlacedPizza && p->PlacedNoodles)) {
+        return;
+    }
+    Log::debug("Play Lights out Event");
+    if (!switchbreaker || !switchbreaker->FlippedSwitch) {
+        start_sequence(LightOutSequence());
+    }
+    if (closeelec) {
+        closeelec->CloseDoorOnElectricityOff();
+    }
+    set_active(DoorTrigger.get(), false);
+    set_active(DoorClosedMessageTrigger.get(), true);
+    set_active(LightFlashlight.get(), true);
+    // The plate leaves the interaction ray's vocabulary: placing is over.
+    game_object().set_tag("Untagged");
+    interaction::set_outline_width(FlashlightShelf.get(), 4);
+    if (FlashlightShelf) {
+        FlashlightShelf->set_tag("ShelfFlashLight");
+    }
+}
+
+Sequence CheckItemPlate::LightOutSequence() {
+    set_active(GeneratorOff.get(), true);
+    set_active(SwitchOff1.get(), true);
+    set_active(LightRow1.get(), false);
+    set_active(WcLight.get(), false);
+    co_await seconds(0.5f);
+
+    set_active(SwitchOff2.get(), true);
+    LightsOutEvent = false;
+    set_active(LightRow2.get(), false);
+    co_await seconds(0.5f);
+
+    set_active(SwitchOff3.get(), true);
+    set_active(LightRow3.get(), false);
+    set_active(CoolerLights.get(), false);
+    set_active(WallCoolerLights.get(), false);
+    set_active(magazineLights.get(), false);
+    set_active(OutsideLight.get(), false);
+    set_active(WCon.get(), false);
+    set_active(WCoff.get(), true);
+    set_active(InsideStripLightON.get(), false);
+    set_active(InsideStripLightOFF.get(), true);
+}
+
+ERRAND_REGISTER_COMPONENT(CheckItemPlate)

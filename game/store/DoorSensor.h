@@ -1,0 +1,12 @@
+#pragma once
+#include "game/store/SlidingDoubleDoor.h"
+
+// The automatic front door: its two leaves slide open while the player stands
+// in the trigger volume this component sits on.
+class DoorSensor : public SlidingDoubleDoor {
+protected:
+    void on_frame() override;
+    void on_trigger_enter(Collider& other) override;
+    void on_trigger_exit(Collider& other) override;
+};
+BOOST_DESCRIBE_STRUCT(DoorSensor, (SlidingDoubleDoor), ())

@@ -1,0 +1,29 @@
+#include "game/store/HingeDoor.h"
+
+void HingeDoor::OpenDoor() {
+    if (IsLocked) {
+        return;
+    }
+    switch (swing().toggle()) {
+        case DoorSwing::Toward::Open:
+            if (OpenSound) {
+                OpenSound->play();
+            }
+            break;
+        case DoorSwing::Toward::Closed:
+            if (CloseSound) {
+                CloseSound->play();
+            }
+            break;
+        case DoorSwing::Toward::None:
+            break;
+    }
+}
+
+void HingeDoor::on_start() {
+    swing().begin();
+}
+
+void HingeDoor::on_frame() {
+    swing().frame(transform(), time().delta);
+}

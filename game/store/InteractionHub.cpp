@@ -1,0 +1,136 @@
+#include "game/store/InteractionHub.h"
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/player/CameraController.h"
+#include "game/player/PlayerController.h"
+#include "game/store/ItemPickup.h"
+
+using interaction::set_active;
+
+namespace {
+constexpr float kReleasedRayLength = 2.7f;
+}  // namespace
+
+void InteractionHub::CheckItemSlot() {
+    if (CurrentlyHoldingItem && ObjectID == "PickupAble") {
+        Drop();
+    }
+}
+
+void InteractionHub::RemoveItemCollider() {
+    if (Item_collider) {
+        Item_collider->set_enabled(true);
+    }
+}
+
+void InteractionHub::first_run() {
+    cameraController = scene().find_component<CameraController>();
+    playercontroller = scene().find_component<PlayerController>();
+    if (JstickImage) {
+        originalScale = JstickImage->transform().local_scale();
+    }
+    if (DropButton) {
+        // The button may outlive the hub; the reference reads null then.
+        Ref<InteractionHub> self(this);
+        DropButton->add_listener([self] {
+            if (self) {
+                self->Drop();
+            }
+        });
+    }
+}
+
+void InteractionHub::control_lock() {
+    if (playercontroller) {
+        playercontroller->speed = 0;
+    }
+    if (cameraController) {
+        cameraController->CanLook = false;
+    }
+    interaction::hide_joystick(JstickImage.get(), JstickInnerImage.get());
+    Distance = 0;
+    set_active(ItemUIelements.get(), false);
+}
+
+void InteractionHub::control_release(float walking_speed) {
+    if (playercontroller) {
+        playercontroller->speed = walking_speed;
+    }
+    if (cameraController) {
+        cameraController->CanLook = true;
+    }
+    interaction::show_joystick(JstickImage.get(), JstickInnerImage.get(), originalScale);
+    Distance = kReleasedRayLength;
+    set_active(ItemUIelements.get(), true);
+    set_active(PauseUI.get(), true);
+    set_active(FootStepManager.get(), true);
+}
+
+void InteractionHub::show_target(std::string_view object_id) {
+    ObjectID = object_id;
+    set_active(CrosshairFeedback.get(), true);
+    set_active(InteractButtonObj.get(), true);
+}
+
+void InteractionHub::clear_target() {
+    ObjectID.clear();
+    set_active(CrosshairFeedback.get(), false);
+    set_active(InteractButtonObj.get(), false);
+    interaction::set_text(interactText.get(), interaction::kEmptyPrompt);
+    interaction::set_text(ItemLookatText.get(), "");
+}
+
+void InteractionHub::pickup_row(GameObject& body) {
+    show_target("PickupAble");
+    auto* item = body.get_component<ItemPickup>();
+    if (item) {
+        interaction::set_text(ItemLookatText.get(), item->ItemName);
+    }
+    if (!ItemButton || ObjectID != "PickupAble") {
+        return;
+    }
+    Log::debug("PICK ITEM");
+    if (item && !CurrentlyHoldingItem) {
+        PickItem(*item);
+    }
+    ItemButton = false;
+}
+
+void InteractionHub::PickItem(ItemPickup& item) {
+    pickedItem = &item;
+    if (Rigidbody* body = item.Rb()) {
+        body->is_kinematic = true;
+        body->velocity = vec3(0.0f);
+        body->angular_velocity = vec3(0.0f);
+    }
+    Item_collider = item.get_component<Collider>();
+    if (Item_collider) {
+        Item_collider->set_enabled(false);
+    }
+    if (slot) {
+        item.game_object().set_parent(&slot->game_object());
+    }
+    item.transform().set_local_position(vec3(0.0f));
+    item.transform().set_local_euler_angles(vec3(0.0f));
+}
+
+void InteractionHub::drop_item(ItemPickup& item, float push) {
+    if (Item_collider) {
+        Item_collider->set_enabled(true);
+    }
+    pickedItem = nullptr;
+    item.game_object().set_parent(nullptr);
+    if (Rigidbody* body = item.Rb()) {
+        body->is_kinematic = false;
+        body->add_velocity_change(item.transform().forward() * push);
+    }
+}
+
+void InteractionHub::move_holder() {
+    interaction::move_holder(ItemSlot.get(), target.get(), smoothSpeed, time().delta);
+}

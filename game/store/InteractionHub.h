@@ -1,0 +1,140 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "game/store/InteractionScheme.h"
+
+class Button;
+class CameraController;
+class Collider;
+class Image;
+class ItemPickup;
+class PlayerController;
+class Text;
+
+// The interaction scheme shared by the store's PlayerRaycast and the basement's
+// two interaction classes, on the view camera: the fields they all have, the
+// control lock and release, the holding scan, the holder motion, pick and drop,
+// the door rows and the clearing row of the ray pass. Each class adds its own
+// fields, its tag table and its button dispatch, and passes what differs
+// (walking speed after a release, the drop's push, its own scan work).
+class InteractionHub : public Component {
+public:
+    // Ray length. The lock sets 0, the release 2.7.
+    float Distance = 2.7f;
+    // What the ray last identified: the tag of the target, or empty.
+    std::string ObjectID;
+    // Active only while a target is in view.
+    Ref<GameObject> InteractButtonObj;
+    // A latched door press, consumed by a ray pass on a matching target.
+    bool PressedButton = false;
+    Ref<Text> interactText;
+    Ref<CameraController> cameraController;
+    Ref<PlayerController> playercontroller;
+    Ref<Image> JstickImage;
+    Ref<Image> JstickInnerImage;
+    vec3 originalScale{1.0f};
+    Ref<GameObject> ItemUIelements;
+    Ref<GameObject> PauseUI;
+    Ref<GameObject> FootStepManager;
+    // The holder of the carried item: every check of what is carried looks at
+    // its direct children, and the scene keeps a permanent child in it that is
+    // not pickable, ahead of any carried item.
+    Ref<GameObject> ItemSlot;
+    Ref<Transform> target;
+    float smoothSpeed = 0.5f;
+    Ref<GameObject> DropItemButton;
+    Ref<Button> DropButton;
+    // A latched pick-up, consumed by a ray pass on a pickable target.
+    bool ItemButton = false;
+    Ref<Text> ItemLookatText;
+    // The parent given to a picked item; must be ItemSlot's own transform.
+    Ref<Transform> slot;
+    Ref<ItemPickup> pickedItem;
+    Ref<Collider> Item_collider;
+    Ref<GameObject> CrosshairFeedback;
+    bool CurrentlyHoldingItem = false;
+
+    // The drop button (added as its click handler when the hub first runs).
+    virtual void Drop() = 0;
+    // Drops the carried item while a pickable item is in view. No game code calls it.
+    void CheckItemSlot();
+    // Switches the carried item's collider back on. No game code calls it.
+    void RemoveItemCollider();
+
+protected:
+    // When the hub first runs: its touch look and walking, the joystick's
+    // resting scale, and Drop on the drop button.
+    void first_run();
+
+    // Conversations, the newspaper, cut scenes: no walking, no looking, no ray,
+    // no item controls.
+    void control_lock();
+    // Fixed values, whatever the scene configured before; the walking speed is
+    // what the hubs differ in.
+    void control_release(float walking_speed);
+
+    // The holding scan: the last direct child decides. `also(child, pickable)`
+    // is the hub's own work on each child.
+    template <class Also>
+    void scan_holder(Also&& also) {
+        if (!ItemSlot) {
+            return;
+        }
+        for (GameObject* child : ItemSlot->children()) {
+            const bool pickable = child->compare_tag("PickupAble");
+            if (pickable) {
+                Log::debug("There is a Item in the ItemSlot");
+            }
+            CurrentlyHoldingItem = pickable;
+            also(*child, pickable);
+            interaction::set_active(DropItemButton.get(), pickable);
+        }
+    }
+
+    // A target in view: ObjectID, the crosshair feedback and the button.
+    void show_target(std::string_view object_id);
+    // Nothing usable in view: ObjectID, feedback, button, prompt and look-at text cleared.
+    void clear_target();
+
+    // A hinge-door row ("Door" with its DoorManager and PressedButton; the main
+    // basement's "LockerDoor" with its own door and latch): the prompt, a locked
+    // door's look-at text and the pending press, on the hit collider's object.
+    template <class Door>
+    void door_row(GameObject& hit_object, std::string_view object_id, bool& latch) {
+        show_target(object_id);
+        interaction::set_text(interactText.get(), interaction::kDoorPrompt);
+        Door* door = hit_object.get_component<Door>();
+        if (!door) {
+            return;
+        }
+        if (door->IsLocked) {
+            interaction::locked_door_text(ItemSlot.get(), *door, ItemLookatText.get());
+        }
+        if (latch && ObjectID == object_id) {
+            interaction::door_action(ItemSlot.get(), *door, latch);
+        }
+    }
+
+    // The "PickupAble" row: the item's look-at text and the pending pick-up.
+    // The press is spent even when nothing can be picked.
+    void pickup_row(GameObject& body);
+
+    // Pick: the item stops being simulated, its collider goes off so the ray and
+    // the world ignore it, and it sits at the holder's origin.
+    void PickItem(ItemPickup& item);
+    // Drop: the item leaves from where it was held with a push along its own
+    // forward direction, whatever its mass.
+    void drop_item(ItemPickup& item, float push);
+
+    // The end of every ray pass.
+    void move_holder();
+};
+BOOST_DESCRIBE_STRUCT(InteractionHub, (Component),
+                      (Distance, ObjectID, InteractButtonObj, PressedButton, interactText, cameraController,
+                       playercontroller, JstickImage, JstickInnerImage, originalScale, ItemUIelements, PauseUI,
+                       FootStepManager, ItemSlot, target, smoothSpeed, DropItemButton, DropButton, ItemButton,
+                       ItemLookatText, slot, pickedItem, Item_collider, CrosshairFeedback, CurrentlyHoldingItem, Drop,
+                       CheckItemSlot, RemoveItemCollider))

@@ -1,0 +1,125 @@
+#include "game/store/InteractionScheme.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Outline.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/store/HingeDoor.h"
+
+namespace interaction {
+
+namespace {
+// The joystick's resting transparency, restored by the release.
+constexpr float kJoystickAlpha = 0.097f;
+}  // namespace
+
+void set_text(Text* label, std::string_view text) {
+    if (label && label->text != text) {
+        label->text = text;
+    }
+}
+
+void set_active(GameObject* object, bool active) {
+    if (object) {
+        object->set_active(active);
+    }
+}
+
+void set_outline_width(GameObject* object, float width) {
+    if (!object) {
+        return;
+    }
+    auto* outline = object->get_component<Outline>();
+    if (!outline) {
+        outline = &object->add_component<Outline>();
+    }
+    outline->width = width;
+}
+
+void hide_joystick(Image* outer, Image* inner) {
+    if (!outer) {
+        return;
+    }
+    outer->transform().set_local_scale(outer->transform().local_scale() * 0.01f);
+    outer->color.a = 0;
+    if (inner) {
+        inner->color = Color{outer->color.r, outer->color.g, outer->color.b, 0};
+    }
+}
+
+void show_joystick(Image* outer, Image* inner, vec3 original_scale) {
+    if (!outer) {
+        return;
+    }
+    outer->transform().set_local_scale(original_scale);
+    outer->color.a = kJoystickAlpha;
+    if (inner) {
+        inner->color = Color{outer->color.r, outer->color.g, outer->color.b, kJoystickAlpha};
+    }
+}
+
+std::optional<RaycastHit> cast_ray(const Component& from, float distance) {
+    auto* physics = from.world().system<PhysicsWorld>();
+    if (!physics || distance <= 0) {
+        return std::nullopt;
+    }
+    const Transform& t = from.transform();
+    return physics->raycast(t.position(), t.forward(), distance);
+}
+
+GameObject* body_object(const RaycastHit& hit) {
+    if (hit.transform) {
+        return &hit.transform->game_object();
+    }
+    return hit.collider ? &hit.collider->game_object() : nullptr;
+}
+
+void need_text(const GameObject* holder, std::string_view name, std::string_view message, Text* look) {
+    if (!holder) {
+        return;
+    }
+    for (const GameObject* child : holder->children()) {
+        set_text(look, child->name() == name ? std::string_view{} : message);
+    }
+}
+
+void locked_door_text(const GameObject* holder, const HingeDoor& door, Text* look) {
+    if (!holder || holder->children().empty()) {
+        return;
+    }
+    if (door.ItemToUnlock == "Locked") {
+        need_text(holder, door.ItemToUnlock, "Locked", look);
+    } else {
+        need_text(holder, door.ItemToUnlock, "I need a " + door.ItemToUnlock, look);
+    }
+}
+
+void door_action(GameObject* holder, HingeDoor& door, bool& latch) {
+    door.OpenDoor();
+    latch = false;
+    if (!holder) {
+        return;
+    }
+    for (GameObject* child : holder->children()) {
+        if (child->name() == door.ItemToUnlock) {
+            door.IsLocked = false;
+            door.OpenDoor();
+            child->set_name(child->name() + "Used");
+        }
+    }
+}
+
+void move_holder(GameObject* holder, const Transform* target, float smooth_speed, float dt) {
+    if (!holder || !target) {
+        return;
+    }
+    Transform& t = holder->transform();
+    const float f = std::clamp(smooth_speed * dt, 0.0f, 1.0f);
+    const vec3 from = t.position();
+    t.set_position_and_rotation(from + (target->position() - from) * f, target->rotation());
+}
+
+}  // namespace interaction

@@ -1,0 +1,54 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorld.h"
+
+class HingeDoor;
+class Image;
+class Text;
+
+// Small pieces of the interaction scheme that more than the interaction hubs
+// use: writing labels, switching objects, the outline highlight, the joystick's
+// hiding, the ray, and the texts and actions that depend on what is carried.
+namespace interaction {
+
+// The prompt when nothing usable is in view: two blanks between the brackets.
+inline constexpr std::string_view kEmptyPrompt = "[  ]";
+inline constexpr std::string_view kDoorPrompt = "[ Open Door ]";
+
+// Writes a label only when its text changes, so a steady view costs nothing.
+void set_text(Text* label, std::string_view text);
+void set_active(GameObject* object, bool active);
+// Sets an object's outline highlight width, giving it one if it has none.
+void set_outline_width(GameObject* object, float width);
+
+// The joystick's hiding for the control lock (scale x 0.01, both images clear,
+// the inner one taking the outer one's colour) and its showing for the release.
+void hide_joystick(Image* outer, Image* inner);
+void show_joystick(Image* outer, Image* inner, vec3 original_scale);
+
+// The interaction ray from the component along its forward direction. A zero
+// length (the control lock) finds nothing.
+std::optional<RaycastHit> cast_ray(const Component& from, float distance);
+// The object the item lookups use: the rigid body's object when the collider
+// belongs to one, else the collider's own object.
+GameObject* body_object(const RaycastHit& hit);
+
+// The text for a carried-item need: for each direct child of the holder in
+// order, empty when its name is `name`, else `message`; the last child decides,
+// and an empty holder leaves the text as it was.
+void need_text(const GameObject* holder, std::string_view name, std::string_view message, Text* look);
+// A locked door's look-at text: what the door needs, "Locked" for a door no
+// item opens, empty while its key is carried.
+void locked_door_text(const GameObject* holder, const HingeDoor& door, Text* look);
+// Consumes a door press: toggles the door, then for each carried child named
+// like the door's key unlocks it, opens it and renames the child "...Used" so
+// the same item never unlocks again.
+void door_action(GameObject* holder, HingeDoor& door, bool& latch);
+
+// The item holder follows its target point with a lag and takes its rotation at once.
+void move_holder(GameObject* holder, const Transform* target, float smooth_speed, float dt);
+
+}  // namespace interaction

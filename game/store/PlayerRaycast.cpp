@@ -1,0 +1,316 @@
+#include "game/store/PlayerRaycast.h"
+
+#include <array>
+
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/audio/WCsfx.h"
+#include "game/player/CameraController.h"
+#include "game/player/PlayerController.h"
+#include "game/puzzles/CheckItemPlate.h"
+#include "game/puzzles/SwitchBreaker.h"
+#include "game/store/DoorManager.h"
+#include "game/store/DoorMove.h"
+#include "game/store/ItemPickup.h"
+#include "game/store/StaticItem.h"
+
+namespace {
+
+// The end of a conversation puts the player back at this walking speed.
+constexpr float kWalkingSpeed = 7.5f;
+// Units per second along the dropped item's forward direction.
+constexpr float kDropPush = 2.0f;
+
+// The shopping list. Identity is the object's name; the order is the order the
+// counter tests them in.
+struct Grocery {
+    std::string_view name;
+    bool PlayerRaycast::*placed;
+    std::string_view already_text;
+};
+constexpr std::array<Grocery, 4> kGroceries{{
+    {"Canned tomatoes", &PlayerRaycast::PlacedTomatoCan, "I already have canned tomatoes!"},
+    {"Loaf of bread", &PlayerRaycast::PlacedBread, "I already have a loaf of bread!"},
+    {"Pizza Tuna", &PlayerRaycast::PlacedPizza, "I already have a Tuna pizza!"},
+    {"Noodle cup spicy", &PlayerRaycast::PlacedNoodles, "I already have a Noodle cup spicy!"},
+}};
+constexpr std::string_view kShoppingListText =
+    "I need: A loaf of bread, Tuna pizza, Noodle cup spicy and Canned tomatoes";
+
+constexpr std::string_view kSpeaker = "Employee (Gusk)";
+struct Line {
+    std::string_view dialog_id;
+    std::string_view text;
+};
+constexpr std::array<Line, 9> kLines{{
+    {"FirstEncounter", "Welcome, let me know if I can help you with anything"},
+    {"SecondEncounter", "I said: let me know if you need anything!"},
+    {"NoFlashlightEncounter1", "The electricity went off!"},
+    {"NoFlashlightEncounter2", "You can grab a flashlight off the shelf behind you!"},
+    {"LightsOutEncounter1", "The main power switch must've turned off"},
+    {"LightsOutEncounter2", "It happens all the time, but I don't feel like fixing it"},
+    {"LightsOutEncounter3", "Can you turn the switch back on in the staff room?"},
+    {"LightsOutEncounter4", "I'll give you a discount if you do that for me"},
+    {"LightsOutEncounter5", "Here is the key to open the Staff Only door"},
+}};
+constexpr std::array<std::string_view, 5> kLightsOut{
+    "LightsOutEncounter1", "LightsOutEncounter2", "LightsOutEncounter3", "LightsOutEncounter4", "LightsOutEncounter5"};
+
+// The number (1 to 5) of a lights-out state, else 0.
+int lights_out_number(std::string_view dialog_id) {
+    for (size_t i = 0; i < kLightsOut.size(); ++i) {
+        if (dialog_id == kLightsOut[i]) {
+            return int(i) + 1;
+        }
+    }
+    return 0;
+}
+
+constexpr std::string_view kObjectiveTalk = "Talk to the employee";
+constexpr std::string_view kObjectiveSwitch = "Turn the lightswitch back on!";
+
+}  // namespace
+
+using interaction::set_active;
+
+void PlayerRaycast::on_start() {
+    first_run();
+    itemplate = scene().find_component<CheckItemPlate>();
+    switchbreaker = scene().find_component<SwitchBreaker>();
+    wcsfx = scene().find_component<WCsfx>();
+}
+
+void PlayerRaycast::on_frame() {
+    scan_holder([this](GameObject&, bool pickable) {
+        if (pickable) {
+            // The counter is highlighted only while the power is on (the front door still works).
+            if (itemplate && itemplate->DoorTrigger && itemplate->DoorTrigger->active_self()) {
+                interaction::set_outline_width(itemPlacerObj.get(), 4);
+            }
+            interaction::set_outline_width(Staffkey.get(), 0);
+        } else {
+            interaction::set_outline_width(itemPlacerObj.get(), 0);
+            interaction::set_outline_width(Staffkey.get(), 5);
+        }
+    });
+    conversation_frame();
+}
+
+void PlayerRaycast::on_after_frame() {
+    using interaction::body_object;
+    using interaction::set_text;
+    const auto hit = interaction::cast_ray(*this, Distance);
+    GameObject* hit_object = hit && hit->collider ? &hit->collider->game_object() : nullptr;
+    static const std::string kNoTag;
+    const std::string& tag = hit_object ? hit_object->tag() : kNoTag;
+
+    if (tag == "Door") {
+        door_row<DoorManager>(*hit_object, "Door", PressedButton);
+    } else if (tag == "MoveDoor") {
+        show_target("MoveDoor");
+        if (PressedButton && ObjectID == "MoveDoor") {
+            // A panel without its component keeps the press for the next one.
+            if (auto* panel = hit_object->get_component<DoorMove>()) {
+                panel->MoveDoor();
+                PressedButton = false;
+            }
+        }
+    } else if (tag == "PickupAble") {
+        pickup_row(*body_object(*hit));
+    } else if (tag == "ItemPlacer") {
+        show_target("ItemPlacer");
+        counter_text();
+    } else if (tag == "MainDoorClosed") {
+        // Only the feedback and the text: ObjectID and the button keep the last target's.
+        set_active(CrosshairFeedback.get(), true);
+        set_text(ItemLookatText.get(), "The door is closed due to lack of power");
+    } else if (tag == "StaticItem") {
+        if (auto* item = body_object(*hit)->get_component<StaticItem>()) {
+            set_text(ItemLookatText.get(), item->StaticItemName);
+        }
+    } else if (tag == "Employee" || tag == "ShelfFlashLight" || tag == "LightSwitchHandle" || tag == "WC" ||
+               tag == "Car") {
+        show_target(tag);
+    } else {
+        clear_target();
+    }
+    // NOTE: The prompt is written only for doors and when nothing is in view, so
+    // it keeps "[ Open Door ]" from the last door while other targets pass.
+
+    move_holder();
+}
+
+void PlayerRaycast::InteractButtonClick() {
+    if (ObjectID == "Door" || ObjectID == "MoveDoor") {
+        PressedButton = true;
+    } else if (ObjectID == "PickupAble") {
+        ItemButton = true;
+    } else if (ObjectID == "Car") {
+        set_active(CarAnimation.get(), true);
+    } else if (ObjectID == "ShelfFlashLight") {
+        take_flashlight();
+    } else if (ObjectID == "LightSwitchHandle") {
+        control_lock();
+        if (switchbreaker) {
+            switchbreaker->HandleSwitch();
+        }
+    } else if (ObjectID == "WC") {
+        if (wcsfx) {
+            wcsfx->FlushToilet();
+        }
+    } else if (ObjectID == "ItemPlacer") {
+        place_groceries();
+    } else if (ObjectID == "Employee") {
+        open_conversation();
+    }
+}
+
+void PlayerRaycast::Drop() {
+    if (pickedItem) {
+        DropItem(*pickedItem);
+    }
+}
+
+void PlayerRaycast::DropItem(ItemPickup& item) {
+    drop_item(item, kDropPush);
+}
+
+void PlayerRaycast::counter_text() {
+    if (!ItemSlot) {
+        return;
+    }
+    for (const GameObject* child : ItemSlot->children()) {
+        std::string_view text = kShoppingListText;
+        for (const Grocery& g : kGroceries) {
+            if (child->name() == g.name) {
+                text = this->*g.placed ? g.already_text : std::string_view{};
+            }
+        }
+        interaction::set_text(ItemLookatText.get(), text);
+    }
+}
+
+// Each grocery goes to the next free place, in the order they arrive. A placed
+// item keeps its disabled collider and kinematic body, so it stays put and can
+// no longer be looked at or taken.
+void PlayerRaycast::place_groceries() {
+    if (!ItemSlot) {
+        return;
+    }
+    const std::array<Transform*, 4> places{ItemCounterSlot1.get(), ItemCounterSlot2.get(), ItemCounterSlot3.get(),
+                                           ItemCounterSlot4.get()};
+    // Placing re-parents children, so walk a copy.
+    const std::vector<GameObject*> children = ItemSlot->children();
+    for (GameObject* child : children) {
+        for (const Grocery& g : kGroceries) {
+            bool& placed = this->*g.placed;
+            const bool next_place_free =
+                ItemsPlacedID == 1 || ItemsPlacedID == 2 || ItemsPlacedID == 3 || ItemsPlacedID == 4;
+            if (child->name() != g.name || placed || !next_place_free) {
+                continue;
+            }
+            if (Transform* place = places[size_t(ItemsPlacedID) - 1]) {
+                child->transform().set_position(place->position());
+            }
+            child->set_parent(nullptr);
+            pickedItem = nullptr;
+            ItemsPlacedID += 1;
+            placed = true;
+            child->transform().set_euler_angles(vec3(0.0f));
+        }
+    }
+}
+
+void PlayerRaycast::open_conversation() {
+    control_lock();
+    set_active(PauseUI.get(), false);
+    set_active(FootStepManager.get(), false);
+    set_active(Dialog.get(), true);
+    // The two flashlight lines come from the per-frame pass.
+    if (DialogID == "FirstEncounter" || DialogID == "SecondEncounter" || lights_out_number(DialogID) != 0) {
+        write_line(DialogID);
+    }
+}
+
+void PlayerRaycast::DialogManager() {
+    const int lights_out = lights_out_number(DialogID);
+    if (DialogID == "FirstEncounter" || DialogID == "SecondEncounter") {
+        const bool first = DialogID == "FirstEncounter";
+        control_release(kWalkingSpeed);
+        set_active(Dialog.get(), false);
+        if (first) {
+            DialogID = "SecondEncounter";
+        }
+    } else if (lights_out >= 1 && lights_out <= 4) {
+        // The panel stays open; the next per-frame pass writes the new line.
+        DialogID = kLightsOut[size_t(lights_out)];
+    } else if (lights_out == 5) {
+        control_release(kWalkingSpeed);
+        set_active(Dialog.get(), false);
+    }
+
+    if (DialogID == "NoFlashlightEncounter1") {
+        FlashlightDialog = false;
+        DialogID = "NoFlashlightEncounter2";
+    } else if (DialogID == "NoFlashlightEncounter2") {
+        DialogID = "NoFlashlightEncounter1";
+        control_release(kWalkingSpeed);
+        set_active(Dialog.get(), false);
+    }
+}
+
+void PlayerRaycast::take_flashlight() {
+    if (FlashlightShelfBeam) {
+        FlashlightShelfBeam->destroy();
+    }
+    set_active(FlashlightPlayer.get(), true);
+    set_active(FlashlightShelf.get(), false);
+    PickedUpFlashlight = true;
+}
+
+void PlayerRaycast::conversation_frame() {
+    if (DialogID == "SecondEncounter") {
+        write_line(DialogID);
+    }
+    // The power failure moves the story on once: FlashlightDialog is cleared in this same pass.
+    if (FlashlightShelf && FlashlightShelf->compare_tag("ShelfFlashLight") && FlashlightDialog) {
+        DialogID = "NoFlashlightEncounter1";
+    }
+    if (PickedUpFlashlight) {
+        DialogID = "LightsOutEncounter1";
+        PickedUpFlashlight = false;
+    }
+    if (DialogID == "NoFlashlightEncounter1") {
+        FlashlightDialog = false;
+    }
+    if (DialogID == "NoFlashlightEncounter1" || DialogID == "NoFlashlightEncounter2") {
+        write_line(DialogID);
+    }
+    const int lights_out = lights_out_number(DialogID);
+    if (lights_out != 0) {
+        write_line(DialogID);
+        if (lights_out == 5) {
+            interaction::set_text(ObjectiveTxt.get(), kObjectiveSwitch);
+            set_active(Staffkey.get(), true);
+        }
+    }
+    if (DialogID == "NoFlashlightEncounter1") {
+        interaction::set_text(ObjectiveTxt.get(), kObjectiveTalk);
+    }
+}
+
+void PlayerRaycast::write_line(std::string_view dialog_id) {
+    for (const Line& line : kLines) {
+        if (line.dialog_id == dialog_id) {
+            interaction::set_text(SpeakerText.get(), kSpeaker);
+            interaction::set_text(DialogText.get(), line.text);
+            return;
+        }
+    }
+}
+
+ERRAND_REGISTER_COMPONENT(PlayerRaycast)

@@ -1,0 +1,17 @@
+#include "game/store/SlidingDoubleDoor.h"
+
+#include "game/store/SlidingLeaf.h"
+
+void SlidingDoubleDoor::slide_leaves() {
+    slide_leaf(LeftDoor.get(), IsOpen ? OpenPosLeft : OriginalPosLeft, MoveSpeed);
+    slide_leaf(RightDoor.get(), IsOpen ? OpenPosRight : OriginalPosRight, MoveSpeed);
+}
+
+void SlidingDoubleDoor::snap_closed() {
+    if (LeftDoor) {
+        LeftDoor->transform().set_local_position(OriginalPosLeft);
+    }
+    if (RightDoor) {
+        RightDoor->transform().set_local_position(OriginalPosRight);
+    }
+}

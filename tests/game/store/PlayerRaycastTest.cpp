@@ -1,0 +1,210 @@
+#include "engine/core/Log.h"
+#include "game/store/DoorManager.h"
+#include "game/store/DoorMove.h"
+#include "game/store/StaticItem.h"
+#include "tests/game/store/StoreFixture.h"
+
+namespace {
+
+class PlayerRaycastTest : public StoreFixture {};
+
+TEST_F(PlayerRaycastTest, RayNamesWhatIsInViewAndClearsOnNothing) {
+    target("Clerk", "Employee", 0);
+    target("Toilet", "WC", 90);
+    target("Shelf", "Untagged", 180);
+    wake();
+    EXPECT_EQ(raycast->cameraController.get(), look);
+    EXPECT_EQ(raycast->playercontroller.get(), walking);
+
+    view(0);
+    EXPECT_EQ(raycast->ObjectID, "Employee");
+    EXPECT_TRUE(button_shown());
+    EXPECT_TRUE(raycast->CrosshairFeedback->active_self());
+    view(90);
+    EXPECT_EQ(raycast->ObjectID, "WC");
+    for (float yaw : {180.0f, kNothing}) {
+        view(yaw);
+        EXPECT_EQ(raycast->ObjectID, "");
+        EXPECT_FALSE(button_shown());
+        EXPECT_FALSE(raycast->CrosshairFeedback->active_self());
+        EXPECT_EQ(prompt(), "[  ]");
+        EXPECT_EQ(look_text(), "");
+    }
+}
+
+TEST_F(PlayerRaycastTest, LatchedPressesSurviveALookAwayAndActOnTheNextTarget) {
+    target("Door", "Door", 0).add_component<DoorManager>().OpenRotation = 90;
+    GameObject& panel_object = target("Panel", "MoveDoor", 90);
+    auto& panel = panel_object.add_component<DoorMove>();
+    item("Loaf of bread", 180, "Bread");
+    target("Clerk", "Employee", 270);
+    wake();
+
+    view(0);
+    raycast->InteractButtonClick();
+    // The view leaves the door before the ray pass: the press stays latched.
+    view(kNothing);
+    EXPECT_TRUE(raycast->PressedButton);
+    EXPECT_EQ(raycast->ObjectID, "");
+    view(270);
+    EXPECT_TRUE(raycast->PressedButton);
+    // The next sliding panel the ray meets is acted on at once.
+    view(90);
+    EXPECT_TRUE(panel.IsMoving);
+    EXPECT_FALSE(raycast->PressedButton);
+
+    // A pending pick-up likewise picks the next pickable item.
+    view(180);
+    raycast->InteractButtonClick();
+    view(kNothing);
+    EXPECT_TRUE(raycast->ItemButton);
+    LogCapture log;
+    view(180);
+    EXPECT_FALSE(raycast->ItemButton);
+    EXPECT_TRUE(log.contains("PICK ITEM"));
+    ASSERT_TRUE(raycast->pickedItem);
+    EXPECT_EQ(raycast->pickedItem->game_object().name(), "Loaf of bread");
+}
+
+TEST_F(PlayerRaycastTest, PickableKeepsObjectIdOverStaticItemAndClosedDoor) {
+    item("Noodle cup spicy", 0, "Noodles");
+    target("Sign", "StaticItem", 90).add_component<StaticItem>().StaticItemName = "Fresh today";
+    target("Front", "MainDoorClosed", 180);
+    wake();
+
+    view(0);
+    EXPECT_EQ(look_text(), "Noodles");
+    view(90);
+    EXPECT_EQ(raycast->ObjectID, "PickupAble");
+    EXPECT_TRUE(button_shown());
+    EXPECT_EQ(look_text(), "Fresh today");
+    view(180);
+    EXPECT_EQ(raycast->ObjectID, "PickupAble");
+    EXPECT_TRUE(button_shown());
+    EXPECT_EQ(look_text(), "The door is closed due to lack of power");
+    raycast->InteractButtonClick();
+    EXPECT_TRUE(raycast->ItemButton);
+}
+
+TEST_F(PlayerRaycastTest, PromptKeepsTheLastDoorUntilNothingUsableIsInView) {
+    target("Door", "Door", 0).add_component<DoorManager>();
+    target("Clerk", "Employee", 90);
+    item("Pizza Tuna", 180);
+    wake();
+    view(0);
+    EXPECT_EQ(prompt(), "[ Open Door ]");
+    view(90);
+    EXPECT_EQ(prompt(), "[ Open Door ]");
+    view(180);
+    EXPECT_EQ(prompt(), "[ Open Door ]");
+    view(kNothing);
+    EXPECT_EQ(prompt(), "[  ]");
+}
+
+TEST_F(PlayerRaycastTest, LockedDoorTextFollowsTheCarriedChildren) {
+    auto& staff = target("StaffOnlyDoor", "Door", 0).add_component<DoorManager>();
+    staff.IsLocked = true;
+    staff.ItemToUnlock = "Staff Key";
+    auto& sealed = target("Sealed", "Door", 90).add_component<DoorManager>();
+    sealed.IsLocked = true;
+    sealed.ItemToUnlock = "Locked";
+    target("Clerk", "Employee", 180);
+    wake();
+
+    view(0);
+    EXPECT_EQ(look_text(), "I need a Staff Key");
+    view(90);
+    EXPECT_EQ(look_text(), "Locked");
+
+    // With an empty holder the door leaves the text as it was.
+    holder->children().front()->destroy();
+    frame();
+    raycast->ItemLookatText->text = "earlier";
+    view(0);
+    EXPECT_EQ(look_text(), "earlier");
+}
+
+TEST_F(PlayerRaycastTest, LockedDoorOpensWithItsKeyInOnePressAndTheKeyIsUsed) {
+    auto& staff = target("StaffOnlyDoor", "Door", 0).add_component<DoorManager>();
+    staff.IsLocked = true;
+    staff.ItemToUnlock = "Staff Key";
+    staff.OpenRotation = 90;
+    staff.rotationSpeed = 90;
+    ItemPickup& key = item("Staff Key", 90, "Key");
+    wake();
+
+    view(90);
+    raycast->InteractButtonClick();
+    frame();
+    ASSERT_TRUE(holds(key.game_object()));
+    view(0);
+    EXPECT_EQ(look_text(), "");
+    raycast->InteractButtonClick();
+    frame();
+    EXPECT_FALSE(staff.IsLocked);
+    EXPECT_EQ(staff.targetRotation, 90);
+    EXPECT_TRUE(staff.isRotating);
+    EXPECT_EQ(key.game_object().name(), "Staff KeyUsed");
+    EXPECT_FALSE(raycast->PressedButton);
+}
+
+TEST_F(PlayerRaycastTest, PickIsRefusedWhileCarryingAndThePressIsSpent) {
+    ItemPickup& first = item("Canned tomatoes", 0);
+    ItemPickup& second = item("Loaf of bread", 90);
+    wake();
+    view(0);
+    raycast->InteractButtonClick();
+    frame();
+    ASSERT_TRUE(holds(first.game_object()));
+    EXPECT_TRUE(first.Rb()->is_kinematic);
+    EXPECT_FALSE(first.game_object().get_component<Collider>()->enabled());
+    EXPECT_EQ(first.transform().local_position(), vec3(0.0f));
+    EXPECT_TRUE(raycast->CurrentlyHoldingItem);
+    EXPECT_TRUE(raycast->DropItemButton->active_self());
+
+    view(90);
+    raycast->InteractButtonClick();
+    frame();
+    EXPECT_FALSE(raycast->ItemButton);
+    EXPECT_FALSE(holds(second.game_object()));
+    EXPECT_EQ(raycast->pickedItem.get(), &first);
+}
+
+TEST_F(PlayerRaycastTest, DropLeavesFromTheHolderAtTwoUnitsPerSecondAlongTheItemsForward) {
+    ItemPickup& can = item("Canned tomatoes", 0);
+    wake();
+    view(0);
+    raycast->InteractButtonClick();
+    frames(30);
+    ASSERT_TRUE(holds(can.game_object()));
+    const vec3 held_at = can.transform().position();
+    const vec3 forward = can.transform().forward();
+
+    // The drop button's click handler was added when the hub first ran.
+    raycast->DropButton->click();
+    EXPECT_FALSE(raycast->pickedItem);
+    EXPECT_EQ(can.game_object().parent(), nullptr);
+    EXPECT_EQ(can.transform().position(), held_at);
+    EXPECT_FALSE(can.Rb()->is_kinematic);
+    EXPECT_NEAR(glm::length(can.Rb()->velocity - forward * 2.0f), 0, 1e-4);
+    EXPECT_TRUE(can.game_object().get_component<Collider>()->enabled());
+    frame();
+    EXPECT_FALSE(raycast->CurrentlyHoldingItem);
+    EXPECT_FALSE(raycast->DropItemButton->active_self());
+
+    // Nothing carried: Drop does nothing.
+    raycast->Drop();
+    EXPECT_FALSE(raycast->pickedItem);
+}
+
+TEST_F(PlayerRaycastTest, HolderFollowsItsTargetByAFractionPerSecond) {
+    wake();
+    const vec3 start = holder->transform().position();
+    const vec3 goal = raycast->target->position();
+    frame();
+    const float t = raycast->smoothSpeed * dt;
+    EXPECT_NEAR(glm::length(holder->transform().position() - (start + (goal - start) * t)), 0, 1e-5);
+    EXPECT_EQ(holder->transform().rotation(), raycast->target->rotation());
+}
+
+}  // namespace

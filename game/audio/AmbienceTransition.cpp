@@ -23,11 +23,11 @@ void AmbienceTransition::StartTransition() {
     isInsidePlaying = !isInsidePlaying;
     // A silent current source has nothing to fade: switch at once.
     if (leaving_inside && insideAudioSource->volume <= 0) {
-        outsideAudioSource->volume = outsideVolume;
+        outsideAudioSource->set_volume(outsideVolume);
         insideAudioSource->stop();
         outsideAudioSource->play();
     } else if (!leaving_inside && outsideAudioSource->volume <= 0) {
-        insideAudioSource->volume = insideVolume;
+        insideAudioSource->set_volume(insideVolume);
         insideAudioSource->play();
         outsideAudioSource->stop();
     }
@@ -42,8 +42,8 @@ void AmbienceTransition::on_frame() {
     AudioSource& inside = *insideAudioSource;
     AudioSource& outside = *outsideAudioSource;
     if (isInsidePlaying) {
-        inside.volume = insideVolume * t;
-        outside.volume = outsideVolume * (1 - t);
+        inside.set_volume(insideVolume * t);
+        outside.set_volume(outsideVolume * (1 - t));
         if (inside.volume <= 0) {
             inside.stop();
         }
@@ -51,8 +51,8 @@ void AmbienceTransition::on_frame() {
             StopOutsideAudioWithFadeOut();
         }
     } else {
-        inside.volume = insideVolume * (1 - t);
-        outside.volume = outsideVolume * t;
+        inside.set_volume(insideVolume * (1 - t));
+        outside.set_volume(outsideVolume * t);
         if (inside.volume <= 0) {
             StopInsideAudioWithFadeOut();
         }
@@ -68,14 +68,14 @@ void AmbienceTransition::on_frame() {
 
 void AmbienceTransition::StopOutsideAudioWithFadeOut() {
     if (outsideAudioSource && outsideAudioSource->is_playing()) {
-        outsideAudioSource->volume = 0;
+        outsideAudioSource->set_volume(0);
         outsideAudioSource->stop();
     }
 }
 
 void AmbienceTransition::StopInsideAudioWithFadeOut() {
     if (insideAudioSource && insideAudioSource->is_playing()) {
-        insideAudioSource->volume = 0;
+        insideAudioSource->set_volume(0);
         insideAudioSource->stop();
     }
 }

@@ -27,7 +27,7 @@ void SmoothAudioTransition::ChangeAudio() {
 Sequence SmoothAudioTransition::MixSources(Ref<AudioSource> NowPlaying, Ref<AudioSource> Slot1) {
     float progress = 0;
     while (NowPlaying && NowPlaying->volume > 0) {
-        NowPlaying->volume = DefaultValue * (1 - std::clamp(progress, 0.0f, 1.0f));
+        NowPlaying->set_volume(DefaultValue * (1 - std::clamp(progress, 0.0f, 1.0f)));
         progress += time().delta / TransitionTime;
         co_await next_frame();
     }
@@ -36,12 +36,16 @@ Sequence SmoothAudioTransition::MixSources(Ref<AudioSource> NowPlaying, Ref<Audi
     }
     NowPlaying->pause();
     if (!Slot1->is_playing()) {
-        Slot1->play();
+        // A source paused by an earlier mix carries on where it was; one never
+        // started starts from the beginning.
         Slot1->resume();
+        if (!Slot1->is_playing()) {
+            Slot1->play();
+        }
         progress = 0;
     }
     while (Slot1 && Slot1->volume < DefaultValue) {
-        Slot1->volume = DefaultValue * std::clamp(progress, 0.0f, 1.0f);
+        Slot1->set_volume(DefaultValue * std::clamp(progress, 0.0f, 1.0f));
         progress += time().delta / TransitionTime;
         co_await next_frame();
     }

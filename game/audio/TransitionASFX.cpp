@@ -34,26 +34,28 @@ Sequence TransitionASFX::Crossfade(Ref<AudioSource> fadeInSource, Ref<AudioSourc
     isCrossfading = true;
     const float fade_in_target = fadeInSource->volume;
     const float restore_volume = fadeOutSource->volume;
-    fadeInSource->volume = 0;
+    fadeInSource->set_volume(0);
     fadeInSource->play();
 
+    // A fade duration of zero or less fades at once rather than never.
+    auto step = [this] { return fadeDuration > 0 ? time().delta / fadeDuration : 1.0f; };
     while (fadeOutSource && fadeOutSource->volume > 0) {
-        fadeOutSource->volume = std::max(0.0f, fadeOutSource->volume - time().delta / fadeDuration);
+        fadeOutSource->set_volume(std::max(0.0f, fadeOutSource->volume - step()));
         co_await next_frame();
     }
     if (fadeOutSource) {
         fadeOutSource->stop();
     }
     while (fadeInSource && fadeInSource->volume < fade_in_target) {
-        fadeInSource->volume = fadeInSource->volume + time().delta / fadeDuration;
+        fadeInSource->set_volume(fadeInSource->volume + step());
         co_await next_frame();
     }
 
     if (fadeOutSource) {
-        fadeOutSource->volume = restore_volume;
+        fadeOutSource->set_volume(restore_volume);
     }
     if (fadeInSource) {
-        fadeInSource->volume = fade_in_target;
+        fadeInSource->set_volume(fade_in_target);
     }
     isCrossfading = false;
     isPlayingSource1 = !isPlayingSource1;

@@ -10,15 +10,15 @@ namespace {
 class DoorSwingTest : public GameFixture {
 protected:
     // A door at 60 frames per second turning 1.5 degrees a frame.
-    DoorManager& door(float current, float open, float closed = 0) {
-        GameObject& o = object("Door");
+    DoorManager& door(float current, float open, const std::string& name = "") {
+        GameObject& o = object("Door" + name);
         auto& d = o.add_component<DoorManager>();
         d.rotationSpeed = 90;
         d.currentRotation = current;
         d.OpenRotation = open;
-        d.CloseRotation = closed;
-        d.OpenSound = &sounds.source(o, "Open");
-        d.CloseSound = &sounds.source(o, "Close");
+        d.CloseRotation = 0;
+        d.OpenSound = &sounds.source(o, "Open" + name);
+        d.CloseSound = &sounds.source(o, "Close" + name);
         return d;
     }
     SoundProbe sounds;
@@ -48,25 +48,25 @@ TEST_F(DoorSwingTest, SecondOpenDoorDuringASwingSendsItBackWithTheMatchingSound)
     DoorManager& d = door(0, 90);
     wake();
     d.OpenDoor();
-    EXPECT_TRUE(sounds.played("Open"));
+    EXPECT_TRUE(sounds.took("Open"));
     EXPECT_EQ(d.targetRotation, 90);
     frames(10);
     EXPECT_FLOAT_EQ(d.currentRotation, 15);
 
     d.OpenDoor();
-    EXPECT_TRUE(sounds.played("Close"));
+    EXPECT_TRUE(sounds.took("Close"));
+    EXPECT_FALSE(sounds.took("Open"));
     EXPECT_EQ(d.targetRotation, 0);
     frames(11);
     EXPECT_EQ(d.currentRotation, 0);
     EXPECT_FALSE(d.isRotating);
-    EXPECT_EQ(sounds.plays("Open"), 1);
-    EXPECT_EQ(sounds.plays("Close"), 1);
+    EXPECT_FALSE(sounds.took("Close"));
 }
 
 TEST_F(DoorSwingTest, LockedDoorAndDoorOffBothAnglesIgnoreOpenDoor) {
     DoorManager& locked = door(0, 90);
     locked.IsLocked = true;
-    DoorManager& stray = door(30, 90);
+    DoorManager& stray = door(30, 90, "Stray");
     wake();
     locked.OpenDoor();
     stray.OpenDoor();
@@ -75,7 +75,9 @@ TEST_F(DoorSwingTest, LockedDoorAndDoorOffBothAnglesIgnoreOpenDoor) {
     EXPECT_FALSE(locked.isRotating);
     EXPECT_EQ(stray.targetRotation, 30);
     EXPECT_FALSE(stray.isRotating);
-    EXPECT_EQ(sounds.total_plays(), 0);
+    for (const char* name : {"Open", "Close", "OpenStray", "CloseStray"}) {
+        EXPECT_FALSE(sounds.took(name));
+    }
 }
 
 TEST_F(DoorSwingTest, PullSwitchSwingsOpenAboutXAndStaysOpenWhenPulledAgain) {

@@ -6,12 +6,4 @@ void PullSwitch::PullLever() {
     swing().aim_open();
 }
 
-void PullSwitch::on_start() {
-    swing().begin();
-}
-
-void PullSwitch::on_frame() {
-    swing().frame(transform(), time().delta);
-}
-
 ERRAND_REGISTER_COMPONENT(PullSwitch)

@@ -19,11 +19,3 @@ void HingeDoor::OpenDoor() {
             break;
     }
 }
-
-void HingeDoor::on_start() {
-    swing().begin();
-}
-
-void HingeDoor::on_frame() {
-    swing().frame(transform(), time().delta);
-}

@@ -1,4 +1,7 @@
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "game/audio/AmbienceTransition.h"
+#include "game/audio/SFXareaDetect.h"
 #include "game/audio/SmoothAudioTransition.h"
 #include "game/audio/TransitionASFX.h"
 #include "game/audio/WCsfx.h"
@@ -81,6 +84,43 @@ TEST_F(CrossfadeTest, RequestsDuringACrossfadeOrForTheCurrentAmbienceAreDropped)
     EXPECT_TRUE(outside->is_playing());
     EXPECT_EQ(outside->volume, 0.8f);
     EXPECT_EQ(inside->volume, 0.5f);
+}
+
+// The player walking between the car park's and the store's ambience areas.
+TEST_F(CrossfadeTest, AreaEntriesStartTheMatchingCrossfadeOnce) {
+    auto area = [&](const std::string& tag, vec3 at) {
+        GameObject& o = object(tag, nullptr, at);
+        o.set_tag(tag);
+        auto& box = o.add_component<BoxCollider>();
+        box.size = {4, 4, 4};
+        box.is_trigger = true;
+    };
+    area("OutsideASFX", {0, 2, -10});
+    area("StoreInsideASFX", {0, 2, 10});
+    GameObject& player = object("Player", nullptr, {0, 1, -10});
+    player.set_tag("Player");
+    player.add_component<CharacterController>();
+    auto& detect = player.add_component<SFXareaDetect>();
+    frames(3);
+    EXPECT_EQ(detect.transitionasfx.get(), fade);
+    // Standing in the outside area with the outside ambience current: nothing.
+    EXPECT_FALSE(fade->isCrossfading);
+
+    player.transform().set_position({0, 1, 10});
+    frames(2);
+    EXPECT_TRUE(fade->isCrossfading);
+    // Back out before it ends: not reversed.
+    player.transform().set_position({0, 1, -10});
+    run_for(1.5);
+    EXPECT_FALSE(fade->isCrossfading);
+    EXPECT_FALSE(fade->isPlayingSource1);
+    // Staying in or leaving an area does nothing; the next entry does.
+    player.transform().set_position({0, 1, 0});
+    frames(3);
+    EXPECT_FALSE(fade->isCrossfading);
+    player.transform().set_position({0, 1, -10});
+    frames(2);
+    EXPECT_TRUE(fade->isCrossfading);
 }
 
 TEST_F(AmbienceTest, SourceAtVolumeZeroFadesInAtOnce) {

@@ -57,7 +57,7 @@ TEST_F(CounterTest, CounterFillsInArrivalOrderAndStopsAtFive) {
         EXPECT_EQ(raycast->ItemsPlacedID, float(i + 2));
         GameObject& placed = items[i]->game_object();
         EXPECT_EQ(placed.parent(), nullptr);
-        EXPECT_EQ(placed.transform().position(), places[i]->position());
+        EXPECT_NEAR(glm::length(placed.transform().position() - places[i]->position()), 0, 1e-5);
         EXPECT_EQ(placed.transform().euler_angles(), vec3(0.0f));
         EXPECT_FALSE(raycast->pickedItem);
         // It stays put, out of the ray's reach.

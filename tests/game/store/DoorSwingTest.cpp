@@ -9,11 +9,15 @@ namespace {
 
 class DoorSwingTest : public GameFixture {
 protected:
-    // A door at 60 frames per second turning 1.5 degrees a frame.
+    // A frame time and speed that make a step of exactly 1.5 degrees, so that
+    // "exactly one step away" really is.
+    DoorSwingTest() { dt = 1.0f / 64.0f; }
+
+    // A door turning 1.5 degrees a frame.
     DoorManager& door(float current, float open, const std::string& name = "") {
         GameObject& o = object("Door" + name);
         auto& d = o.add_component<DoorManager>();
-        d.rotationSpeed = 90;
+        d.rotationSpeed = 96;
         d.currentRotation = current;
         d.OpenRotation = open;
         d.CloseRotation = 0;
@@ -29,13 +33,15 @@ TEST_F(DoorSwingTest, DoorLandsExactlyOnItsTargetAndStops) {
         float open;
         int frames;
     };
-    // One step away lands in that frame; a whole number of steps lands on the
-    // last one however the float steps add up.
-    for (Case c : {Case{1.5f, 1}, Case{1.0f, 1}, Case{90.0f, 61}, Case{-45.0f, 31}}) {
+    // One step away (or less) lands in that frame; a whole number of steps
+    // lands on the last one.
+    for (Case c : {Case{1.5f, 1}, Case{1.0f, 1}, Case{90.0f, 60}, Case{-45.0f, 30}}) {
         DoorManager& d = door(0, c.open);
         wake();
         d.OpenDoor();
-        frames(c.frames);
+        frames(c.frames - 1);
+        EXPECT_TRUE(d.isRotating) << c.open;
+        frame();
         EXPECT_EQ(d.currentRotation, c.open) << c.open;
         EXPECT_FALSE(d.isRotating) << c.open;
         EXPECT_NEAR(d.transform().euler_angles().y, math::wrap_degrees(c.open), 1e-3) << c.open;
@@ -57,7 +63,9 @@ TEST_F(DoorSwingTest, SecondOpenDoorDuringASwingSendsItBackWithTheMatchingSound)
     EXPECT_TRUE(sounds.took("Close"));
     EXPECT_FALSE(sounds.took("Open"));
     EXPECT_EQ(d.targetRotation, 0);
-    frames(11);
+    frames(9);
+    EXPECT_TRUE(d.isRotating);
+    frame();
     EXPECT_EQ(d.currentRotation, 0);
     EXPECT_FALSE(d.isRotating);
     EXPECT_FALSE(sounds.took("Close"));

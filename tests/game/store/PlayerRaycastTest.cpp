@@ -159,6 +159,9 @@ TEST_F(PlayerRaycastTest, PickIsRefusedWhileCarryingAndThePressIsSpent) {
     EXPECT_TRUE(first.Rb()->is_kinematic);
     EXPECT_FALSE(first.game_object().get_component<Collider>()->enabled());
     EXPECT_EQ(first.transform().local_position(), vec3(0.0f));
+    // The holding scan reports it from the next frame.
+    EXPECT_FALSE(raycast->CurrentlyHoldingItem);
+    frame();
     EXPECT_TRUE(raycast->CurrentlyHoldingItem);
     EXPECT_TRUE(raycast->DropItemButton->active_self());
 

@@ -1,9 +1,12 @@
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "game/puzzles/CloseDoorElec.h"
 #include "game/puzzles/PositionItem.h"
 #include "game/puzzles/RotateLight.h"
 #include "game/store/DoorMove.h"
 #include "game/store/DoorSensor.h"
 #include "tests/game/GameFixture.h"
+#include "tests/game/SoundProbe.h"
 
 namespace {
 
@@ -51,6 +54,47 @@ TEST_F(SlidingDoorTest, LeavesLandOnTheirGoalAndTurnBackMidSlide) {
     frames(4);
     EXPECT_EQ(sensor.LeftDoor->transform().local_position(), vec3(-1, 0, 0));
     EXPECT_EQ(sensor.RightDoor->transform().local_position(), vec3(1, 0, 0));
+}
+
+TEST_F(SlidingDoorTest, PlayerInTheVolumeOpensTheDoorAndLeavingClosesItFromWhereItIs) {
+    DoorSensor& sensor = front_door();
+    GameObject& volume = sensor.game_object();
+    volume.transform().set_position({0, 1, 0});
+    auto& box = volume.add_component<BoxCollider>();
+    box.size = {3, 2, 3};
+    box.is_trigger = true;
+    SoundProbe sounds;
+    sensor.DoorSFX = &sounds.source(volume, "Sensor");
+    GameObject& player = object("Player", nullptr, {0, 1, -6});
+    player.set_tag("Player");
+    player.add_component<CharacterController>();
+    GameObject& trolley = object("Trolley", nullptr, {4, 1, 0});
+    trolley.add_component<BoxCollider>().size = vec3(0.5f);
+    wake();
+
+    // Something that is not the player changes nothing.
+    trolley.transform().set_position({0, 1, 0});
+    frames(3);
+    EXPECT_FALSE(sensor.IsOpen);
+    EXPECT_FALSE(sounds.took("Sensor"));
+
+    player.transform().set_position({0, 1, 0});
+    frames(3);
+    EXPECT_TRUE(sensor.IsOpen);
+    EXPECT_TRUE(sounds.took("Sensor"));
+    frames(10);
+    const float opened = left_x(sensor);
+    EXPECT_LT(opened, -0.05f);
+    EXPECT_GT(opened, -1.0f);
+
+    // Out again while still opening: the sound plays, and the leaves turn back.
+    player.transform().set_position({0, 1, -6});
+    frames(3);
+    EXPECT_FALSE(sensor.IsOpen);
+    EXPECT_TRUE(sounds.took("Sensor"));
+    EXPECT_GT(left_x(sensor), opened - 0.03f);
+    run_for(2.0);
+    EXPECT_EQ(sensor.LeftDoor->transform().local_position(), vec3(0.0f));
 }
 
 TEST_F(SlidingDoorTest, PanelTogglesAndSlidesPerFrame) {

@@ -136,6 +136,15 @@ TEST_F(AmbienceTest, SourceAtVolumeZeroFadesInAtOnce) {
     EXPECT_TRUE(to.is_playing());
 }
 
+TEST_F(CrossfadeTest, ZeroFadeDurationSwitchesAtOnceRatherThanNever) {
+    fade->fadeDuration = 0;
+    fade->StartFadeInSource2();
+    frames(3);
+    EXPECT_FALSE(fade->isCrossfading);
+    EXPECT_EQ(inside->volume, 0.5f);
+    EXPECT_FALSE(outside->is_playing());
+}
+
 TEST_F(AmbienceTest, PausedGameHoldsTheFade) {
     AudioSource& from = ambience("From", 0.5f);
     AudioSource& to = ambience("To", 0.5f, false);

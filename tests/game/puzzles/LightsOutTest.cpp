@@ -135,4 +135,20 @@ TEST_F(LightsOutTest, NoLightsOutStartsOnceTheBreakerIsThrown) {
     EXPECT_EQ(plate->FlashlightShelf->tag(), "ShelfFlashLight");
 }
 
+TEST_F(LightsOutTest, ThrowingTheBreakerEndsTheCounterWhileAnItemIsCarried) {
+    GameObject& holder = object("ItemSlot");
+    object("Hand", &holder);
+    object("Torch", &holder).set_tag("PickupAble");
+    raycast->ItemSlot = &holder;
+    breaker->ItemPlate = &plate->game_object();
+    place_all();
+    frame();
+    breaker->HandleSwitch();
+    run_for(1.5);
+    // The plate and its checker are gone; the store's holding scan carries on without them.
+    EXPECT_FALSE(raycast->itemplate);
+    EXPECT_TRUE(raycast->CurrentlyHoldingItem);
+    EXPECT_FALSE(on(&CheckItemPlate::LightRow1));
+}
+
 }  // namespace

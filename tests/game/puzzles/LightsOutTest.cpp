@@ -141,6 +141,7 @@ TEST_F(LightsOutTest, ThrowingTheBreakerEndsTheCounterWhileAnItemIsCarried) {
     object("Torch", &holder).set_tag("PickupAble");
     raycast->ItemSlot = &holder;
     breaker->ItemPlate = &plate->game_object();
+    Ref<GameObject> row1 = plate->LightRow1;
     place_all();
     frame();
     breaker->HandleSwitch();
@@ -148,7 +149,7 @@ TEST_F(LightsOutTest, ThrowingTheBreakerEndsTheCounterWhileAnItemIsCarried) {
     // The plate and its checker are gone; the store's holding scan carries on without them.
     EXPECT_FALSE(raycast->itemplate);
     EXPECT_TRUE(raycast->CurrentlyHoldingItem);
-    EXPECT_FALSE(on(&CheckItemPlate::LightRow1));
+    EXPECT_FALSE(row1->active_self());
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/scene/SceneManager.h"
 #include "game/store/DoorManager.h"
 #include "game/store/DoorMove.h"
 #include "game/store/StaticItem.h"
@@ -201,6 +203,8 @@ TEST_F(PlayerRaycastTest, DropLeavesFromTheHolderAtTwoUnitsPerSecondAlongTheItem
 }
 
 TEST_F(PlayerRaycastTest, HolderFollowsItsTargetByAFractionPerSecond) {
+    // Left behind, as a turn of the camera leaves it for a moment.
+    holder->transform().set_position({1, 0.5f, -1});
     wake();
     const vec3 start = holder->transform().position();
     const vec3 goal = raycast->target->position();
@@ -211,3 +215,52 @@ TEST_F(PlayerRaycastTest, HolderFollowsItsTargetByAFractionPerSecond) {
 }
 
 }  // namespace
+
+// The hub wired into the real player prefab by a scene file: the ray starts
+// inside the player's capsule and the store's ambience area, and looks past both.
+class PlayerPrefabRaycastTest : public GameFixture {};
+
+TEST_F(PlayerPrefabRaycastTest, SeesPastTheCapsuleAndTheAreaAndCarriesWithTheButtons) {
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(ERRAND_TEST_FIXTURES "/store/PlayerAtShelf.scene.json"));
+    frames(10);
+    auto* raycast = world.find_component<PlayerRaycast>();
+    ASSERT_NE(raycast, nullptr);
+    ASSERT_TRUE(raycast->playercontroller->characterController->is_grounded());
+    EXPECT_EQ(raycast->ObjectID, "PickupAble");
+    EXPECT_EQ(raycast->ItemLookatText->text, "Loaf of bread");
+    ASSERT_TRUE(raycast->InteractButtonObj->active_self());
+
+    GameObject& bread = *world.find_path("Loaf of bread");
+    raycast->InteractButtonObj->get_component<Button>()->click();
+    frames(2);
+    EXPECT_EQ(bread.parent(), raycast->ItemSlot.get());
+    EXPECT_TRUE(raycast->CurrentlyHoldingItem);
+    ASSERT_TRUE(raycast->DropItemButton->active_self());
+    // The shelf behind the carried item: not pickable, so the prompt clears.
+    frame();
+    EXPECT_EQ(raycast->ObjectID, "");
+
+    raycast->DropButton->click();
+    EXPECT_EQ(bread.parent(), nullptr);
+    frames(15);
+    // A quarter second at 2 units per second from the holder, 0.6 ahead of the eye.
+    EXPECT_NEAR(bread.transform().position().z, 0.6f + 0.5f, 0.05f);
+    frames(60);
+    // Then the shelf's front (1.9) stops it.
+    EXPECT_GT(bread.transform().position().z, 1.5f);
+    EXPECT_LT(bread.transform().position().z, 1.81f);
+}
+
+// Rays hit triggers: the front door's sensor volume in front of the closed door
+// would hide it, so area triggers go on "Ignore Raycast".
+TEST_F(PlayerRaycastTest, SensorVolumeOnIgnoreRaycastLeavesTheDoorBehindItInView) {
+    target("Front", "MainDoorClosed", 0);
+    GameObject& sensor = object("Sensor", nullptr, {0, kEye, 1});
+    sensor.set_layer(*Layers::index_of("Ignore Raycast"));
+    auto& volume = sensor.add_component<BoxCollider>();
+    volume.size = {2, 2, 0.5f};
+    volume.is_trigger = true;
+    wake();
+    view(0);
+    EXPECT_EQ(look_text(), "The door is closed due to lack of power");
+}

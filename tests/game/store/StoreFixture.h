@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
+#include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -14,18 +16,36 @@
 
 // The store's interaction hub on a camera at eye height, with its user
 // interface, its item holder (and the holder's permanent empty hand) and the
-// player's walking and look. Targets stand 2 units away at a yaw; aim() turns
-// the camera to one.
+// player's walking and look. The player is laid out as in the player prefab: a
+// capsule on "Ignore Raycast" standing on a floor, with the camera inside it,
+// and the player stands in the store's ambience area, a trigger on "Ignore
+// Raycast" as the scene has it; the ray has to look past both. Targets stand 2
+// units away at a yaw; aim() turns the camera to one.
 class StoreFixture : public GameFixture {
 protected:
     StoreFixture() {
+        const int ignore_raycast = *Layers::index_of("Ignore Raycast");
+        GameObject& floor = object("Floor", nullptr, {0, -0.5f, 0});
+        floor.add_component<BoxCollider>().size = {20, 1, 20};
+        GameObject& area = object("StoreInside", nullptr, {0, 2, 0});
+        area.set_tag("StoreInsideASFX");
+        area.set_layer(ignore_raycast);
+        auto& area_box = area.add_component<BoxCollider>();
+        area_box.size = vec3(12);
+        area_box.is_trigger = true;
+
         GameObject& player = object("Player");
         player.set_tag("Player");
+        player.set_layer(ignore_raycast);
+        auto& capsule = player.add_component<CharacterController>();
+        capsule.radius = 0.35f;
+        capsule.height = 1.8f;
+        capsule.center = {0, 0.9f, 0};
         walking = &player.add_component<PlayerController>();
         look = &player.add_component<CameraController>();
         camera = &object("Camera", &player, {0, kEye, 0});
         raycast = &camera->add_component<PlayerRaycast>();
-        GameObject& follow = object("HolderTarget", camera, {0.3f, -0.2f, 0.6f});
+        GameObject& follow = object("HolderTarget", camera, kHolderAt);
 
         GameObject& ui = object("UI");
         auto text = [&](const std::string& name) { return &object(name, &ui).add_component<Text>(); };
@@ -50,7 +70,8 @@ protected:
         raycast->DropItemButton = &drop;
         raycast->DropButton = &drop.add_component<Button>();
 
-        holder = &object("ItemSlot");
+        // As in the prefab: under the camera, on its target point.
+        holder = &object("ItemSlot", camera, kHolderAt);
         object("Hand", holder);
         raycast->ItemSlot = holder;
         raycast->slot = &holder->transform();
@@ -89,6 +110,7 @@ protected:
     bool holds(const GameObject& o) const { return o.parent() == holder; }
 
     static constexpr float kEye = 1.6f;
+    static constexpr vec3 kHolderAt{0.3f, -0.2f, 0.6f};
     // No target ever stands here.
     static constexpr float kNothing = 200;
 

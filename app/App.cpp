@@ -154,7 +154,7 @@ int run_errand(int argc, char** argv) {
             return usage_error("cannot write the log file '" + log_file + "'");
         }
         std::setvbuf(log, nullptr, _IOLBF, 1 << 16);
-        log_sink = Log::add_sink([log](const LogLine& line) { std::fprintf(log, "%s\n", Log::format(line).c_str()); });
+        log_sink = Log::add_sink([log](const LogEntry& line) { Log::print(log, line); });
     }
     struct LogCloser {
         std::FILE* file;

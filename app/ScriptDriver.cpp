@@ -467,7 +467,7 @@ bool ScriptDriver::load(const std::string& path, std::vector<std::string>& error
 
 void ScriptDriver::attach(World& world) {
     world_ = &world;
-    log_start_ = Log::history_size();
+    log_watch_ = std::make_unique<LogWatch>();
 }
 
 bool ScriptDriver::before_frame(float dt) {
@@ -711,7 +711,7 @@ bool ScriptDriver::evaluate(const ScriptCondition& c, std::string& found) const 
     switch (c.kind) {
         case ScriptCondition::Kind::Log:
             found = "no such line since the script began";
-            return Log::contains(c.subject, log_start_);
+            return log_watch_ && log_watch_->seen(c.subject);
         case ScriptCondition::Kind::Scene: {
             Scene* s = world_->active_scene();
             found = s ? "the active scene is " + quote_text(s->name()) : "no scene is active";

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/core/Log.h"
 
 #include "engine/core/Value.h"
 
@@ -121,7 +123,8 @@ private:
     World* world_ = nullptr;
     size_t next_ = 0;
     ScriptWait wait_;
-    size_t log_start_ = 0;
+    // Every distinct log text since the script was attached.
+    std::unique_ptr<LogWatch> log_watch_;
     int failures_ = 0;
     bool aborted_ = false;
     bool finished_ = false;

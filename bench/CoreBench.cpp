@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "support/AllocationCounter.h"
@@ -53,9 +54,8 @@ void BM_FrameDispatch10k(benchmark::State& state) {
     }
     size_t calls = world.last_frame_hook_calls();
     state.counters["hook_calls"] = double(calls);
-    state.counters["ns_per_hook"] =
-        benchmark::Counter(double(calls) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_hook"] = benchmark::Counter(double(calls) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch10k)->Unit(benchmark::kMicrosecond);
 
@@ -76,6 +76,28 @@ void BM_ResumeSequences10k(benchmark::State& state) {
 }
 BENCHMARK(BM_ResumeSequences10k)->Unit(benchmark::kMicrosecond);
 
+// Starts a one-second sequence every frame and writes a debug line, as the
+// store's power failure does for the rest of the scene.
+class EveryFrame : public Component {
+public:
+    int steps = 0;
+    Sequence Blink() {
+        ++steps;
+        co_await seconds(0.5f);
+        ++steps;
+        co_await seconds(0.5f);
+        ++steps;
+    }
+
+protected:
+    void on_frame() override {
+        Log::debug("Play Lights out Event");
+        start_sequence(Blink());
+    }
+};
+BOOST_DESCRIBE_STRUCT(EveryFrame, (Component), (steps))
+ERRAND_REGISTER_COMPONENT(EveryFrame)
+
 // Heap allocations per frame once the world has settled (target 0).
 void BM_SteadyStateAllocations(benchmark::State& state) {
     World world;
@@ -84,8 +106,10 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) {
         scene.create_object("W").add_component<Waiter>();
     }
+    scene.create_object("E").add_component<EveryFrame>();
     scene.wake();
-    for (int i = 0; i < 10; ++i) {
+    // A second of frames fills the pools of sequence frames and task records.
+    for (int i = 0; i < 120; ++i) {
         world.step(1.0f / 60);
     }
     size_t frames = 0;

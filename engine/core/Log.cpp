@@ -1,8 +1,8 @@
 #include "engine/core/Log.h"
 
 #include <atomic>
-#include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -10,7 +10,6 @@ struct LogState {
     std::mutex mutex;
     std::map<int, Log::Sink> sinks;
     int next_id = 1;
-    std::vector<LogLine> history;
     bool stderr_enabled = true;
     LogLevel stderr_level = LogLevel::Warning;
 };
@@ -36,26 +35,35 @@ const char* to_string(LogLevel level) {
     return "debug";
 }
 
-void Log::debug(std::string_view text) { write(LogLevel::Debug, text); }
-void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::debug(std::string_view text) {
+    write(LogLevel::Debug, text);
+}
+void Log::warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 void Log::write(LogLevel level, std::string_view text) {
-    LogLine line{g_frame.load(), level, std::string(text)};
+    LogEntry line{g_frame.load(), level, text};
     LogState& s = state();
     // Sinks run under the lock: the worker thread of an async load may log too.
     std::lock_guard lock(s.mutex);
-    s.history.push_back(line);
     if (s.stderr_enabled && int(level) >= int(s.stderr_level)) {
-        std::fprintf(stderr, "%s\n", format(line).c_str());
+        print(stderr, line);
     }
     for (auto& [id, sink] : s.sinks) {
         sink(line);
     }
 }
 
-void Log::set_frame(int64_t frame) { g_frame.store(frame); }
-int64_t Log::frame() { return g_frame.load(); }
+void Log::set_frame(int64_t frame) {
+    g_frame.store(frame);
+}
+int64_t Log::frame() {
+    return g_frame.load();
+}
 
 int Log::add_sink(Sink sink) {
     LogState& s = state();
@@ -81,43 +89,28 @@ void Log::set_stderr_enabled(bool enabled) {
     state().stderr_enabled = enabled;
 }
 
-std::vector<LogLine> Log::history() {
-    std::lock_guard lock(state().mutex);
-    return state().history;
+std::string Log::format(const LogEntry& line) {
+    return std::to_string(line.frame) + "\t" + to_string(line.level) + "\t" + std::string(line.text);
 }
 
-bool Log::contains(std::string_view text, size_t since_index) {
-    std::lock_guard lock(state().mutex);
-    const auto& h = state().history;
-    for (size_t i = since_index; i < h.size(); ++i) {
-        if (h[i].text == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-size_t Log::history_size() {
-    std::lock_guard lock(state().mutex);
-    return state().history.size();
-}
-
-void Log::clear_history() {
-    std::lock_guard lock(state().mutex);
-    state().history.clear();
-}
-
-std::string Log::format(const LogLine& line) {
-    return std::to_string(line.frame) + "\t" + to_string(line.level) + "\t" + line.text;
+void Log::print(std::FILE* file, const LogEntry& line) {
+    std::fprintf(file, "%lld\t%s\t%.*s\n", (long long)line.frame, to_string(line.level), int(line.text.size()),
+                 line.text.data());
 }
 
 LogCapture::LogCapture() {
-    sink_ = Log::add_sink([this](const LogLine& line) { lines_.push_back(line); });
+    sink_ = Log::add_sink([this](const LogEntry& line) {
+        lines_.push_back({line.frame, line.level, std::string(line.text)});
+    });
 }
 
-LogCapture::~LogCapture() { Log::remove_sink(sink_); }
+LogCapture::~LogCapture() {
+    Log::remove_sink(sink_);
+}
 
-bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+bool LogCapture::contains(std::string_view text) const {
+    return count(text) > 0;
+}
 
 bool LogCapture::contains_substring(std::string_view text) const {
     for (const auto& l : lines_) {
@@ -142,4 +135,20 @@ size_t LogCapture::count_level(LogLevel level) const {
         n += l.level == level ? 1 : 0;
     }
     return n;
+}
+
+LogWatch::LogWatch() {
+    sink_ = Log::add_sink([this](const LogEntry& line) {
+        if (texts_.find(line.text) == texts_.end()) {
+            texts_.emplace(line.text);
+        }
+    });
+}
+
+LogWatch::~LogWatch() {
+    Log::remove_sink(sink_);
+}
+
+bool LogWatch::seen(std::string_view text) const {
+    return texts_.find(text) != texts_.end();
 }

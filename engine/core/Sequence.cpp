@@ -3,6 +3,61 @@
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 
+#include <new>
+#include <vector>
+
+namespace {
+
+// Free frames by size class of 64 bytes, up to 4 KiB; larger frames go to the heap.
+// Sequences live on the main loop, but a thread-local pool keeps any thread safe.
+constexpr std::size_t kClass = 64;
+constexpr std::size_t kClasses = 64;
+
+struct FramePool {
+    std::vector<void*> free[kClasses];
+    ~FramePool() {
+        for (auto& list : free) {
+            for (void* p : list) {
+                ::operator delete(p);
+            }
+        }
+    }
+};
+
+FramePool& frame_pool() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+std::size_t size_class(std::size_t size) {
+    return (size + kClass - 1) / kClass;
+}
+
+}  // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+    std::size_t c = size_class(size);
+    if (c >= kClasses) {
+        return ::operator new(size);
+    }
+    auto& list = frame_pool().free[c];
+    if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return p;
+    }
+    return ::operator new(c* kClass);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    std::size_t c = size_class(size);
+    if (c >= kClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    frame_pool().free[c].push_back(frame);
+}
+
 std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) noexcept {
     auto& p = h.promise();
     if (p.continuation) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -29,6 +30,10 @@ public:
     };
 
     struct promise_type {
+        // Frames come from a pool: a sequence started every frame costs no heap allocation.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         SequenceTask* task = nullptr;
         std::coroutine_handle<> continuation;
 
@@ -107,16 +112,21 @@ struct WaitUntil {
     F predicate;
     bool await_ready() { return predicate(); }
     void await_suspend(Sequence::Handle h) noexcept {
-        suspend_until(h, [](void* s) -> bool { return (*static_cast<F*>(s))(); }, &predicate);
+        suspend_until(
+            h, [](void* s) -> bool { return (*static_cast<F*>(s))(); }, &predicate);
     }
     void await_resume() const noexcept {}
 };
 }  // namespace errand_detail
 
 // Waits s seconds of scaled game time (a time scale of 0 holds it).
-inline errand_detail::WaitSeconds seconds(float s) { return {s}; }
+inline errand_detail::WaitSeconds seconds(float s) {
+    return {s};
+}
 // Waits until the next frame's sequence pass.
-inline errand_detail::WaitNextFrame next_frame() { return {}; }
+inline errand_detail::WaitNextFrame next_frame() {
+    return {};
+}
 // Waits until the predicate holds, tested once a frame. The predicate is kept
 // in the coroutine frame, so pass a named lambda: auto ready = [&] { ... };
 template <class F>

@@ -126,14 +126,18 @@ std::vector<GameObject*> World::find_all_with_tag(std::string_view tag, bool inc
     return out;
 }
 
-void World::at_end_of_frame(std::function<void()> f) { end_of_frame_.push_back(std::move(f)); }
+void World::at_end_of_frame(std::function<void()> f) {
+    end_of_frame_.push_back(std::move(f));
+}
 
 void World::schedule_destroy(GameObject& object) {
     object.destroy_pending_ = true;
     pending_destroy_.push_back(&object);
 }
 
-void World::queue_start(Component& component) { pending_start_.push_back(&component); }
+void World::queue_start(Component& component) {
+    pending_start_.push_back(&component);
+}
 
 void World::rebuild_lists() {
     frame_list_.clear();
@@ -274,7 +278,14 @@ void World::start_sequence(Component& owner, Sequence sequence) {
     if (!sequence.valid()) {
         return;
     }
-    auto task = std::make_unique<SequenceTask>();
+    std::unique_ptr<SequenceTask> task;
+    if (!spare_tasks_.empty()) {
+        task = std::move(spare_tasks_.back());
+        spare_tasks_.pop_back();
+        *task = SequenceTask{};
+    } else {
+        task = std::make_unique<SequenceTask>();
+    }
     task->root = sequence.release();
     task->owner = &owner;
     task->current = task->root;
@@ -350,7 +361,23 @@ void World::run_sequences() {
             destroy_task(*t);
         }
     }
-    std::erase_if(tasks_, [](const auto& t) { return t->finished; });
+    recycle_finished_tasks();
+}
+
+void World::recycle_finished_tasks() {
+    // A hand-written stable compaction: std::stable_partition may allocate a buffer.
+    size_t kept = 0;
+    for (size_t i = 0; i < tasks_.size(); ++i) {
+        if (tasks_[i]->finished) {
+            spare_tasks_.push_back(std::move(tasks_[i]));
+        } else {
+            if (kept != i) {
+                tasks_[kept] = std::move(tasks_[i]);
+            }
+            ++kept;
+        }
+    }
+    tasks_.resize(kept);
 }
 
 void World::add_delayed_call(Component& owner, const MethodInfo& method, float delay) {
@@ -442,7 +469,7 @@ void World::run_destroys() {
             doomed.reset();
         }
     }
-    std::erase_if(tasks_, [](const auto& t) { return t->finished; });
+    recycle_finished_tasks();
     structure_dirty_ = true;
 }
 

@@ -130,6 +130,7 @@ private:
     void run_delayed_calls();
     void run_destroys();
     void destroy_task(SequenceTask& task);
+    void recycle_finished_tasks();
 
     Time time_;
     Random random_;
@@ -147,6 +148,8 @@ private:
     std::vector<Component*> start_batch_;
 
     std::vector<std::unique_ptr<SequenceTask>> tasks_;
+    // Finished task records, reused by the next start.
+    std::vector<std::unique_ptr<SequenceTask>> spare_tasks_;
     std::vector<DelayedCall> calls_;
     std::vector<GameObject*> pending_destroy_;
     std::vector<std::function<void()>> end_of_frame_;

@@ -6,9 +6,13 @@
 
 Component::~Component() = default;
 
-const Time& Component::time() const { return world().time(); }
+const Time& Component::time() const {
+    return world().time();
+}
 
-std::string_view Component::class_name() const { return class_info_ ? std::string_view(class_info_->name) : "?"; }
+std::string_view Component::class_name() const {
+    return class_info_ ? std::string_view(class_info_->name) : "?";
+}
 
 void Component::attach(GameObject& owner, const ClassInfo* info) {
     owner_ = &owner;
@@ -79,7 +83,9 @@ void Component::start_sequence(Sequence sequence) {
     world().start_sequence(*this, std::move(sequence));
 }
 
-void Component::stop_all_sequences() { world().cancel_sequences(*this); }
+void Component::stop_all_sequences() {
+    world().cancel_sequences(*this);
+}
 
 bool Component::call_later(std::string_view method, float delay) {
     const MethodInfo* m = class_info_ ? class_info_->method(method) : nullptr;
@@ -92,6 +98,10 @@ bool Component::call_later(std::string_view method, float delay) {
     return true;
 }
 
-void Component::cancel_calls(std::string_view method) { world().cancel_delayed_calls(*this, method); }
+void Component::cancel_calls(std::string_view method) {
+    world().cancel_delayed_calls(*this, method);
+}
 
-bool Component::is_call_pending(std::string_view method) const { return world().has_delayed_call(*this, method); }
+bool Component::is_call_pending(std::string_view method) const {
+    return world().has_delayed_call(*this, method);
+}

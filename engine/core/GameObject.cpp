@@ -11,7 +11,9 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 
 GameObject::~GameObject() = default;
 
-World& GameObject::world() const { return scene_->world(); }
+World& GameObject::world() const {
+    return scene_->world();
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) {
@@ -173,7 +175,9 @@ std::string GameObject::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
-Component& GameObject::add_component(const ClassInfo& info) { return add_component_impl(info.create(), &info); }
+Component& GameObject::add_component(const ClassInfo& info) {
+    return add_component_impl(info.create(), &info);
+}
 
 Component& GameObject::add_component_quiet(std::unique_ptr<Component> component, const ClassInfo* info) {
     Component& c = *component;

@@ -59,8 +59,7 @@ vec3 to_euler(const quat& q) {
         // Looking straight up or down: fold roll into yaw.
         yaw = std::atan2(-m[0][2], m[0][0]);
     }
-    return {wrap_degrees(glm::degrees(pitch)), wrap_degrees(glm::degrees(yaw)),
-            wrap_degrees(glm::degrees(roll))};
+    return {wrap_degrees(glm::degrees(pitch)), wrap_degrees(glm::degrees(yaw)), wrap_degrees(glm::degrees(roll))};
 }
 
 float move_towards(float current, float target, float max_delta) {

@@ -17,7 +17,9 @@ float Random::range(float min, float max) {
     return float(min + (max - min) * t);
 }
 
-float Random::value() { return range(0.0f, 1.0f); }
+float Random::value() {
+    return range(0.0f, 1.0f);
+}
 
 vec3 Random::inside_unit_sphere() {
     // Rejection sampling keeps the distribution uniform in volume.

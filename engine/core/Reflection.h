@@ -255,9 +255,7 @@ struct FieldTraits<Ref<GameObject>> {
 template <>
 struct FieldTraits<Ref<Transform>> {
     static constexpr FieldKind kind = FieldKind::TransformRef;
-    static Value to_value(const Ref<Transform>& r) {
-        return ObjectHandle{r ? &r->game_object() : nullptr, nullptr};
-    }
+    static Value to_value(const Ref<Transform>& r) { return ObjectHandle{r ? &r->game_object() : nullptr, nullptr}; }
     static std::string from_value(const Value& v, Ref<Transform>& out);
 };
 
@@ -384,8 +382,8 @@ void fill_kind_details(FieldInfo& info) {
 }
 
 template <class A>
-constexpr bool supported_arg = std::is_same_v<A, bool> || std::is_same_v<A, int> || std::is_same_v<A, float> ||
-                               std::is_same_v<A, std::string>;
+constexpr bool supported_arg =
+    std::is_same_v<A, bool> || std::is_same_v<A, int> || std::is_same_v<A, float> || std::is_same_v<A, std::string>;
 
 template <class T, class R, class C>
 void add_method(ClassInfo& info, const char* name, R (C::*fn)()) {
@@ -470,8 +468,7 @@ const ClassInfo& ClassRegistry::add(std::string name) {
 }
 
 // Registers a component class under its own name; put it in the class's .cpp.
-#define ERRAND_REGISTER_COMPONENT(Class)                                                   \
-    namespace {                                                                            \
-    [[maybe_unused]] const bool errand_registered_##Class =                                \
-        (ClassRegistry::instance().add<Class>(#Class), true);                              \
+#define ERRAND_REGISTER_COMPONENT(Class)                                                                          \
+    namespace {                                                                                                   \
+    [[maybe_unused]] const bool errand_registered_##Class = (ClassRegistry::instance().add<Class>(#Class), true); \
     }

@@ -4,7 +4,9 @@
 
 #include "engine/core/GameObject.h"
 
-const std::shared_ptr<char>& Transform::life_token() const { return owner_->life_token(); }
+const std::shared_ptr<char>& Transform::life_token() const {
+    return owner_->life_token();
+}
 
 void Transform::mark_moved() {
     dirty_ = true;
@@ -132,7 +134,9 @@ void Transform::set_parent(Transform* parent, bool keep_world_pose) {
     owner_->set_parent(parent ? &parent->game_object() : nullptr, keep_world_pose);
 }
 
-size_t Transform::child_count() const { return owner_->children().size(); }
+size_t Transform::child_count() const {
+    return owner_->children().size();
+}
 
 Transform* Transform::child(size_t index) const {
     const auto& c = owner_->children();

@@ -40,9 +40,7 @@ struct Value {
     friend bool operator==(const Value& a, const Value& b) { return a.data == b.data; }
 
     bool is_null() const { return std::holds_alternative<std::monostate>(data); }
-    bool is_number() const {
-        return std::holds_alternative<long long>(data) || std::holds_alternative<double>(data);
-    }
+    bool is_number() const { return std::holds_alternative<long long>(data) || std::holds_alternative<double>(data); }
     std::optional<double> number() const;
     // A readable form: numbers, true/false, strings as they are, vectors as x,y,z.
     std::string to_string() const;

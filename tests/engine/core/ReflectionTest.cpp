@@ -137,8 +137,10 @@ TEST(ReflectionTest, TextParsingForScripts) {
         Value expected;
     };
     std::vector<Case> ok = {
-        {"true", FieldKind::Bool, Value(true)},       {"12", FieldKind::Int, Value(12)},
-        {"0.25", FieldKind::Float, Value(0.25)},      {"\"[ Open Door ]\"", FieldKind::String, Value("[ Open Door ]")},
+        {"true", FieldKind::Bool, Value(true)},
+        {"12", FieldKind::Int, Value(12)},
+        {"0.25", FieldKind::Float, Value(0.25)},
+        {"\"[ Open Door ]\"", FieldKind::String, Value("[ Open Door ]")},
         {"1,2,3", FieldKind::Vec3, Value(vec3(1, 2, 3))},
     };
     for (const auto& c : ok) {

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneManager.h"
+
+// The store as the game ships it: every spot of the errand can be walked to
+// from where the player starts, and from each spot the interaction ray (eye
+// height, 2.7 m) reaches the thing the spot is for. A shelf moved in front of
+// a grocery or a wall across a doorway shows up here before any play-through.
+namespace {
+
+constexpr float kEye = 1.6f;
+constexpr float kReach = 2.7f;
+
+class StoreSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_engine_systems(world, EngineOptions{});
+        ASSERT_TRUE(world.system<SceneManager>()->load("BlankScene2"));
+        world.step(1.0f / 60.0f);
+    }
+
+    GameObject& object(const std::string& path) {
+        GameObject* o = world.find_path(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) {
+            throw std::runtime_error("missing " + path);
+        }
+        return *o;
+    }
+
+    World world;
+};
+
+TEST_F(StoreSceneTest, EverySpotOfTheErrandCanBeWalkedToFromTheStart) {
+    Navigation* nav = world.system<Navigation>();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->mesh(), nullptr);
+    const vec3 start = object("Spots/Start").transform().position();
+    for (const char* spot : {"Car", "Entrance", "AtCounter", "Tomatoes", "Bread", "Noodles", "Freezer", "Flashlight",
+                             "StaffDoor", "StaffRoom", "Breaker", "Toilet"}) {
+        const vec3 to = object(std::string("Spots/") + spot).transform().position();
+        NavPath path = nav->find_path(start, to);
+        EXPECT_EQ(path.status, NavPathStatus::Complete) << spot;
+        ASSERT_FALSE(path.corners.empty()) << spot;
+        EXPECT_LT(glm::distance(vec2(path.corners.back().x, path.corners.back().z), vec2(to.x, to.z)), 0.3f) << spot;
+    }
+}
+
+TEST_F(StoreSceneTest, FromEachSpotTheRayReachesItsTarget) {
+    struct Case {
+        const char* spot;
+        const char* aim;  // the point looked at
+        const char* hit;  // the object whose collider the ray must meet
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"Car", "CarPark/Car", "CarPark/Car", "Car"},
+        {"AtCounter", "Clerk", "Clerk", "Employee"},
+        {"AtCounter", "Counter/ItemPlate", "Counter/ItemPlate", "ItemPlacer"},
+        {"Tomatoes", "Goods/Canned tomatoes", "Goods/Canned tomatoes", "PickupAble"},
+        {"Bread", "Goods/Loaf of bread", "Goods/Loaf of bread", "PickupAble"},
+        {"Noodles", "Goods/Noodle cup spicy", "Goods/Noodle cup spicy", "PickupAble"},
+        // The pizza lies under the freezer's closed sliding lid.
+        {"Freezer", "Goods/Pizza Tuna", "Aisles/ChestFreezer/SlideLid", "MoveDoor"},
+        {"Flashlight", "FlashlightShelf", "FlashlightShelf", "Untagged"},
+        {"StaffDoor", "StaffOnlyDoor/Handle", "StaffOnlyDoor", "Door"},
+        {"Breaker", "BreakerHandle", "BreakerHandle", "LightSwitchHandle"},
+        {"Toilet", "Toilet/Bowl", "Toilet/Bowl", "WC"},
+    };
+    PhysicsWorld* physics = world.system<PhysicsWorld>();
+    ASSERT_NE(physics, nullptr);
+    for (const Case& c : cases) {
+        const vec3 eye = object(std::string("Spots/") + c.spot).transform().position() + vec3(0, kEye, 0);
+        const vec3 dir = glm::normalize(object(c.aim).transform().position() - eye);
+        auto hit = physics->raycast(eye, dir, kReach);
+        ASSERT_TRUE(hit.has_value()) << c.spot << " -> " << c.aim;
+        GameObject& got = hit->collider->game_object();
+        EXPECT_EQ(got.path(), object(c.hit).path()) << c.spot << " -> " << c.aim;
+        EXPECT_EQ(got.tag(), c.tag) << c.spot << " -> " << c.aim;
+    }
+}
+
+}  // namespace

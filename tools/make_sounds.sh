@@ -49,4 +49,31 @@ sox -R -n -r 22050 -c 1 "$tmp/h2.wav" synth 3 sine 100 gain -12
 sox -R -n -r 22050 -c 1 "$tmp/h3.wav" synth 3 sine 150 gain -18
 sox -R -m "$tmp/h1.wav" "$tmp/h2.wav" "$tmp/h3.wav" -C 0 "$out/hum.ogg" gain -3
 
+# The store. Ambience loops: lengths hold whole periods of their hums so the
+# loop point does not click.
+sox -R -n -r 22050 -c 1 "$tmp/wind.wav" synth 6 brownnoise gain -6 lowpass 500 tremolo 0.35 40 gain -6
+sox -R -n -r 22050 -c 1 "$tmp/crickets.wav" synth 6 sine 4400 tremolo 18 90 tremolo 0.5 80 gain -30
+sox -R -m "$tmp/wind.wav" "$tmp/crickets.wav" -C 0 "$out/ambience_outside.ogg" fade q 0.2 6 0.2
+sox -R -n -r 22050 -c 1 "$tmp/f1.wav" synth 4 sine 60 gain -12
+sox -R -n -r 22050 -c 1 "$tmp/f2.wav" synth 4 sine 120 gain -22
+sox -R -n -r 22050 -c 1 "$tmp/f3.wav" synth 4 pinknoise lowpass 1200 gain -32
+sox -R -m "$tmp/f1.wav" "$tmp/f2.wav" "$tmp/f3.wav" -C 0 "$out/ambience_inside.ogg" gain -4
+# The power going: the generator winding down, then one heavy switch-off per step.
+make generator_off synth 2.6 sawtooth 110-18 gain -6 lowpass 900 fade q 0.02 2.6 1.2 gain -4
+sox -R -n -r 22050 -c 1 "$tmp/clunk.wav" synth 0.3 sine 75-38 fade q 0.002 0.3 0.26 gain -2
+sox -R -n -r 22050 -c 1 "$tmp/snap.wav" synth 0.3 whitenoise lowpass 3000 fade q 0.001 0.3 0.29 gain -10
+sox -R -m "$tmp/clunk.wav" "$tmp/snap.wav" -C 0 "$out/switch_off.ogg"
+# The breaker: the lever's clunk, and the power coming back with a rising hum.
+sox -R -n -r 22050 -c 1 "$tmp/lever.wav" synth 0.45 sine 90-45 fade q 0.002 0.45 0.4 gain -1
+sox -R -m "$tmp/lever.wav" "$tmp/snap.wav" -C 0 "$out/breaker_lever.ogg"
+make power_on synth 1.6 sawtooth 20-100 gain -6 lowpass 1200 fade q 0.4 1.6 0.3 gain -6
+# The toilet flush: a rush of water that fades to a trickle.
+sox -R -n -r 22050 -c 1 "$tmp/rush.wav" synth 3.2 brownnoise lowpass 1800 fade q 0.15 3.2 2.2 gain -3
+sox -R -n -r 22050 -c 1 "$tmp/hiss.wav" synth 3.2 pinknoise highpass 2000 lowpass 6000 fade q 0.3 3.2 2.6 gain -16
+sox -R -m "$tmp/rush.wav" "$tmp/hiss.wav" -C 0 "$out/toilet_flush.ogg"
+# The car's key fob: two short chirps.
+sox -R -n -r 22050 -c 1 "$tmp/chirp.wav" synth 0.09 square 2100 fade q 0.005 0.09 0.03 gain -14
+sox -R -n -r 22050 -c 1 "$tmp/gap.wav" trim 0 0.16
+sox -R "$tmp/chirp.wav" "$tmp/gap.wav" "$tmp/chirp.wav" -C 0 "$out/car_chirp.ogg"
+
 ls -l "$out"

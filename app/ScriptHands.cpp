@@ -91,6 +91,8 @@ struct AimState {
     vec2 last_angles{0.0f};
     vec2 gain{0.0f};  // degrees per pixel, signed; 0 until measured
     bool begun = false;
+    // On target with the finger still down: one frame held still before lifting.
+    bool settled = false;
 };
 
 // Metres from the target that count as there when no radius is given.
@@ -357,6 +359,13 @@ void add_input_commands(ScriptDriver& driver) {
                      }
                  }
                  if (std::abs(error.x) <= kAimTolerance && std::abs(error.y) <= kAimTolerance) {
+                     // A player's finger rests on the target before it lifts; that still
+                     // frame ends the look's last turn, so a tap right after does not
+                     // turn the view on by the final correction.
+                     if (s->finger >= 0 && !s->settled) {
+                         s->settled = true;
+                         return false;
+                     }
                      return finish({});
                  }
                  if (++s->frames > kAimMaxFrames) {

@@ -100,6 +100,15 @@ TEST(ScriptHandsTest, AimSettlesInAFewFramesWhateverTheSensitivity) {
     }
 }
 
+// A look that keeps its last per-frame turn until the finger's next phase (as
+// the game's does) must not carry aim's final correction into the next tap.
+TEST(ScriptHandsTest, AimRestsTheFingerOnTheTargetBeforeLifting) {
+    HandsRun run;
+    ASSERT_TRUE(run.loaded);
+    EXPECT_EQ(run.play("frames 1\naim Target\nframes 1\nexpect \"Main Camera#TouchLook.rested_before_lift\" == true\n"),
+              0);
+}
+
 TEST(ScriptHandsTest, AimGivesUpWhenTheViewDoesNotTurn) {
     HandsRun run;
     ASSERT_TRUE(run.loaded);

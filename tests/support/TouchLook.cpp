@@ -20,11 +20,16 @@ void TouchLook::on_frame() {
     for (const Touch& t : input->touches()) {
         if (t.phase == TouchPhase::Began && finger_ < 0 && t.position.x > half) {
             finger_ = t.finger_id;
+            resting_ = false;
         } else if (t.finger_id == finger_ && t.phase == TouchPhase::Moved) {
             yaw += t.delta.x * degrees_per_pixel;
             pitch = std::clamp(pitch - t.delta.y * degrees_per_pixel, -90.0f, 90.0f);
+            resting_ = false;
+        } else if (t.finger_id == finger_ && t.phase == TouchPhase::Stationary) {
+            resting_ = true;
         } else if (t.finger_id == finger_ && (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled)) {
             finger_ = -1;
+            rested_before_lift = resting_;
         }
     }
     transform().set_local_euler_angles({pitch, yaw, 0});

@@ -10,6 +10,8 @@ public:
     float degrees_per_pixel = 0.1f;
     float yaw = 0;
     float pitch = 0;
+    // Whether its last finger rested (a stationary frame) just before it lifted.
+    bool rested_before_lift = false;
 
 protected:
     void on_start() override;
@@ -17,5 +19,6 @@ protected:
 
 private:
     int finger_ = -1;
+    bool resting_ = false;
 };
-BOOST_DESCRIBE_STRUCT(TouchLook, (Component), (degrees_per_pixel, yaw, pitch))
+BOOST_DESCRIBE_STRUCT(TouchLook, (Component), (degrees_per_pixel, yaw, pitch, rested_before_lift))

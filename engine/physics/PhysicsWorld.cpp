@@ -252,6 +252,8 @@ private:
 struct Touch {
     uint64_t a = 0;
     uint64_t b = 0;
+    // The order found within a step: the first contact point of a pair stands for it.
+    uint32_t order = 0;
     bool trigger = false;
     vec3 point{0.0f};
     vec3 normal{0.0f};  // From b toward a.
@@ -295,8 +297,12 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
     std::vector<BodyEntry*> body_list;
     uint64_t next_id = 1;
-    // Pairs touching after the last step, by (lower id, higher id).
-    std::map<std::pair<uint64_t, uint64_t>, Touch> touching;
+    // Pairs touching after the last step, one per (lower id, higher id), sorted.
+    // Plain vectors reused from step to step: a step allocates nothing.
+    std::vector<Touch> touching;
+    std::vector<Touch> now_touching;
+    std::vector<Touch> exits;
+    std::vector<Touch> enters;
     uint64_t synced_moves = ~uint64_t(0);
 
     btSphereShape query_sphere{1.0f};
@@ -541,16 +547,15 @@ struct PhysicsWorld::Impl {
     // Takes the collider's stays out of the pair lists and returns their exits.
     std::vector<Touch> take_touches(uint64_t id) {
         std::vector<Touch> ended;
-        for (auto it = touching.begin(); it != touching.end();) {
-            if (it->first.first == id || it->first.second == id) {
-                if (it->second.trigger) {
-                    ended.push_back(it->second);
-                }
-                it = touching.erase(it);
-            } else {
-                ++it;
+        std::erase_if(touching, [&](const Touch& t) {
+            if (t.a != id && t.b != id) {
+                return false;
             }
-        }
+            if (t.trigger) {
+                ended.push_back(t);
+            }
+            return true;
+        });
         return ended;
     }
 
@@ -790,8 +795,14 @@ struct PhysicsWorld::Impl {
         return vec3(0.0f);
     }
 
-    std::map<std::pair<uint64_t, uint64_t>, Touch> current_touches() {
-        std::map<std::pair<uint64_t, uint64_t>, Touch> now;
+    static bool touch_less(const Touch& x, const Touch& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.order < y.order;
+    }
+    static bool same_pair(const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }
+
+    // Fills now_touching with this step's pairs, sorted, one per pair.
+    void current_touches() {
+        now_touching.clear();
         int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -809,13 +820,10 @@ struct PhysicsWorld::Impl {
                     continue;
                 }
                 bool swap = e1->id < e0->id;
-                auto key = swap ? std::make_pair(e1->id, e0->id) : std::make_pair(e0->id, e1->id);
-                if (now.count(key)) {
-                    continue;
-                }
                 Touch t;
-                t.a = key.first;
-                t.b = key.second;
+                t.a = swap ? e1->id : e0->id;
+                t.b = swap ? e0->id : e1->id;
+                t.order = uint32_t(now_touching.size());
                 t.trigger = trigger;
                 t.point = gl(pt.getPositionWorldOnB());
                 // The normal on B points toward A (o0).
@@ -823,10 +831,11 @@ struct PhysicsWorld::Impl {
                 vec3 rel = velocity_of(o0) - velocity_of(o1);
                 t.normal = swap ? -n : n;
                 t.relative_velocity = swap ? -rel : rel;
-                now[key] = t;
+                now_touching.push_back(t);
             }
         }
-        return now;
+        std::sort(now_touching.begin(), now_touching.end(), touch_less);
+        now_touching.erase(std::unique(now_touching.begin(), now_touching.end(), same_pair), now_touching.end());
     }
 
     void deliver_contact(const Touch& t) {
@@ -850,20 +859,28 @@ struct PhysicsWorld::Impl {
         }
         world.stepSimulation(dt, 0, dt);
         write_back();
-        auto now = current_touches();
-        std::vector<Touch> exits;
-        std::vector<Touch> enters;
-        for (const auto& [key, t] : touching) {
-            if (t.trigger && !now.count(key)) {
-                exits.push_back(t);
+        current_touches();
+        exits.clear();
+        enters.clear();
+        // Both lists are sorted by pair: one merge walk finds what ended and what began.
+        size_t i = 0;
+        size_t j = 0;
+        while (i < touching.size() || j < now_touching.size()) {
+            if (j == now_touching.size() || (i < touching.size() && touch_less(touching[i], now_touching[j]) &&
+                                             !same_pair(touching[i], now_touching[j]))) {
+                if (touching[i].trigger) {
+                    exits.push_back(touching[i]);
+                }
+                ++i;
+            } else if (i == touching.size() || !same_pair(touching[i], now_touching[j])) {
+                enters.push_back(now_touching[j]);
+                ++j;
+            } else {
+                ++i;
+                ++j;
             }
         }
-        for (const auto& [key, t] : now) {
-            if (!touching.count(key)) {
-                enters.push_back(t);
-            }
-        }
-        touching = std::move(now);
+        touching.swap(now_touching);
         // Handlers may switch colliders off; each delivery re-checks both ends.
         for (const Touch& t : exits) {
             deliver_trigger(t, false);
@@ -1181,13 +1198,13 @@ void PhysicsWorld::physics_step(World&, float fixed_delta) {
 void PhysicsWorld::scene_unloading(World&, Scene& scene) {
     // The scene's colliders go without exits among themselves; partners in
     // other scenes still hear that they left.
-    for (auto it = impl_->touching.begin(); it != impl_->touching.end();) {
-        auto a = impl_->by_id.find(it->first.first);
-        auto b = impl_->by_id.find(it->first.second);
+    std::erase_if(impl_->touching, [&](const Touch& t) {
+        auto a = impl_->by_id.find(t.a);
+        auto b = impl_->by_id.find(t.b);
         bool a_here = a != impl_->by_id.end() && &a->second->collider->scene() == &scene;
         bool b_here = b != impl_->by_id.end() && &b->second->collider->scene() == &scene;
-        it = a_here && b_here ? impl_->touching.erase(it) : std::next(it);
-    }
+        return a_here && b_here;
+    });
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() {

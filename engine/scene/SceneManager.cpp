@@ -311,9 +311,18 @@ void SceneManager::frame_begin(World&) {
     if (loads_.empty()) {
         return;
     }
+    // Held-back preloads stay in the list for the rest of the scene: only copy
+    // (into a reused vector) when some load needs attention this frame.
+    bool any = false;
+    for (const auto& l : loads_) {
+        any = any || l->state_ == SceneLoad::State::Parsing || (l->state_ == SceneLoad::State::Built && l->allow_);
+    }
+    if (!any) {
+        return;
+    }
     // A copy: completion and failure change the list.
-    std::vector<std::shared_ptr<SceneLoad>> loads = loads_;
-    for (const auto& l : loads) {
+    loads_scratch_ = loads_;
+    for (const auto& l : loads_scratch_) {
         if (l->state_ == SceneLoad::State::Parsing &&
             l->parsing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             complete_parse(*l);
@@ -326,6 +335,7 @@ void SceneManager::frame_begin(World&) {
             request_activation(l);
         }
     }
+    loads_scratch_.clear();
 }
 
 bool SceneManager::check_file(const std::string& path, std::vector<std::string>& errors) const {

@@ -130,5 +130,6 @@ private:
     World& world_;
     SceneCatalogue catalogue_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;
+    std::vector<std::shared_ptr<SceneLoad>> loads_scratch_;
     std::vector<std::string> last_errors_;
 };

@@ -137,21 +137,26 @@ void UiSystem::layout(vec2 screen_size) {
     screen_size_ = screen_size;
     nodes_.clear();
     node_index_.clear();
-    std::vector<Canvas*> roots;
+    layout_roots_.clear();
     for (Canvas* c : canvases_) {
         // A canvas inside another one is laid out as part of it.
         GameObject* parent = c->game_object().parent();
         Canvas* outer = parent ? parent->get_component_in_parent<Canvas>() : nullptr;
         if (!outer || !outer->is_active()) {
-            roots.push_back(c);
+            layout_roots_.emplace_back(int(layout_roots_.size()), c);
         }
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
-    for (Canvas* c : roots) {
+    // By sort order, keeping the registration order among equals.
+    std::sort(layout_roots_.begin(), layout_roots_.end(), [](const auto& a, const auto& b) {
+        return a.second->sort_order != b.second->sort_order ? a.second->sort_order < b.second->sort_order
+                                                            : a.first < b.first;
+    });
+    for (const auto& [order, c] : layout_roots_) {
         float scale = c->scale_for(screen_size);
         Map map{vec2(scale), vec2(0.0f)};
         layout_object(c->game_object(), vec2(0.0f), screen_size / scale, map, true);
     }
+    std::sort(node_index_.begin(), node_index_.end());
 }
 
 void UiSystem::layout_object(GameObject& o, vec2 pmin, vec2 pmax, const Map& map, bool is_root) {
@@ -175,7 +180,7 @@ void UiSystem::layout_object(GameObject& o, vec2 pmin, vec2 pmax, const Map& map
     Map child{map.s * k, map.s * pivot_pos * (vec2(1.0f) - k) + map.t};
     vec2 a = child.apply(lmin);
     vec2 b = child.apply(lmax);
-    node_index_[&o] = nodes_.size();
+    node_index_.emplace_back(&o, nodes_.size());
     nodes_.push_back({&o, glm::min(a, b), glm::max(a, b), glm::abs(child.s), lmax - lmin});
     for (GameObject* c : o.children()) {
         if (c->active_in_hierarchy()) {
@@ -185,8 +190,9 @@ void UiSystem::layout_object(GameObject& o, vec2 pmin, vec2 pmax, const Map& map
 }
 
 const UiSystem::Node* UiSystem::node_of(const GameObject& object) const {
-    auto it = node_index_.find(&object);
-    return it == node_index_.end() ? nullptr : &nodes_[it->second];
+    auto it = std::lower_bound(node_index_.begin(), node_index_.end(), &object,
+                               [](const auto& entry, const GameObject* o) { return entry.first < o; });
+    return it == node_index_.end() || it->first != &object ? nullptr : &nodes_[it->second];
 }
 
 bool UiSystem::screen_rect(const GameObject& object, vec2& min, vec2& max) {

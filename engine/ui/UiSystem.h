@@ -77,7 +77,10 @@ private:
     std::string content_dir_;
     std::vector<Canvas*> canvases_;
     std::vector<Node> nodes_;
-    std::unordered_map<const GameObject*, size_t> node_index_;
+    // (object, index into nodes_), sorted by object after each layout; vectors
+    // reused from frame to frame, so a layout allocates nothing.
+    std::vector<std::pair<const GameObject*, size_t>> node_index_;
+    std::vector<std::pair<int, Canvas*>> layout_roots_;
     vec2 screen_size_{1920.0f, 1080.0f};
     std::map<int, Ref<UiWidget>> owners_;
     std::vector<std::pair<std::string, std::string>> button_bindings_;

@@ -1,5 +1,7 @@
 #include "game/menus/ExtraSettings.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -61,6 +63,12 @@ void ExtraSettings::show() {
 void ExtraSettings::on_frame() {
     // The slider's label follows it while it is dragged.
     if (FieldOfViewSlider && FieldOfViewText) {
-        FieldOfViewText->text = "Field of view: " + std::to_string(int(std::round(FieldOfViewSlider->clamped_value())));
+        // Formatted on the stack and written only when it differs: a string
+        // built every frame would allocate.
+        char label[48];
+        std::snprintf(label, sizeof label, "Field of view: %d", int(std::round(FieldOfViewSlider->clamped_value())));
+        if (FieldOfViewText->text != label) {
+            FieldOfViewText->text = label;
+        }
     }
 }

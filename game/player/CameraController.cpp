@@ -50,6 +50,10 @@ void CameraController::track_touches() {
                     leftFingerId = touch.finger_id;
                 } else if (touch.position.x > halfScreenWidth && rightFingerId == -1) {
                     rightFingerId = touch.finger_id;
+                    // A new finger starts from rest: the last drag's value would
+                    // otherwise turn the view under a tap (on the interaction
+                    // button, say) that never moved.
+                    lookInput = vec2(0.0f);
                 }
                 break;
             case TouchPhase::Moved:
@@ -80,8 +84,8 @@ void CameraController::track_touches() {
 }
 
 void CameraController::look_around() {
-    // lookInput is not cleared: the last drag keeps turning until the finger's
-    // next moved or stationary phase.
+    // lookInput is not cleared here: the last drag keeps turning until the
+    // finger's next moved or stationary phase.
     cameraPitch = std::clamp(cameraPitch - lookInput.y, -90.0f, 90.0f);
     if (cameraTransform) {
         cameraTransform->set_local_rotation(glm::angleAxis(glm::radians(cameraPitch), vec3(1, 0, 0)));

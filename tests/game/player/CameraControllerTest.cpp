@@ -44,6 +44,20 @@ TEST_F(CameraControllerTest, TenPixelDragAtSensitivityTenTurnsAboutOnePointSixSe
     EXPECT_NEAR(turned(after_drag), 0.0f, 1e-4f);
 }
 
+TEST_F(CameraControllerTest, ATapAfterASwipeDoesNotTurnTheView) {
+    int swipe = down({1500, 500});
+    input().move_touch(swipe, {1530, 500});
+    step();
+    input().end_touch(swipe);
+    step();
+    EXPECT_NE(look().lookInput, vec2(0.0f));  // The last drag's value is kept...
+    const float before = yaw();
+    int tap = down({1700, 300});
+    input().end_touch(tap);
+    step();
+    EXPECT_NEAR(turned(before), 0.0f, 1e-4f);  // ...but a new finger starts from rest.
+}
+
 TEST_F(CameraControllerTest, SensitivityIsReadEveryFrame) {
     int finger = down({1500, 500});
     prefs().set_float("CameraSensitivity", 30);

@@ -215,8 +215,8 @@ ScriptDriver::ScriptDriver() {
                          }});
 }
 
-void ScriptDriver::add_command(std::string name, ScriptCommandSpec spec) {
-    commands_[std::move(name)] = std::move(spec);
+void ScriptDriver::add_command(std::string name, ScriptCommandSpec handlers) {
+    commands_[std::move(name)] = std::move(handlers);
 }
 
 std::vector<ScriptToken> ScriptDriver::tokenize(std::string_view line, std::string& err) {

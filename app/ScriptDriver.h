@@ -64,7 +64,7 @@ class ScriptDriver {
 public:
     ScriptDriver();
 
-    void add_command(std::string name, ScriptCommandSpec spec);
+    void add_command(std::string name, ScriptCommandSpec handlers);
     bool has_command(std::string_view name) const { return commands_.count(std::string(name)) > 0; }
 
     // Reads the whole script; every fault as "FILE:LINE: what".

@@ -38,16 +38,16 @@ std::shared_ptr<AudioClip> load_ogg(const std::vector<unsigned char>& bytes, std
 }
 
 std::shared_ptr<AudioClip> load_wav(const std::vector<unsigned char>& bytes, std::string& err) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &data, &length)) {
         err = std::string("not a readable WAV file: ") + SDL_GetError();
         return nullptr;
     }
     SDL_AudioCVT cvt{};
-    int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
+    int needed = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq);
     std::vector<Uint8> buf;
     if (needed < 0) {
         SDL_FreeWAV(data);
@@ -67,8 +67,8 @@ std::shared_ptr<AudioClip> load_wav(const std::vector<unsigned char>& bytes, std
         buf.resize(size_t(cvt.len_cvt));
     }
     auto clip = std::make_shared<AudioClip>();
-    clip->channels = spec.channels;
-    clip->sample_rate = spec.freq;
+    clip->channels = wav.channels;
+    clip->sample_rate = wav.freq;
     clip->samples.resize(buf.size() / 2);
     std::memcpy(clip->samples.data(), buf.data(), clip->samples.size() * 2);
     return clip;

@@ -3,9 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "game/interaction/InteractionScheme.h"
 #include "game/puzzles/CloseDoorElec.h"
 #include "game/puzzles/SwitchBreaker.h"
-#include "game/store/InteractionScheme.h"
 #include "game/store/PlayerRaycast.h"
 
 using interaction::set_active;

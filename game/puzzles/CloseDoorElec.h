@@ -1,5 +1,5 @@
 #pragma once
-#include "game/store/SlidingDoubleDoor.h"
+#include "game/mechanisms/SlidingDoubleDoor.h"
 
 // Holds the automatic front door shut when the power fails. It shares the
 // door's fields but only snaps the two leaves to their closed positions.

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/store/HingedPart.h"
+#include "game/mechanisms/HingedPart.h"
 
 // A lever that swings about its own x axis to its open angle when pulled.
 class PullSwitch : public HingedPart {

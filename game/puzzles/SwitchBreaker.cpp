@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "game/store/InteractionScheme.h"
+#include "game/interaction/InteractionScheme.h"
 
 using interaction::set_active;
 

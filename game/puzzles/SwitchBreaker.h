@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "game/store/DoorSwing.h"
+#include "game/mechanisms/DoorSwing.h"
 
 // The breaker in the staff room. Throwing it swaps the player for the breaker
 // cut scene and runs a fixed timeline of delayed calls: the lever swings, two

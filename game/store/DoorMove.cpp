@@ -1,7 +1,7 @@
 #include "game/store/DoorMove.h"
 
 #include "engine/core/Reflection.h"
-#include "game/store/SlidingLeaf.h"
+#include "game/mechanisms/SlidingLeaf.h"
 
 void DoorMove::MoveDoor() {
     IsMoving = !IsMoving;

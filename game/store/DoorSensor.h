@@ -1,5 +1,5 @@
 #pragma once
-#include "game/store/SlidingDoubleDoor.h"
+#include "game/mechanisms/SlidingDoubleDoor.h"
 
 // The automatic front door: its two leaves slide open while the player stands
 // in the trigger volume this component sits on.

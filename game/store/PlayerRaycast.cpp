@@ -9,14 +9,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/WCsfx.h"
+#include "game/interaction/ItemPickup.h"
+#include "game/interaction/StaticItem.h"
+#include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 #include "game/puzzles/CheckItemPlate.h"
 #include "game/puzzles/SwitchBreaker.h"
-#include "game/store/DoorManager.h"
 #include "game/store/DoorMove.h"
-#include "game/store/ItemPickup.h"
-#include "game/store/StaticItem.h"
 
 namespace {
 

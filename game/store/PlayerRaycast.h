@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/store/InteractionHub.h"
+#include "game/interaction/InteractionHub.h"
 
 class CheckItemPlate;
 class SwitchBreaker;

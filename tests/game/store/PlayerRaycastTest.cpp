@@ -1,9 +1,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/SceneManager.h"
-#include "game/store/DoorManager.h"
+#include "game/interaction/StaticItem.h"
+#include "game/mechanisms/DoorManager.h"
 #include "game/store/DoorMove.h"
-#include "game/store/StaticItem.h"
 #include "tests/game/store/StoreFixture.h"
 
 namespace {

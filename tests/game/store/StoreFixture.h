@@ -8,9 +8,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/interaction/ItemPickup.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
-#include "game/store/ItemPickup.h"
 #include "game/store/PlayerRaycast.h"
 #include "tests/game/GameFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
-#include "game/store/InteractionScheme.h"
+#include "game/interaction/InteractionScheme.h"
 
 class Button;
 class CameraController;

@@ -1,4 +1,4 @@
-#include "game/store/StaticItem.h"
+#include "game/interaction/StaticItem.h"
 
 #include "engine/core/Reflection.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
-#include "game/store/HingedPart.h"
+#include "game/mechanisms/HingedPart.h"
 
 // A hinge door that swings about the vertical axis between its closed and open
 // angles and may be locked until the player carries a named item. The fields

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "game/store/DoorSwing.h"
+#include "game/mechanisms/DoorSwing.h"
 
 // A door or lever on a hinge, with the swing fields every such part declares
 // under the same names: it aims at where it stands when it first runs and

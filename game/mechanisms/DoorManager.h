@@ -1,5 +1,5 @@
 #pragma once
-#include "game/store/HingeDoor.h"
+#include "game/mechanisms/HingeDoor.h"
 
 // The store's hinge door (its collider's tag is "Door"); the creature opens it too.
 class DoorManager : public HingeDoor {};

@@ -1,4 +1,4 @@
-#include "game/store/InteractionScheme.h"
+#include "game/interaction/InteractionScheme.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "engine/render/Outline.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/store/HingeDoor.h"
+#include "game/mechanisms/HingeDoor.h"
 
 namespace interaction {
 

@@ -1,4 +1,4 @@
-#include "game/store/DoorManager.h"
+#include "game/mechanisms/DoorManager.h"
 
 #include "engine/core/Reflection.h"
 

@@ -1,4 +1,4 @@
-#include "game/store/ItemPickup.h"
+#include "game/interaction/ItemPickup.h"
 
 #include "engine/core/Reflection.h"
 

@@ -1,4 +1,4 @@
-#include "game/store/SlidingLeaf.h"
+#include "game/mechanisms/SlidingLeaf.h"
 
 #include "engine/core/GameObject.h"
 

@@ -1,4 +1,4 @@
-#include "game/store/HingeDoor.h"
+#include "game/mechanisms/HingeDoor.h"
 
 void HingeDoor::OpenDoor() {
     if (IsLocked) {

@@ -1,6 +1,6 @@
-#include "game/store/SlidingDoubleDoor.h"
+#include "game/mechanisms/SlidingDoubleDoor.h"
 
-#include "game/store/SlidingLeaf.h"
+#include "game/mechanisms/SlidingLeaf.h"
 
 void SlidingDoubleDoor::slide_leaves() {
     slide_leaf(LeftDoor.get(), IsOpen ? OpenPosLeft : OriginalPosLeft, MoveSpeed);

@@ -1,7 +1,7 @@
 #include "engine/core/Log.h"
+#include "game/mechanisms/DoorManager.h"
 #include "game/puzzles/PullSwitch.h"
 #include "game/puzzles/SwitchBreaker.h"
-#include "game/store/DoorManager.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/SoundProbe.h"
 

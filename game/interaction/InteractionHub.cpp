@@ -1,4 +1,4 @@
-#include "game/store/InteractionHub.h"
+#include "game/interaction/InteractionHub.h"
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -6,9 +6,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/interaction/ItemPickup.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
-#include "game/store/ItemPickup.h"
 
 using interaction::set_active;
 

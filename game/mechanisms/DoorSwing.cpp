@@ -1,4 +1,4 @@
-#include "game/store/DoorSwing.h"
+#include "game/mechanisms/DoorSwing.h"
 
 #include <cmath>
 

@@ -80,7 +80,7 @@ protected:
     // is the hub's own work on each child.
     template <class Also>
     void scan_holder(Also&& also) {
-        if (!ItemSlot) {
+        if (!ItemSlot || ItemSlot->children().empty()) {
             return;
         }
         for (GameObject* child : ItemSlot->children()) {
@@ -90,8 +90,11 @@ protected:
             }
             CurrentlyHoldingItem = pickable;
             also(*child, pickable);
-            interaction::set_active(DropItemButton.get(), pickable);
         }
+        // Switched once, to the last child's answer: the permanent hand comes
+        // first, and turning the button off and on again for every child would
+        // cost the button a press in progress each frame.
+        interaction::set_active(DropItemButton.get(), CurrentlyHoldingItem);
     }
 
     // A target in view: ObjectID, the crosshair feedback and the button.

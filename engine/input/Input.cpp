@@ -364,7 +364,7 @@ void Input::handle_event(const SDL_Event& e) {
                 pad_->controller = SDL_GameControllerOpen(e.cdevice.which);
                 if (pad_->controller) {
                     pad_->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_->controller));
-                    Log::debug(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
+                    Log::info(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
                 }
             }
             return;

@@ -238,6 +238,10 @@ void Input::enable_devices() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::warning(std::string("input: no game controller support: ") + SDL_GetError());
     }
+    // A desktop starts without the on-screen controls; a touch shows them.
+    if (SDL_GetNumTouchDevices() == 0) {
+        device_ = InputDevice::Desktop;
+    }
 }
 
 vec2 Input::from_window(int x, int y) const {

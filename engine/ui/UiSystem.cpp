@@ -624,9 +624,20 @@ void UiSystem::draw_node(Draw2D& draw, const Node& n, vec2 screen) {
         for (size_t i = 0; i < lines.size(); ++i) {
             const TextLine& l = lines[i];
             float x0 = col == 0 ? dmin.x : col == 1 ? (dmin.x + dmax.x - l.width) * 0.5f : dmax.x - l.width;
-            std::string_view s(t->text);
-            font->draw_line(draw, s.substr(l.begin, l.end - l.begin), {x0, y0 + float(i) * line_h + ascent}, px,
-                            t->color);
+            std::string_view line = std::string_view(t->text).substr(l.begin, l.end - l.begin);
+            const vec2 at(x0, y0 + float(i) * line_h + ascent);
+            if (t->outline.a > 0 && t->outline_width > 0) {
+                // Eight copies around the line make the rim; the text goes on top.
+                const float w = std::max(1.0f, t->outline_width * n.scale.y);
+                static constexpr vec2 kAround[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                   {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+                Color rim = t->outline;
+                rim.a *= t->color.a;
+                for (vec2 d : kAround) {
+                    font->draw_line(draw, line, at + d * w, px, rim);
+                }
+            }
+            font->draw_line(draw, line, at, px, t->color);
         }
     }
 }

@@ -98,6 +98,7 @@ int run_errand(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefs_file;
     std::string log_file;
+    std::string log_level = "info";
     std::string script_file;
     bool check = false;
     bool list = false;
@@ -115,6 +116,8 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--seed", seed, "Seed of every random draw");
     cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
     cli.add_option("--log", log_file, "Write the log to this file");
+    cli.add_option("--log-level", log_level,
+                   "The least level the log file keeps: debug, info (default), warning or error");
     cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
@@ -147,26 +150,35 @@ int run_errand(int argc, char** argv) {
         return usage_error("--screenshot needs the window; leave out --headless");
     }
 
+    LogLevel file_level = LogLevel::Info;
+    if (!parse_log_level(log_level, file_level)) {
+        return usage_error("--log-level must be debug, info, warning or error, not '" + log_level + "'");
+    }
     std::FILE* log = nullptr;
     int log_sink = -1;
+    std::unique_ptr<LogCollapser> collapser;
     if (!log_file.empty()) {
         log = std::fopen(log_file.c_str(), "w");
         if (!log) {
             return usage_error("cannot write the log file '" + log_file + "'");
         }
         std::setvbuf(log, nullptr, _IOLBF, 1 << 16);
-        log_sink = Log::add_sink([log](const LogEntry& line) { Log::print(log, line); });
+        collapser = std::make_unique<LogCollapser>(file_level, [log](const LogEntry& line) { Log::print(log, line); });
+        LogCollapser* c = collapser.get();
+        log_sink = Log::add_sink([c](const LogEntry& line) { c->write(line); });
     }
     struct LogCloser {
         std::FILE* file;
         int sink;
+        std::unique_ptr<LogCollapser>& collapser;
         ~LogCloser() {
             if (file) {
                 Log::remove_sink(sink);
+                collapser.reset();
                 std::fclose(file);
             }
         }
-    } log_closer{log, log_sink};
+    } log_closer{log, log_sink, collapser};
 
     ScriptDriver driver;
     add_input_commands(driver);

@@ -117,6 +117,9 @@ void Input::queue(EventKind kind, int finger_id, vec2 position, TouchSource sour
 }
 
 int Input::begin_touch(vec2 position, TouchSource source) {
+    if (source == TouchSource::Screen || source == TouchSource::Script) {
+        device_ = InputDevice::Touch;
+    }
     int id = allocate_finger();
     queue(EventKind::Down, id, position, source);
     return id;
@@ -144,6 +147,15 @@ void Input::hold_key(Key key, bool held) {
         k.pressed = true;
     }
     k.held = held;
+}
+
+void Input::swallow(std::string_view name) {
+    auto it = buttons_.find(name);
+    if (it != buttons_.end() && it->second.held != 0) {
+        it->second.swallowed = true;
+        it->second.frame_held = false;
+        it->second.down = false;
+    }
 }
 
 void Input::claim_touch(int finger_id) {
@@ -187,7 +199,22 @@ void Input::set_look_capture_allowed(bool allowed) {
     look_capture_allowed_ = allowed;
     if (!allowed && mouse_captured_) {
         set_mouse_captured(false);
+    } else if (allowed && capture_wanted_ && !mouse_captured_ && desktop_bindings_) {
+        set_mouse_captured(true);
     }
+}
+
+void Input::release_look() {
+    capture_wanted_ = false;
+    set_mouse_captured(false);
+}
+
+bool Input::pointer(vec2& position) const {
+    if (!has_pointer_ || mouse_captured_) {
+        return false;
+    }
+    position = pointer_;
+    return true;
 }
 
 void Input::set_mouse_captured(bool captured) {
@@ -195,6 +222,11 @@ void Input::set_mouse_captured(bool captured) {
         return;
     }
     mouse_captured_ = captured;
+    if (captured && mouse_finger_ >= 0) {
+        // A press that closed a panel ends as a touch, not as a held one.
+        end_touch(mouse_finger_);
+        mouse_finger_ = -1;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
     }
@@ -206,6 +238,10 @@ void Input::set_mouse_captured(bool captured) {
 void Input::enable_devices() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::warning(std::string("input: no game controller support: ") + SDL_GetError());
+    }
+    // A desktop starts without the on-screen controls; a touch shows them.
+    if (SDL_GetNumTouchDevices() == 0) {
+        device_ = InputDevice::Desktop;
     }
 }
 
@@ -241,43 +277,71 @@ int key_of_scancode(SDL_Scancode code) {
             return int(Key::Escape);
         case SDL_SCANCODE_SPACE:
             return int(Key::Space);
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return int(Key::Return);
+        case SDL_SCANCODE_TAB:
+            return int(Key::Tab);
         default:
             return -1;
     }
 }
 
-const char* button_of_key(Key key) {
+// The named buttons a key or pad button holds: a game action and a menu action.
+using Names = std::array<const char*, 2>;
+
+Names buttons_of_key(Key key, bool shift) {
     switch (key) {
         case Key::E:
-            return Input::kInteract;
+            return {Input::kInteract, Input::kSubmit};
         case Key::Q:
-            return Input::kDrop;
+            return {Input::kDrop, nullptr};
         case Key::Escape:
-            return Input::kPause;
+            return {Input::kPause, Input::kCancel};
         case Key::Space:
-            return Input::kJump;
+            return {Input::kJump, Input::kSubmit};
+        case Key::Return:
+            return {Input::kSubmit, nullptr};
+        case Key::Tab:
+            return {shift ? Input::kFocusPrevious : Input::kFocusNext, nullptr};
+        case Key::Up:
+            return {Input::kFocusUp, nullptr};
+        case Key::Down:
+            return {Input::kFocusDown, nullptr};
+        case Key::Left:
+            return {Input::kFocusLeft, nullptr};
+        case Key::Right:
+            return {Input::kFocusRight, nullptr};
         default:
-            return nullptr;
+            return {nullptr, nullptr};
     }
 }
 
-const char* button_of_pad(uint8_t button) {
+Names buttons_of_pad(uint8_t button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-            return Input::kInteract;
+            return {Input::kInteract, Input::kSubmit};
         case SDL_CONTROLLER_BUTTON_B:
-            return Input::kDrop;
+            return {Input::kDrop, Input::kCancel};
         case SDL_CONTROLLER_BUTTON_Y:
-            return Input::kJump;
+            return {Input::kJump, nullptr};
         case SDL_CONTROLLER_BUTTON_START:
-            return Input::kPause;
+            return {Input::kPause, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return {Input::kFocusUp, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return {Input::kFocusDown, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return {Input::kFocusLeft, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return {Input::kFocusRight, nullptr};
         default:
-            return nullptr;
+            return {nullptr, nullptr};
     }
 }
 
-constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",    "A",     "S", "D", "Up",     "Down",
-                                                                "Left", "Right", "E", "Q", "Escape", "Space"};
+constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",     "A", "S", "D",      "Up",    "Down",   "Left",
+                                                                "Right", "E", "Q", "Escape", "Space", "Return", "Tab"};
 
 }  // namespace
 
@@ -297,16 +361,22 @@ const char* to_string(Key key) {
     return size_t(key) < kKeyNames.size() ? kKeyNames[size_t(key)] : "?";
 }
 
-void Input::key_event(Key key, bool down) {
+void Input::key_event(Key key, bool down, bool shift) {
     hold_key(key, down);
     if (!desktop_bindings_) {
         return;
     }
-    if (const char* button = button_of_key(key)) {
-        set_button_bit(button, kHoldKey, down);
+    device_ = InputDevice::Desktop;
+    if (key == Key::Tab && !down) {
+        // Shift may have been let go first: release both directions.
+        set_button_bit(kFocusNext, kHoldKey, false);
+        set_button_bit(kFocusPrevious, kHoldKey, false);
+        return;
     }
-    if (key == Key::Escape && down) {
-        set_mouse_captured(false);
+    for (const char* button : buttons_of_key(key, shift)) {
+        if (button) {
+            set_button_bit(button, kHoldKey, down);
+        }
     }
 }
 
@@ -344,6 +414,7 @@ void Input::handle_event(const SDL_Event& e) {
                 return;
             }
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            device_ = InputDevice::Desktop;
             if (mouse_captured_) {
                 set_button_bit(kInteract, kHoldMouse, down);
                 return;
@@ -363,10 +434,16 @@ void Input::handle_event(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) {
                 return;
             }
+            device_ = InputDevice::Desktop;
             if (mouse_captured_) {
                 look_motion_ += vec2(float(e.motion.xrel), float(-e.motion.yrel));
-            } else if (mouse_finger_ >= 0) {
-                move_touch(mouse_finger_, from_window(e.motion.x, e.motion.y));
+                return;
+            }
+            pointer_ = from_window(e.motion.x, e.motion.y);
+            has_pointer_ = true;
+            pointer_moved_pending_ = true;
+            if (mouse_finger_ >= 0) {
+                move_touch(mouse_finger_, pointer_);
             }
             return;
         }
@@ -379,7 +456,7 @@ void Input::handle_event(const SDL_Event& e) {
             if (k < 0) {
                 return;
             }
-            key_event(Key(k), e.type == SDL_KEYDOWN);
+            key_event(Key(k), e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_SHIFT) != 0);
             return;
         }
         case SDL_CONTROLLERDEVICEADDED: {
@@ -387,7 +464,7 @@ void Input::handle_event(const SDL_Event& e) {
                 pad_->controller = SDL_GameControllerOpen(e.cdevice.which);
                 if (pad_->controller) {
                     pad_->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_->controller));
-                    Log::debug(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
+                    Log::info(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
                 }
             }
             return;
@@ -404,6 +481,9 @@ void Input::handle_event(const SDL_Event& e) {
         }
         case SDL_CONTROLLERAXISMOTION: {
             float v = float(e.caxis.value) / 32767.0f;
+            if (std::abs(v) > kPadDeadZone) {
+                device_ = InputDevice::Desktop;
+            }
             switch (e.caxis.axis) {
                 case SDL_CONTROLLER_AXIS_LEFTX:
                     pad_->left.x = v;
@@ -424,8 +504,11 @@ void Input::handle_event(const SDL_Event& e) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            if (const char* button = button_of_pad(e.cbutton.button)) {
-                set_button_bit(button, kHoldPad, e.type == SDL_CONTROLLERBUTTONDOWN);
+            device_ = InputDevice::Desktop;
+            for (const char* button : buttons_of_pad(e.cbutton.button)) {
+                if (button) {
+                    set_button_bit(button, kHoldPad, e.type == SDL_CONTROLLERBUTTONDOWN);
+                }
             }
             return;
         }
@@ -435,7 +518,9 @@ void Input::handle_event(const SDL_Event& e) {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window had focus never reach us.
                 release_all_held();
-                set_mouse_captured(false);
+                release_look();
+            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                has_pointer_ = false;
             }
             return;
         }
@@ -479,6 +564,7 @@ void Input::frame_begin(World& world) {
         if (t.finger_id == capture_finger_) {
             capture_finger_ = -1;
             if (desktop_bindings_ && look_capture_allowed_ && !touch_claimed(t.finger_id)) {
+                capture_wanted_ = true;
                 set_mouse_captured(true);
             }
         }
@@ -486,6 +572,8 @@ void Input::frame_begin(World& world) {
         return true;
     });
     update_look_finger(world.time().unscaled_delta);
+    pointer_moved_ = pointer_moved_pending_;
+    pointer_moved_pending_ = false;
 
     std::vector<vec2> previous;
     previous.reserve(touches_.size());
@@ -562,8 +650,11 @@ void Input::frame_begin(World& world) {
     for (auto& [name, b] : buttons_) {
         // A press released before the frame began (or a scripted tap) still holds
         // for that one frame, so a quick press is never lost.
-        b.down = b.pressed;
-        bool held = b.held != 0 || b.down;
+        if (b.held == 0) {
+            b.swallowed = false;
+        }
+        b.down = b.pressed && !b.swallowed;
+        bool held = (b.held != 0 && !b.swallowed) || b.down;
         b.up = b.frame_held && !held;
         b.frame_held = held;
         b.pressed = false;

@@ -99,8 +99,8 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     if (options.fullscreen) {
         set_fullscreen(true);
     }
-    Log::debug(std::string("window opened: ") + (driver ? driver : "?") + ", " +
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Log::info(std::string("window opened: ") + (driver ? driver : "?") + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 

@@ -48,7 +48,7 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
                 Log::error("screenshot failed: " + error);
                 return 1;
             }
-            Log::debug("screenshot written: " + options.screenshot);
+            Log::info("screenshot written: " + options.screenshot);
         }
         window->swap();
         if (done) {

@@ -585,8 +585,11 @@ void Renderer::Impl::draw_2d() {
                       "frame %.1f ms (%.0f fps)\nrender %.1f ms\ndraw calls %d\nlights %d\nmeshes %d",
                       double(stats.frame_ms), stats.frame_ms > 0 ? 1000.0 / double(stats.frame_ms) : 0.0,
                       double(stats.render_ms), stats.draw_calls, stats.lights, stats.meshes);
-        batch.quad({4, 4}, {4 + 190 * 2, 4 + 52 * 2}, Color{0, 0, 0, 0.6f});
-        draw_overlay_text(batch, {10, 10}, 2, text, Color{0.9f, 1, 0.6f, 1});
+        // On the left edge below the middle: the corners hold the shopping list,
+        // the pause button and the touch controls, the bottom the key hints.
+        const vec2 at(4, std::floor(float(size.y) * 0.55f));
+        batch.quad(at, at + vec2(190 * 2, 52 * 2), Color{0, 0, 0, 0.6f});
+        draw_overlay_text(batch, at + vec2(6, 6), 2, text, Color{0.9f, 1, 0.6f, 1});
     }
     stats.draw_calls += batch.end();
 }

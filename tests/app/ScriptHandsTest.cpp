@@ -252,8 +252,9 @@ TEST(ScriptHandsTest, ArgumentsAreCheckedWhenTheScriptIsRead) {
     ASSERT_EQ(errors.size(), 7u);
     EXPECT_EQ(errors[0].rfind("bad.script:1: joystick: usage: joystick X Y", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1].rfind("bad.script:2: look: usage: look DX DY", 0), 0u) << errors[1];
-    EXPECT_EQ(errors[6],
-              "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space)");
+    EXPECT_EQ(
+        errors[6],
+        "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab)");
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(InputTest, DesktopKeysDriveTheAxesAndNamedButtons) {
     EXPECT_EQ(input->joystick_axes(), vec2(-0.5f, 0));
 }
 
-TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilEsc) {
+TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilReleased) {
     input->set_look_capture_allowed(true);
     SDL_Event press = mouse_button(SDL_MOUSEBUTTONDOWN, 0, 500, 500);
     SDL_Event release = mouse_button(SDL_MOUSEBUTTONUP, 0, 500, 500);
@@ -186,12 +186,20 @@ TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilEsc) {
     EXPECT_TRUE(input->get_button_down(Input::kInteract));
     EXPECT_EQ(input->touch_count(), 1);
 
+    // Esc is the pause and cancel action; the UI lets the mouse go when
+    // nothing answers it.
     SDL_Event esc = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     input->handle_event(esc);
     step();
-    EXPECT_FALSE(input->mouse_captured());
     EXPECT_TRUE(input->get_button_down(Input::kPause));
+    EXPECT_TRUE(input->get_button_down(Input::kCancel));
+    input->release_look();
+    step();
+    EXPECT_FALSE(input->mouse_captured());
     EXPECT_EQ(input->find_touch(id)->phase, TouchPhase::Ended);
+    // A look capture taken away by a panel comes back by itself; a release does not.
+    input->set_look_capture_allowed(true);
+    EXPECT_FALSE(input->mouse_captured());
 }
 
 TEST_F(InputTest, GamepadSticksAndButtonsFollowTheBindings) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "tests/game/player/YardWorld.h"
@@ -203,3 +205,28 @@ TEST(CameraControllerScreen, HalfWidthIsIntegerHalfOfTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(CameraControllerTest, MouseLookTurnsByPixelsAtAnyFrameRate) {
+    input().set_mouse_captured(true);
+    auto motion = [&](int dx) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = dx;
+        input().handle_event(e);
+    };
+    for (float fps : {15.0f, 60.0f, 144.0f}) {
+        world.step(1.0f / fps);
+        world.step(1.0f / fps);  // The look drag has begun.
+        const float before = yaw();
+        motion(100);
+        world.step(1.0f / fps);
+        // About 0.1 degrees per pixel at the default sensitivity.
+        EXPECT_NEAR(turned(before), 10.0f, 1e-3f) << fps << " fps";
+        // Three small moves back, one of them between frames with no motion.
+        for (int dx : {-40, -30, 0, -30}) {
+            motion(dx);
+            world.step(1.0f / fps);
+        }
+        EXPECT_NEAR(turned(before), 0.0f, 1e-3f) << fps << " fps";
+    }
+}

@@ -11,10 +11,14 @@
 
 namespace {
 
-// Axes beyond this count as a deflection of a gamepad stick (sticks rarely rest at 0).
-constexpr float kPadDeadZone = 0.15f;
 // Pixels per second the right stick drags the view at full deflection.
 constexpr float kPadLookSpeed = 900.0f;
+// The look drag starts again from its first point once it has wandered this
+// far, so float positions never grow coarse enough to round off small moves.
+constexpr float kLookDragReach = 100000.0f;
+// Events of joysticks and game controllers: SDL numbers them in one block.
+constexpr Uint32 kFirstPadEvent = SDL_JOYAXISMOTION;
+constexpr Uint32 kLastPadEvent = SDL_FINGERDOWN - 1;
 
 int64_t sdl_finger_key(int64_t touch_id, int64_t finger_id) {
     return touch_id * 1000003 + finger_id;
@@ -25,9 +29,14 @@ vec2 clamp_to_unit_circle(vec2 v) {
     return len > 1.0f ? v / len : v;
 }
 
-vec2 pad_stick(float x, float y) {
-    vec2 v(x, y);
-    return glm::length(v) < kPadDeadZone ? vec2(0.0f) : clamp_to_unit_circle(v);
+// Sticks rarely rest at 0: inside the dead zone a stick reads still, and from
+// its edge the reading grows from 0 to 1 so a slight push moves slightly.
+vec2 pad_stick(vec2 v, float dead_zone) {
+    float len = glm::length(v);
+    if (len <= dead_zone || len == 0.0f) {
+        return vec2(0.0f);
+    }
+    return v / len * std::min(1.0f, (len - dead_zone) / (1.0f - dead_zone));
 }
 
 }  // namespace
@@ -56,11 +65,56 @@ struct Input::Pad {
 };
 
 Input::Input(int screen_width, int screen_height)
-    : screen_width_(screen_width), screen_height_(screen_height), pad_(std::make_unique<Pad>()) {}
+    : screen_width_(screen_width),
+      screen_height_(screen_height),
+      virtual_pad_(std::make_unique<VirtualPad>()),
+      pad_(std::make_unique<Pad>()) {}
 
 Input::~Input() {
     if (pad_->controller) {
         SDL_GameControllerClose(pad_->controller);
+    }
+    virtual_pad_->disconnect();
+    // What the pad said last is for this input alone, not for the next one made.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        SDL_JoystickUpdate();
+        SDL_FlushEvents(kFirstPadEvent, kLastPadEvent);
+    }
+}
+
+bool Input::pad_connected() const {
+    return pad_->controller != nullptr;
+}
+
+void Input::set_stick_dead_zone(float dead_zone) {
+    // A full dead zone would leave no travel at all.
+    dead_zone_ = std::isfinite(dead_zone) ? std::clamp(dead_zone, 0.0f, 0.9f) : 0.15f;
+}
+
+void Input::close_pad() {
+    if (!pad_->controller) {
+        return;
+    }
+    SDL_GameControllerClose(pad_->controller);
+    *pad_ = Pad{};
+    for (auto& [name, b] : buttons_) {
+        set_button_bit(name, kHoldPad, false);
+    }
+}
+
+void Input::pump_pad_events() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        return;
+    }
+    // With a window the pad's events also come through its event loop; without
+    // one (headless, the script's pad) nothing else would read the devices.
+    SDL_JoystickUpdate();
+    std::array<SDL_Event, 32> events{};
+    int n = 0;
+    while ((n = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, kFirstPadEvent, kLastPadEvent)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            handle_event(events[size_t(i)]);
+        }
     }
 }
 
@@ -326,7 +380,10 @@ Names buttons_of_pad(uint8_t button) {
         case SDL_CONTROLLER_BUTTON_Y:
             return {Input::kJump, nullptr};
         case SDL_CONTROLLER_BUTTON_START:
-            return {Input::kPause, nullptr};
+            // As Esc: pauses the game, and in a menu backs out (the pause menu continues).
+            return {Input::kPause, Input::kCancel};
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return {Input::kCancel, nullptr};
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
             return {Input::kFocusUp, nullptr};
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
@@ -359,6 +416,66 @@ std::optional<Key> key_from_name(std::string_view name) {
 
 const char* to_string(Key key) {
     return size_t(key) < kKeyNames.size() ? kKeyNames[size_t(key)] : "?";
+}
+
+void Input::open_pad(int device_index) {
+    SDL_GameController* controller = SDL_GameControllerOpen(device_index);
+    if (!controller) {
+        Log::warning(std::string("input: cannot open game controller: ") + SDL_GetError());
+        return;
+    }
+    SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (instance == pad_->instance) {
+        // Already the one played with (SDL counts the second open).
+        SDL_GameControllerClose(controller);
+        return;
+    }
+    close_pad();
+    pad_->controller = controller;
+    pad_->instance = instance;
+    const char* name = SDL_GameControllerName(controller);
+    Log::info(std::string("input: game controller connected: ") + (name ? name : "?"));
+    // What the pad already holds as it connects sends no event of its own.
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        set_pad_axis(axis, SDL_GameControllerGetAxis(controller, SDL_GameControllerAxis(axis)));
+    }
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (SDL_GameControllerGetButton(controller, SDL_GameControllerButton(button))) {
+            set_pad_button(button, true);
+        }
+    }
+}
+
+void Input::set_pad_axis(int axis, int16_t value) {
+    float v = float(value) / 32767.0f;
+    if (std::abs(v) > dead_zone_) {
+        device_ = InputDevice::Desktop;
+    }
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            pad_->left.x = v;
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            pad_->left.y = -v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            pad_->right.x = v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            pad_->right.y = -v;
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::set_pad_button(int button, bool down) {
+    device_ = InputDevice::Desktop;
+    for (const char* name : buttons_of_pad(uint8_t(button))) {
+        if (name) {
+            set_button_bit(name, kHoldPad, down);
+        }
+    }
 }
 
 void Input::key_event(Key key, bool down, bool shift) {
@@ -460,58 +577,32 @@ void Input::handle_event(const SDL_Event& e) {
             return;
         }
         case SDL_CONTROLLERDEVICEADDED: {
-            if (!pad_->controller) {
-                pad_->controller = SDL_GameControllerOpen(e.cdevice.which);
-                if (pad_->controller) {
-                    pad_->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_->controller));
-                    Log::info(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
-                }
-            }
+            // The pad just plugged in is the one the player picked up.
+            open_pad(e.cdevice.which);
             return;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
             if (pad_->controller && e.cdevice.which == pad_->instance) {
-                SDL_GameControllerClose(pad_->controller);
-                *pad_ = Pad{};
-                for (auto& [name, b] : buttons_) {
-                    set_button_bit(name, kHoldPad, false);
+                close_pad();
+                Log::info("input: game controller disconnected");
+                pad_lost_pending_ = true;
+                // Another pad still plugged in takes over.
+                for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+                    if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) {
+                        open_pad(i);
+                        break;
+                    }
                 }
             }
             return;
         }
-        case SDL_CONTROLLERAXISMOTION: {
-            float v = float(e.caxis.value) / 32767.0f;
-            if (std::abs(v) > kPadDeadZone) {
-                device_ = InputDevice::Desktop;
-            }
-            switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX:
-                    pad_->left.x = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_LEFTY:
-                    pad_->left.y = -v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTX:
-                    pad_->right.x = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTY:
-                    pad_->right.y = -v;
-                    break;
-                default:
-                    break;
-            }
+        case SDL_CONTROLLERAXISMOTION:
+            set_pad_axis(e.caxis.axis, e.caxis.value);
             return;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            device_ = InputDevice::Desktop;
-            for (const char* button : buttons_of_pad(e.cbutton.button)) {
-                if (button) {
-                    set_button_bit(button, kHoldPad, e.type == SDL_CONTROLLERBUTTONDOWN);
-                }
-            }
+        case SDL_CONTROLLERBUTTONUP:
+            set_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
             return;
-        }
         case SDL_WINDOWEVENT: {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 set_screen_size(e.window.data1, e.window.data2);
@@ -537,14 +628,23 @@ vec2 Input::keyboard_axes() const {
 }
 
 void Input::update_look_finger(float dt) {
-    vec2 stick = pad_stick(pad_->right.x, pad_->right.y);
+    vec2 stick = pad_stick(pad_->right, dead_zone_);
+    // The stick is a rate: pixels per second times this frame's time, so a held
+    // stick turns as far in a second at any frame rate.
     vec2 motion = look_motion_ + stick * kPadLookSpeed * dt;
     look_motion_ = vec2(0.0f);
     bool wanted = desktop_bindings_ && (mouse_captured_ || stick != vec2(0.0f));
+    const vec2 start(float(screen_width_) * 0.75f, float(screen_height_) * 0.5f);
+    if (wanted && look_finger_ >= 0 && glm::length(look_position_ - start) > kLookDragReach) {
+        end_touch(look_finger_);
+        look_finger_ = -1;
+    }
     if (wanted && look_finger_ < 0) {
-        // A look drag starts on the right half, where a finger would look.
-        look_position_ = vec2(float(screen_width_) * 0.75f, float(screen_height_) * 0.5f);
+        // A look drag starts on the right half, where a finger would look. Its
+        // first frame reports no move, so this frame's motion waits for the next.
+        look_position_ = start;
         look_finger_ = begin_touch(look_position_, TouchSource::Look);
+        look_motion_ = motion;
     } else if (wanted && motion != vec2(0.0f)) {
         look_position_ += motion;
         move_touch(look_finger_, look_position_);
@@ -571,7 +671,11 @@ void Input::frame_begin(World& world) {
         free_finger(t.finger_id);
         return true;
     });
-    update_look_finger(world.time().unscaled_delta);
+    pump_pad_events();
+    pad_lost_ = pad_lost_pending_;
+    pad_lost_pending_ = false;
+    // Scaled time: a paused game does not turn under a held stick.
+    update_look_finger(world.time().delta);
     pointer_moved_ = pointer_moved_pending_;
     pointer_moved_pending_ = false;
 
@@ -660,7 +764,7 @@ void Input::frame_begin(World& world) {
         b.pressed = false;
     }
 
-    vec2 pad = pad_stick(pad_->left.x, pad_->left.y);
+    vec2 pad = pad_stick(pad_->left, dead_zone_);
     vec2 keys = desktop_bindings_ ? keyboard_axes() : vec2(0.0f);
     if (script_axes_ != vec2(0.0f)) {
         axes_ = glm::clamp(script_axes_, vec2(-1.0f), vec2(1.0f));

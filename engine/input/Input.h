@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
 #include "engine/input/Touch.h"
+#include "engine/input/VirtualPad.h"
 
 union SDL_Event;
 
@@ -104,6 +105,17 @@ public:
     void key_event(Key key, bool down, bool shift = false);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();
+    // A game controller is open. The newest one connected is the one played with.
+    bool pad_connected() const;
+    // True in the one frame after the pad played with was disconnected.
+    bool pad_disconnected() const { return pad_lost_; }
+    // A stick deflected less than this (0..1 of its travel) reads as at rest;
+    // beyond it the reading grows from 0, so there is no jump at the edge.
+    void set_stick_dead_zone(float dead_zone);
+    float stick_dead_zone() const { return dead_zone_; }
+    // The pad made inside the process for the script and tests, plugged in on
+    // first use.
+    VirtualPad& virtual_pad() { return *virtual_pad_; }
     // On by default; off leaves only touches, the mouse touch and the script.
     void set_desktop_bindings(bool enabled) { desktop_bindings_ = enabled; }
     bool mouse_captured() const { return mouse_captured_; }
@@ -157,6 +169,11 @@ private:
     void set_button_bit(std::string_view name, uint8_t bit, bool held);
     void release_all_held();
     void update_look_finger(float dt);
+    void pump_pad_events();
+    void open_pad(int device_index);
+    void close_pad();
+    void set_pad_axis(int axis, int16_t value);
+    void set_pad_button(int button, bool down);
     vec2 keyboard_axes() const;
     vec2 from_window(int x, int y) const;
 
@@ -187,5 +204,9 @@ private:
     int look_finger_ = -1;
     vec2 look_position_{0.0f};
     vec2 look_motion_{0.0f};
+    std::unique_ptr<VirtualPad> virtual_pad_;
     std::unique_ptr<Pad> pad_;
+    float dead_zone_ = 0.15f;
+    bool pad_lost_ = false;
+    bool pad_lost_pending_ = false;
 };

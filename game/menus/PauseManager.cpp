@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/PrefsKeys.h"
@@ -67,5 +68,15 @@ void PauseManager::on_frame() {
     auto* audio = world().system<Audio>();
     if (prefs && audio) {
         audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
+    }
+    if (auto* input = world().system<Input>()) {
+        if (prefs) {
+            input->set_stick_dead_zone(setting(*prefs, prefs_keys::StickDeadZone));
+        }
+        // A pad pulled out leaves the player without their controls: the game
+        // waits in the pause menu until they are back.
+        if (input->pad_disconnected() && PauseMenu && !PauseMenu->active_self()) {
+            PauseClick();
+        }
     }
 }

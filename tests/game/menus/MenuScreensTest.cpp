@@ -46,7 +46,7 @@ protected:
         }
         return *o;
     }
-    std::string focused() { return ui().focused_button() ? ui().focused_button()->game_object().name() : "none"; }
+    std::string focused() { return ui().focused() ? ui().focused()->game_object().name() : "none"; }
     void key(SDL_Scancode code) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -83,14 +83,19 @@ TEST_F(MenuScreensTest, TheKeysReachTheSettingsScreenWhichEditsThePauseMenusSett
     // The rows show what is stored, as the pause menu's do.
     auto& sensitivity = *object("Canvas/SettingsScreen/Window/SettingsRows/SensitivitySlider").get_component<Slider>();
     EXPECT_EQ(sensitivity.value, 17.0f);
-    // Tab goes round the buttons; Enter on a toggle flips it.
+    // The arrows move a focused slider sideways and the focus up and down;
+    // Enter on a toggle flips it.
+    EXPECT_EQ(focused(), "SensitivitySlider");
+    key(SDL_SCANCODE_RIGHT);
+    EXPECT_FLOAT_EQ(sensitivity.value, 17 + 29.0f / 20);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
     EXPECT_EQ(focused(), "InvertLookButton");
     key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(object("Canvas/SettingsScreen/Window/SettingsRows/InvertLookButton/Label").get_component<Text>()->text,
               "Invert look: On");
-    sensitivity.set_value(25);
     play("tap Canvas/SettingsScreen/ApplyButton\n");
-    EXPECT_EQ(prefs().get_float("CameraSensitivity"), 25.0f);
+    EXPECT_FLOAT_EQ(prefs().get_float("CameraSensitivity"), 17 + 29.0f / 20);
     EXPECT_EQ(prefs().get_float("InvertLook"), 1.0f);
     // Esc goes back.
     key(SDL_SCANCODE_ESCAPE);

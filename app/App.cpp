@@ -121,7 +121,9 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
-    cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
+    auto* size_opt = cli.add_option("--size", size,
+                                    "The window, or the virtual screen of a headless run, as WxH (a window "
+                                    "without it fits the display, or opens where it was last closed)");
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
@@ -201,6 +203,7 @@ int run_errand(int argc, char** argv) {
     engine.headless = headless || tool;
     engine.width = run.width;
     engine.height = run.height;
+    engine.place_window = !engine.headless && screenshot.empty() && size_opt->count() == 0;
     engine.content_dir = content_dir;
     // The tools never touch the player's preferences.
     engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;

@@ -332,9 +332,24 @@ const UiSystem::Node* UiSystem::top_panel() const {
 
 namespace {
 
-Button* focusable(const GameObject& o) {
+Button* clickable(const GameObject& o) {
     Button* b = o.get_component<Button>();
     return b && b->enabled() && b->interactable ? b : nullptr;
+}
+
+// What the menu focus can rest on: a button, or a slider the arrows move.
+UiWidget* focusable(const GameObject& o) {
+    if (Button* b = clickable(o)) {
+        return b;
+    }
+    Slider* s = o.get_component<Slider>();
+    return s && s->enabled() && s->interactable ? s : nullptr;
+}
+
+void highlight(UiWidget* w, bool on) {
+    if (auto* b = dynamic_cast<Button*>(w)) {
+        b->set_highlighted(on);
+    }
 }
 
 vec2 centre(vec2 min, vec2 max) {
@@ -343,14 +358,16 @@ vec2 centre(vec2 min, vec2 max) {
 
 }  // namespace
 
-void UiSystem::set_focus(Button* button) {
-    if (focus_.get() == button) {
+Button* UiSystem::focused_button() const {
+    return dynamic_cast<Button*>(focus_.get());
+}
+
+void UiSystem::set_focus(UiWidget* widget) {
+    if (focus_.get() == widget) {
         return;
     }
-    if (Button* old = focus_.get()) {
-        old->set_highlighted(false);
-    }
-    focus_ = button;
+    highlight(focus_.get(), false);
+    focus_ = widget;
 }
 
 void UiSystem::update_focus(const Node* panel) {
@@ -365,7 +382,7 @@ void UiSystem::update_focus(const Node* panel) {
     // The focus stays while its button is shown in the panel; otherwise the
     // panel's first focus, else its first button.
     size_t first = panel - nodes_.data();
-    auto in_panel = [&](const Button* b) {
+    auto in_panel = [&](const UiWidget* b) {
         const Node* n = b ? node_of(b->game_object()) : nullptr;
         return n && size_t(n - nodes_.data()) > first && size_t(n - nodes_.data()) < panel->end && !n->hidden &&
                focusable(*n->object);
@@ -373,7 +390,7 @@ void UiSystem::update_focus(const Node* panel) {
     if (in_panel(focus_.get())) {
         return;
     }
-    Button* pick = p->first_focus ? focusable(*p->first_focus) : nullptr;
+    UiWidget* pick = p->first_focus ? focusable(*p->first_focus) : nullptr;
     for (size_t i = first + 1; !in_panel(pick) && i < panel->end; ++i) {
         pick = nodes_[i].hidden ? nullptr : focusable(*nodes_[i].object);
     }
@@ -407,7 +424,7 @@ void UiSystem::move_focus(const Node& panel, vec2 direction, int step) {
     // The nearest button that way, straying sideways counting double.
     const vec2 from = centre(current->min, current->max);
     float best = 0;
-    Button* pick = nullptr;
+    UiWidget* pick = nullptr;
     for (size_t i : buttons) {
         vec2 v = centre(nodes_[i].min, nodes_[i].max) - from;
         float along = glm::dot(v, direction);
@@ -426,7 +443,7 @@ void UiSystem::move_focus(const Node& panel, vec2 direction, int step) {
 }
 
 bool UiSystem::submit() {
-    Button* b = focus_.get();
+    Button* b = focused_button();
     if (!b) {
         return false;
     }
@@ -445,10 +462,19 @@ bool UiSystem::menu_actions(Input& input, const Node& panel) {
         {Input::kFocusUp, {0, 1}, 0},    {Input::kFocusDown, {0, -1}, 0}, {Input::kFocusLeft, {-1, 0}, 0},
         {Input::kFocusRight, {1, 0}, 0}, {Input::kFocusNext, {0, 0}, 1},  {Input::kFocusPrevious, {0, 0}, -1},
     };
+    auto* slider = dynamic_cast<Slider*>(focus_.get());
     for (const Move& m : kMoves) {
-        if (input.get_button_down(m.name)) {
-            move_focus(panel, m.direction, m.step);
+        if (!input.get_button_down(m.name)) {
+            continue;
         }
+        if (slider && m.step == 0 && m.direction.y == 0) {
+            // A twentieth of the range a press, or one whole step.
+            float range = slider->max_value - slider->min_value;
+            float step = slider->whole_numbers ? std::max(1.0f, std::round(range / 20.0f)) : range / 20.0f;
+            slider->set_value(slider->clamped_value() + m.direction.x * step);
+            continue;
+        }
+        move_focus(panel, m.direction, m.step);
     }
     bool acted = false;
     if (input.get_button_down(Input::kSubmit)) {
@@ -463,7 +489,7 @@ bool UiSystem::menu_actions(Input& input, const Node& panel) {
     }
     MenuPanel* p = panel.object->get_component<MenuPanel>();
     if (input.get_button_down(Input::kCancel) && p->cancel_button) {
-        if (Button* b = focusable(*p->cancel_button)) {
+        if (Button* b = clickable(*p->cancel_button)) {
             b->flash_pressed();
             b->click();
             acted = true;
@@ -521,9 +547,7 @@ void UiSystem::frame_begin(World& world) {
         layout(screen);
         update_focus(top_panel());
     }
-    if (Button* f = focus_.get()) {
-        f->set_highlighted(true);
-    }
+    highlight(focus_.get(), true);
     if (Button* h = hovered_.get()) {
         h->set_highlighted(true);
     }

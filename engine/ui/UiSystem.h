@@ -40,9 +40,11 @@ public:
     UiWidget* widget_at(vec2 position);
 
     // The shown panel that needs the pointer and has the menu focus (the
-    // topmost), and its focused button; null when there is none.
+    // topmost), and its focused button or slider; null when there is none.
+    // Left and right move a focused slider instead of the focus.
     MenuPanel* focus_panel() const { return focus_panel_.get(); }
-    Button* focused_button() const { return focus_.get(); }
+    UiWidget* focused() const { return focus_.get(); }
+    Button* focused_button() const;
 
     // A named input button clicks the active button of an object of this name.
     // Defaults: Interact -> "InteractButton", Drop -> "DropButton", Pause -> "PauseButton".
@@ -85,7 +87,7 @@ private:
     // The menu focus: which panel has it, hover, moves, Submit and Cancel.
     const Node* top_panel() const;
     void update_focus(const Node* panel);
-    void set_focus(Button* button);
+    void set_focus(UiWidget* widget);
     bool menu_actions(Input& input, const Node& panel);
     void move_focus(const Node& panel, vec2 direction, int step);
     bool submit();
@@ -104,7 +106,7 @@ private:
     std::vector<std::pair<std::string, std::string>> button_bindings_;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
     Ref<MenuPanel> focus_panel_;
-    Ref<Button> focus_;
+    Ref<UiWidget> focus_;
     Ref<Button> hovered_;
     // Whether the touch controls (ShownFor Touch) or the desktop hints show.
     int device_ = 0;

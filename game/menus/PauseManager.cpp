@@ -9,21 +9,12 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
 #include "game/menus/SetShown.h"
+#include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(PauseManager)
 
 void PauseManager::PauseClick() {
-    if (auto* prefs = world().system<Preferences>()) {
-        if (SensitivitySlider) {
-            SensitivitySlider->set_value(setting(*prefs, prefs_keys::CameraSensitivity));
-        }
-        if (AudioSlider) {
-            AudioSlider->set_value(setting(*prefs, prefs_keys::GameAudio));
-        }
-    }
-    if (Extras) {
-        Extras->LoadSettings();
-    }
+    settings_rows::load(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
     show_paused(true);
 }
 
@@ -48,19 +39,7 @@ void PauseManager::MainMenuClick() {
 }
 
 void PauseManager::ApplySettings() {
-    auto* prefs = world().system<Preferences>();
-    if (!prefs) {
-        return;
-    }
-    if (SensitivitySlider) {
-        prefs->set_float(prefs_keys::CameraSensitivity.name, SensitivitySlider->value);
-    }
-    if (AudioSlider) {
-        prefs->set_float(prefs_keys::GameAudio.name, AudioSlider->value);
-    }
-    if (Extras) {
-        Extras->SaveSettings();
-    }
+    settings_rows::store(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
 }
 
 void PauseManager::on_frame() {

@@ -141,12 +141,12 @@ TEST_F(DesktopPlayTest, EscPausesAndClosesThePauseMenuWithTheMouseFreedMeanwhile
     EXPECT_FALSE(input().mouse_captured());
     // Arrows and Enter drive the buttons: the focus starts on Continue.
     UiSystem& ui = *world.system<UiSystem>();
-    ASSERT_NE(ui.focused_button(), nullptr);
-    EXPECT_EQ(ui.focused_button()->game_object().name(), "ContinueButton");
+    ASSERT_NE(ui.focused(), nullptr);
+    EXPECT_EQ(ui.focused()->game_object().name(), "ContinueButton");
     key(SDL_SCANCODE_RIGHT);
-    EXPECT_EQ(ui.focused_button()->game_object().name(), "ApplyButton");
+    EXPECT_EQ(ui.focused()->game_object().name(), "ApplyButton");
     key(SDL_SCANCODE_UP);
-    EXPECT_NE(ui.focused_button()->game_object().name(), "ApplyButton");
+    EXPECT_NE(ui.focused()->game_object().name(), "ApplyButton");
     key(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(panel->active_self());
     EXPECT_EQ(world.time().time_scale, 1.0f);

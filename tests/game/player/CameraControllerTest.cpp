@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "tests/game/player/YardWorld.h"
@@ -229,4 +232,33 @@ TEST_F(CameraControllerTest, MouseLookTurnsByPixelsAtAnyFrameRate) {
         }
         EXPECT_NEAR(turned(before), 0.0f, 1e-3f) << fps << " fps";
     }
+}
+
+TEST_F(CameraControllerTest, RightStickTurnsAsFarInASecondAtAnyFrameRate) {
+    std::string error;
+    VirtualPad& pad = input().virtual_pad();
+    std::vector<float> turns;
+    for (float fps : {15.0f, 60.0f, 144.0f}) {
+        const float before = yaw();
+        ASSERT_TRUE(pad.set_stick(PadStick::Right, {0.5f, 0}, error)) << error;
+        for (int i = 0; i < int(fps); ++i) {
+            world.step(1.0f / fps);
+        }
+        pad.set_stick(PadStick::Right, {0, 0}, error);
+        world.step(1.0f / fps);
+        world.step(1.0f / fps);
+        turns.push_back(turned(before));
+    }
+    // Half a push is (0.5 - 0.15) / 0.85 of the full rate past the dead zone.
+    EXPECT_GT(turns[0], 10.0f);
+    EXPECT_NEAR(turns[1], turns[0], 0.01f);
+    EXPECT_NEAR(turns[2], turns[0], 0.01f);
+
+    // Paused, a held stick does not turn the view.
+    world.time().time_scale = 0;
+    const float paused = yaw();
+    pad.set_stick(PadStick::Right, {1, 0}, error);
+    step(30);
+    EXPECT_NEAR(turned(paused), 0.0f, 1e-4f);
+    pad.set_stick(PadStick::Right, {0, 0}, error);
 }

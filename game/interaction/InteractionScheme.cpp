@@ -185,4 +185,10 @@ GameObject* read_object(const Component* target, std::string_view field) {
     return handle ? handle->object : nullptr;
 }
 
+void shake_camera(Component* camera_shake, float duration, float magnitude) {
+    set_number(camera_shake, "shakeDuration", duration);
+    set_number(camera_shake, "shakeMagnitude", magnitude);
+    call(camera_shake, "Shake");
+}
+
 }  // namespace interaction

@@ -66,5 +66,7 @@ void set_number(Component* target, std::string_view field, float value);
 bool read_flag(const Component* target, std::string_view field);
 // An object reference field; null when the target or the object is missing.
 GameObject* read_object(const Component* target, std::string_view field);
+// A camera shake (CameraShake) of the given length and strength; the values stay for its later calls.
+void shake_camera(Component* camera_shake, float duration, float magnitude);
 
 }  // namespace interaction

@@ -116,7 +116,7 @@ protected:
     // is the hub's own work on each child.
     template <class Also>
     void scan_holder(Also&& also) {
-        if (!ItemSlot) {
+        if (!ItemSlot || ItemSlot->children().empty()) {
             return;
         }
         for (GameObject* child : ItemSlot->children()) {
@@ -126,8 +126,11 @@ protected:
             }
             CurrentlyHoldingItem = pickable;
             also(*child, pickable);
-            interaction::set_active(DropItemButton.get(), pickable);
         }
+        // Switched once, to the last child's answer: the permanent hand comes
+        // first, and turning the button off and on again for every child would
+        // cost the button a press in progress each frame.
+        interaction::set_active(DropItemButton.get(), CurrentlyHoldingItem);
     }
 
     // The ray pass: the hit's tag picks its row, a hit without a row (or no hit)

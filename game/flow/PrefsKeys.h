@@ -59,6 +59,7 @@ inline constexpr PrefKey Captions{"Captions", PrefType::Int, 0, "1 shows caption
 // A pad stick deflected less than this (0 to 0.9 of its travel) reads as at rest.
 inline constexpr PrefKey StickDeadZone{"StickDeadZone", PrefType::Float, 0.15f,
                                        "a pad stick's dead zone, 0 to 0.9 of its travel"};
+inline constexpr float kStickDeadZoneMax = 0.9f;
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
 

@@ -39,6 +39,9 @@ void ExtraSettings::LoadSettings() {
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
+    if (StickDeadZoneSlider) {
+        StickDeadZoneSlider->set_value(setting(*prefs, prefs_keys::StickDeadZone));
+    }
     show();
 }
 
@@ -56,6 +59,11 @@ void ExtraSettings::SaveSettings() {
         fov = std::clamp(fov, prefs_keys::kFieldOfViewMin, prefs_keys::kFieldOfViewMax);
         prefs->set_float(prefs_keys::FieldOfView.name, fov);
     }
+    if (StickDeadZoneSlider) {
+        // Whole percent, as the label shows it.
+        float dead_zone = std::round(StickDeadZoneSlider->clamped_value() * 100.0f) / 100.0f;
+        prefs->set_float(prefs_keys::StickDeadZone.name, std::clamp(dead_zone, 0.0f, prefs_keys::kStickDeadZoneMax));
+    }
 }
 
 void ExtraSettings::show() {
@@ -70,15 +78,24 @@ void ExtraSettings::show() {
     }
 }
 
-void ExtraSettings::on_frame() {
-    // The slider's label follows it while it is dragged.
-    if (FieldOfViewSlider && FieldOfViewText) {
-        // Formatted on the stack and written only when it differs: a string
-        // built every frame would allocate.
-        char label[48];
-        std::snprintf(label, sizeof label, "Field of view: %d", int(std::round(FieldOfViewSlider->clamped_value())));
-        if (FieldOfViewText->text != label) {
-            FieldOfViewText->text = label;
-        }
+namespace {
+
+// A slider's label follows it while it is moved. Formatted on the stack and
+// written only when it differs: a string built every frame would allocate.
+void follow(const Ref<Slider>& slider, const Ref<Text>& text, const char* format, float scale) {
+    if (!slider || !text) {
+        return;
     }
+    char label[48];
+    std::snprintf(label, sizeof label, format, int(std::round(slider->clamped_value() * scale)));
+    if (text->text != label) {
+        text->text = label;
+    }
+}
+
+}  // namespace
+
+void ExtraSettings::on_frame() {
+    follow(FieldOfViewSlider, FieldOfViewText, "Field of view: %d", 1.0f);
+    follow(StickDeadZoneSlider, StickDeadZoneText, "Stick dead zone: %d%%", 100.0f);
 }

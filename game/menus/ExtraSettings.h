@@ -3,7 +3,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-// The pause menu's further settings: invert look, head bob, captions and field of view.
+// The pause menu's further settings: invert look, head bob, captions, field of
+// view and the pad sticks' dead zone.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -13,6 +14,8 @@ public:
     Ref<Text> CaptionsText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
+    Ref<Slider> StickDeadZoneSlider;
+    Ref<Text> StickDeadZoneText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -33,5 +36,6 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, FieldOfViewSlider, FieldOfViewText, InvertLook,
-                       HeadBob, Captions, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, FieldOfViewSlider, FieldOfViewText,
+                       StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, ToggleInvertLook,
+                       ToggleHeadBob, ToggleCaptions, LoadSettings, SaveSettings))

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,23 @@ vec2 stick_for(vec2 effective, float dead_zone) {
 // on-screen joystick and a finger.
 bool pad_word(const ScriptCommand& c, size_t index) {
     return c.args.size() > index && !c.args[index].quoted && c.args[index].text == "pad";
+}
+
+// What a press leaves running: the frame it is down, then `release` before the
+// next frame, which then runs with it up.
+ScriptWait release_next_frame(std::function<void()> release) {
+    auto step = std::make_shared<int>(0);
+    return [release = std::move(release), step](float) {
+        switch ((*step)++) {
+            case 0:
+                return false;  // the frame it is down
+            case 1:
+                release();
+                return false;
+            default:
+                return true;
+        }
+    };
 }
 
 // A point on the right half that no widget covers, where a look drag begins.
@@ -409,19 +427,8 @@ void add_input_commands(ScriptDriver& driver) {
                                        d.fail(c, "tap: " + o->path() + " is not interactable");
                                        return {};
                                    }
-                                   auto step = std::make_shared<int>(0);
-                                   auto finger = std::make_shared<int>(input->begin_touch(centre));
-                                   return [input, step, finger](float) {
-                                       switch ((*step)++) {
-                                           case 0:
-                                               return false;
-                                           case 1:
-                                               input->end_touch(*finger);
-                                               return false;
-                                           default:
-                                               return true;
-                                       }
-                                   };
+                                   const int finger = input->begin_touch(centre);
+                                   return release_next_frame([input, finger] { input->end_touch(finger); });
                                }});
 
     // A key down for one frame and up on the next, as the keyboard brings it.
@@ -445,18 +452,7 @@ void add_input_commands(ScriptDriver& driver) {
                                      }
                                      const Key key = *key_from_name(c.args[0].text);
                                      input->key_event(key, true);
-                                     auto step = std::make_shared<int>(0);
-                                     return [input, key, step](float) {
-                                         switch ((*step)++) {
-                                             case 0:
-                                                 return false;  // the frame it is down
-                                             case 1:
-                                                 input->key_event(key, false);
-                                                 return false;
-                                             default:
-                                                 return true;
-                                         }
-                                     };
+                                     return release_next_frame([input, key] { input->key_event(key, false); });
                                  }});
 
     // A pad button down for one frame and up on the next, through the virtual
@@ -498,19 +494,10 @@ void add_input_commands(ScriptDriver& driver) {
                                        d.abort(c, "pad: " + error);
                                        return {};
                                    }
-                                   auto step = std::make_shared<int>(0);
-                                   return [&pad, button, step](float) {
+                                   return release_next_frame([&pad, button] {
                                        std::string ignored;
-                                       switch ((*step)++) {
-                                           case 0:
-                                               return false;  // the frame it is down
-                                           case 1:
-                                               pad.set_button(button, false, ignored);
-                                               return false;
-                                           default:
-                                               return true;
-                                       }
-                                   };
+                                       pad.set_button(button, false, ignored);
+                                   });
                                }});
 
     // A pad stick held at (X, Y), y up, until changed; 0 0 lets it go.

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include <SDL.h>
@@ -339,7 +340,45 @@ Names buttons_of_pad(uint8_t button) {
     }
 }
 
+constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",     "A", "S", "D",      "Up",    "Down",   "Left",
+                                                                "Right", "E", "Q", "Escape", "Space", "Return", "Tab"};
+
 }  // namespace
+
+std::optional<Key> key_from_name(std::string_view name) {
+    for (size_t i = 0; i < kKeyNames.size(); ++i) {
+        std::string_view known = kKeyNames[i];
+        if (known.size() == name.size() && std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return Key(i);
+        }
+    }
+    return std::nullopt;
+}
+
+const char* to_string(Key key) {
+    return size_t(key) < kKeyNames.size() ? kKeyNames[size_t(key)] : "?";
+}
+
+void Input::key_event(Key key, bool down, bool shift) {
+    hold_key(key, down);
+    if (!desktop_bindings_) {
+        return;
+    }
+    device_ = InputDevice::Desktop;
+    if (key == Key::Tab && !down) {
+        // Shift may have been let go first: release both directions.
+        set_button_bit(kFocusNext, kHoldKey, false);
+        set_button_bit(kFocusPrevious, kHoldKey, false);
+        return;
+    }
+    for (const char* button : buttons_of_key(key, shift)) {
+        if (button) {
+            set_button_bit(button, kHoldKey, down);
+        }
+    }
+}
 
 void Input::handle_event(const SDL_Event& e) {
     switch (e.type) {
@@ -417,23 +456,7 @@ void Input::handle_event(const SDL_Event& e) {
             if (k < 0) {
                 return;
             }
-            bool down = e.type == SDL_KEYDOWN;
-            hold_key(Key(k), down);
-            if (!desktop_bindings_) {
-                return;
-            }
-            device_ = InputDevice::Desktop;
-            if (Key(k) == Key::Tab && !down) {
-                // Shift may have been let go first: release both directions.
-                set_button_bit(kFocusNext, kHoldKey, false);
-                set_button_bit(kFocusPrevious, kHoldKey, false);
-                return;
-            }
-            for (const char* button : buttons_of_key(Key(k), (e.key.keysym.mod & KMOD_SHIFT) != 0)) {
-                if (button) {
-                    set_button_bit(button, kHoldKey, down);
-                }
-            }
+            key_event(Key(k), e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_SHIFT) != 0);
             return;
         }
         case SDL_CONTROLLERDEVICEADDED: {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return,
 // What the player last played with: the touch screen, or keyboard, mouse and
 // gamepad. The UI shows the on-screen controls only for touch.
 BOOST_DEFINE_ENUM_CLASS(InputDevice, Touch, Desktop)
+
+// A key by its name as written here ("E", "Escape", "Space"), in any case.
+std::optional<Key> key_from_name(std::string_view name);
+const char* to_string(Key key);
 
 // Touches, keys and named buttons for one frame. Devices (SDL events), the
 // desktop bindings and the script driver all feed the same queues, and the
@@ -94,6 +99,10 @@ public:
 
     // Devices: feed every SDL event here (the window's event handler).
     void handle_event(const SDL_Event& event);
+    // A key going down or up, as a keyboard event brings it (key repeats left
+    // out): the key itself and its desktop bindings (shift: Tab goes back). The
+    // script's `press` uses it.
+    void key_event(Key key, bool down, bool shift = false);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();
     // On by default; off leaves only touches, the mouse touch and the script.

@@ -11,10 +11,10 @@ namespace settings_rows {
 void load(World& world, Slider* sensitivity, Slider* volume, ExtraSettings* extras) {
     if (auto* prefs = world.system<Preferences>()) {
         if (sensitivity) {
-            sensitivity->set_value(prefs->get_float(prefs_keys::CameraSensitivity.name));
+            sensitivity->set_value(setting(*prefs, prefs_keys::CameraSensitivity));
         }
         if (volume) {
-            volume->set_value(prefs->get_float(prefs_keys::GameAudio.name));
+            volume->set_value(setting(*prefs, prefs_keys::GameAudio));
         }
     }
     if (extras) {

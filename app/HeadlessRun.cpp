@@ -7,7 +7,6 @@
 #include "app/StopSignal.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/scene/SceneManager.h"
 
 float frame_dt(const World& world, const RunOptions& options) {
     if (options.dt_given) {
@@ -44,12 +43,6 @@ int run_headless(World& world, const RunOptions& options) {
                 script->report_unfinished(frames_run);
             }
             break;
-        }
-        // A headless run is a fixed-step simulation: a background parse is done
-        // by the next frame, so what a script sees never depends on how busy
-        // the machine is (a busy one used to let 30 s of frames pass first).
-        if (auto* scenes = world.system<SceneManager>()) {
-            scenes->finish_parsing();
         }
         world.step(dt);
         ++frames_run;

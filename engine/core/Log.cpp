@@ -209,7 +209,7 @@ void LogCollapser::flush() {
         literal += period;
     }
     if (times > 0) {
-        char text[96];  // room for two 20-digit counts
+        char text[96];
         if (period == 1) {
             std::snprintf(text, sizeof text, "... repeated %zu times", times);
         } else {

@@ -101,7 +101,8 @@ public:
     // Devices: feed every SDL event here (the window's event handler).
     void handle_event(const SDL_Event& event);
     // A key going down or up, as a keyboard event brings it (key repeats left
-    // out): the key itself and its desktop bindings. The script's `press` uses it.
+    // out): the key itself and its desktop bindings (shift: Tab goes back). The
+    // script's `press` uses it.
     void key_event(Key key, bool down, bool shift = false);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();

@@ -17,6 +17,6 @@ void MenuSettings::ApplySettings() {
     auto* prefs = world().system<Preferences>();
     auto* audio = world().system<Audio>();
     if (prefs && audio) {
-        audio->set_master_volume(prefs->get_float(prefs_keys::GameAudio.name));
+        audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
     }
 }

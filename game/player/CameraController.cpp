@@ -71,7 +71,10 @@ void CameraController::track_touches() {
                     // and the stick (already a rate times the frame time) turn by
                     // their move alone, so the same hand motion turns the same
                     // angle at any frame rate.
-                    const float scale = touch.source == TouchSource::Look ? kDesktopDegreesPerPixel : dt;
+                    // Paused (no frame time), nothing turns, as with a finger.
+                    const float scale = touch.source != TouchSource::Look ? dt
+                                        : dt > 0                          ? kDesktopDegreesPerPixel
+                                                                          : 0.0f;
                     lookInput = touch.delta * cameraSensitivity * scale;
                     if (invert) {
                         lookInput.y = -lookInput.y;

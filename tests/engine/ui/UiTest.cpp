@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -446,10 +445,7 @@ TEST_F(UiTest, TouchControlsHideOnTheDesktopAndComeBackWithTheFirstTouch) {
     };
 
     // A key press: the player is on the desktop.
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_W;
-    input->handle_event(e);
+    input->handle_event(sdl_events::key(SDL_KEYDOWN, SDL_SCANCODE_W));
     world.step(1.0f / 60);
     EXPECT_FALSE(drawn(use));
     EXPECT_TRUE(drawn(hint));

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptDriver.h"
-#include "app/ScriptHands.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -17,26 +15,20 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "support/DesktopPlayer.h"
 
 // The main menu as it ships, driven by keys and taps.
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
 
 class MenuScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         install_engine_systems(world, EngineOptions{});
-        add_input_commands(driver);
         prefs().set_float("DefaultSettings", 1);
         ASSERT_TRUE(world.system<SceneManager>()->load("Main Menu"));
         step(2);
     }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            world.step(kDt);
-        }
-    }
+    void step(int frames = 1) { hands.step(frames); }
     Preferences& prefs() { return *world.system<Preferences>(); }
     UiSystem& ui() { return *world.system<UiSystem>(); }
     GameObject& object(const std::string& path) {
@@ -47,28 +39,11 @@ protected:
         return *o;
     }
     std::string focused() { return ui().focused() ? ui().focused()->game_object().name() : "none"; }
-    void key(SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = code;
-        world.system<Input>()->handle_event(e);
-        step();
-        e.type = SDL_KEYUP;
-        world.system<Input>()->handle_event(e);
-        step();
-    }
-    void play(const std::string& script) {
-        std::vector<std::string> errors;
-        ASSERT_TRUE(driver.parse(script, "menu.script", errors)) << (errors.empty() ? "" : errors[0]);
-        driver.attach(world);
-        for (int i = 0; i < 600 && driver.before_frame(kDt); ++i) {
-            world.step(kDt);
-        }
-        ASSERT_EQ(driver.exit_status(), 0);
-    }
+    void key(SDL_Scancode code) { hands.key(code); }
+    void play(const std::string& script) { hands.play(script); }
 
     World world;
-    ScriptDriver driver;
+    DesktopPlayer hands{world};
 };
 
 TEST_F(MenuScreensTest, TheKeysReachTheSettingsScreenWhichEditsThePauseMenusSettings) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ScriptDriver.h"
-#include "app/ScriptHands.h"
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -17,18 +15,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/store/PlayerRaycast.h"
+#include "support/DesktopPlayer.h"
 
 // The store played with keyboard, mouse and pad: the events a desktop sends,
 // fed to the input as the window would.
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 class DesktopPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         install_engine_systems(world, EngineOptions{});
-        add_input_commands(driver);
         world.system<Preferences>()->set_float("CameraSensitivity", 10);
         ASSERT_TRUE(world.system<SceneManager>()->load("BlankScene2"));
         step(2);
@@ -36,62 +32,18 @@ protected:
         ASSERT_NE(raycast, nullptr);
     }
 
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            world.step(kDt);
-        }
-    }
+    void step(int frames = 1) { hands.step(frames); }
     Input& input() { return *world.system<Input>(); }
-
-    void play(const std::string& script) {
-        std::vector<std::string> errors;
-        ASSERT_TRUE(driver.parse(script, "desktop.script", errors)) << (errors.empty() ? "" : errors[0]);
-        driver.attach(world);
-        for (int i = 0; i < 600 && driver.before_frame(kDt); ++i) {
-            world.step(kDt);
-        }
-        ASSERT_EQ(driver.exit_status(), 0);
-    }
-
-    void key(SDL_Scancode code) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = code;
-        input().handle_event(e);
-        step();
-        e.type = SDL_KEYUP;
-        input().handle_event(e);
-        step();
-    }
-    // Down and up in two frames, and one more for the capture a click into the game takes.
-    void click(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-        input().handle_event(e);
-        step();
-        e.type = SDL_MOUSEBUTTONUP;
-        input().handle_event(e);
-        step(2);
-    }
-    void pad_south() {
-        SDL_Event e{};
-        e.type = SDL_CONTROLLERBUTTONDOWN;
-        e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-        input().handle_event(e);
-        step();
-        e.type = SDL_CONTROLLERBUTTONUP;
-        input().handle_event(e);
-        step();
-    }
+    void play(const std::string& script) { hands.play(script); }
+    void key(SDL_Scancode code) { hands.key(code); }
+    void click(int x, int y) { hands.click(x, y); }
+    void pad_south() { hands.pad(SDL_CONTROLLER_BUTTON_A); }
 
     bool dialog_open() { return raycast->Dialog->active_self(); }
     vec3 feet() { return world.find_path("PlayerRig/Player")->transform().position(); }
 
     World world;
-    ScriptDriver driver;
+    DesktopPlayer hands{world};
     PlayerRaycast* raycast = nullptr;
 };
 

@@ -748,7 +748,7 @@ void Renderer::render(World& world) {
             }
             for (size_t i = 0; i < passes.size(); ++i) {
                 PostPass& pass = *passes[i];
-                ShaderProgram* program = pass.is_active() ? m.post_program(pass.shader) : nullptr;
+                ShaderProgram* program = pass.is_active() && pass.applies() ? m.post_program(pass.shader) : nullptr;
                 if (!program) {
                     program = m.copy_program;
                 }

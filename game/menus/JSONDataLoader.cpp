@@ -120,6 +120,8 @@ Sequence JSONDataLoader::LoadImage(std::string imageURL) {
         release_picture();
         picture_ = sprite;
         imageField->set_sprite(sprite);
+        // The scene tints the empty frame; the picture shows in its own colours.
+        imageField->color = {1, 1, 1, 1};
     }
 }
 

@@ -144,6 +144,7 @@ TEST_F(NewsPanelTest, ThePictureIsShownWholeAndEachEntryFetchesAgain) {
     ASSERT_TRUE(sprite && sprite->texture);
     EXPECT_EQ(sprite->texture->width, 3);
     EXPECT_EQ(sprite->texture->height, 2);
+    EXPECT_EQ(image()->color.rgba(), vec4(1)) << "the picture is not tinted by the empty frame's colour";
     EXPECT_EQ(log->count_level(LogLevel::Error), 0u);
 
     // A changed document shows on the next entry; nothing is cached.

@@ -22,12 +22,12 @@ public:
     std::string texture;
     // Texture repeats across the mesh.
     vec2 texture_tiling{1, 1};
+    // A picture made at run time (a camera's live image), drawn instead of
+    // texture while set; re-uploaded whenever its revision changes.
+    std::shared_ptr<Texture2D> live_texture;
     // Light the surface gives off by itself, added after lighting.
     Color emissive{0, 0, 0, 1};
     // Unlit surfaces show colour, texture and emissive as they are (fog still applies).
     bool unlit = false;
-    // A picture made at run time (a camera's live image), drawn instead of
-    // texture while set; re-uploaded whenever its revision changes.
-    std::shared_ptr<Texture2D> live_texture;
 };
 BOOST_DESCRIBE_STRUCT(MeshRenderer, (Component), (mesh, color, texture, texture_tiling, emissive, unlit))

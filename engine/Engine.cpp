@@ -67,6 +67,7 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     // Downloads start a worker thread only when the first one is asked for.
     world.add_system(std::make_unique<HttpClient>());
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
+    scenes.set_wait_for_parsing(options.headless);
     if (!scenes.load_catalogue(err)) {
         Log::error(err);
     }

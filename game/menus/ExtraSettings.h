@@ -3,8 +3,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-// The pause menu's further settings: invert look, head bob, captions, field of
-// view and the pad sticks' dead zone.
+// The pause menu's further settings: invert look, head bob, captions, the camera,
+// field of view and the pad sticks' dead zone.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -12,6 +12,7 @@ public:
     Ref<Text> InvertLookText;
     Ref<Text> HeadBobText;
     Ref<Text> CaptionsText;
+    Ref<Text> AllowCameraText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
     Ref<Slider> StickDeadZoneSlider;
@@ -20,10 +21,13 @@ public:
     bool InvertLook = false;
     bool HeadBob = true;
     bool Captions = false;
+    // Off until the player switches it on: the camera is never used unasked.
+    bool AllowCamera = false;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
+    void ToggleAllowCamera();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -36,6 +40,6 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, FieldOfViewSlider, FieldOfViewText,
-                       StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, ToggleInvertLook,
-                       ToggleHeadBob, ToggleCaptions, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, AllowCameraText, FieldOfViewSlider, FieldOfViewText,
+                       StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, AllowCamera,
+                       ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleAllowCamera, LoadSettings, SaveSettings))

@@ -28,6 +28,11 @@ void ExtraSettings::ToggleCaptions() {
     show();
 }
 
+void ExtraSettings::ToggleAllowCamera() {
+    AllowCamera = !AllowCamera;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -36,6 +41,7 @@ void ExtraSettings::LoadSettings() {
     InvertLook = setting(*prefs, prefs_keys::InvertLook) == 1;
     HeadBob = setting(*prefs, prefs_keys::HeadBob) == 1;
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
+    AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -50,6 +56,7 @@ void ExtraSettings::SaveSettings() {
     prefs->set_float(prefs_keys::InvertLook.name, InvertLook ? 1 : 0);
     prefs->set_float(prefs_keys::HeadBob.name, HeadBob ? 1 : 0);
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
+    prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -67,6 +74,9 @@ void ExtraSettings::show() {
     }
     if (CaptionsText) {
         CaptionsText->text = Captions ? "Captions: On" : "Captions: Off";
+    }
+    if (AllowCameraText) {
+        AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";
     }
 }
 

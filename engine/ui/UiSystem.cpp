@@ -547,7 +547,8 @@ void UiSystem::frame_begin(World& world) {
         layout(screen);
         update_focus(top_panel());
     }
-    highlight(focus_.get(), true);
+    // The focus is shown to keys, mouse and pad; a touch screen has no use for it.
+    highlight(focus_.get(), device_ == int(InputDevice::Desktop));
     if (Button* h = hovered_.get()) {
         h->set_highlighted(true);
     }
@@ -575,7 +576,7 @@ void UiSystem::draw_2d(Draw2D& draw, vec2 screen_size) {
     for (const Node& n : nodes_) {
         if (!n.hidden) {
             draw_node(draw, n, screen_size);
-            if (focus_ && n.object == &focus_->game_object()) {
+            if (focus_ && n.object == &focus_->game_object() && device_ == int(InputDevice::Desktop)) {
                 draw_focus(draw, n, screen_size);
             }
         }

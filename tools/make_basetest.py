@@ -219,11 +219,12 @@ def dial_faces(dial):
 
 
 def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2):
-    """An open case with its back on the far side (away from -x or -z, as `back`
-    says) and boards whose tops are at the given heights."""
+    """An open case with its back against a wall ("x": the wall at x0, "-x": at
+    x1, "z": at z1) and boards whose tops are at the given heights."""
     parts = []
-    if back == "x":  # back at x0, open toward +x
-        parts.append(block(f"{name}Back", x0, 0, z0, x0 + 0.05, height, z1, color))
+    if back in ("x", "-x"):
+        bx = x0 if back == "x" else x1 - 0.05
+        parts.append(block(f"{name}Back", bx, 0, z0, bx + 0.05, height, z1, color))
         parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color))
         parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color))
         for i, y in enumerate(boards):
@@ -465,7 +466,7 @@ def scene():
         block("LabDrawer", 13.2, 0, 21.5, 14.0, 0.22, 22.1, "#6a5a40"),
         block("LabBench", 8.0, 0, 22.2, 12.0, 0.9, 22.8, "#6a6e70"),
         # Under the storage: a shelf.
-        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "x", [0.4, 1.2], color="#5a5040"),
+        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "-x", [0.4, 1.2], color="#5a5040"),
         block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a"),
         # Bathroom: sink and toilet.
         block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc"),

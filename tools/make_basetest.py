@@ -194,6 +194,7 @@ STANDS = {
     "CodeLock": [16.6, 0, 22.7],
     "KeyHolder": [21.0, 0, 22.6],
     "Vault": [18.8, 0, 22.4],
+    "VaultRoomEntrance": [18.7, 0, 17.8],
     "LeverHolder": [17.8, 0, 26.0],
     "ValveHolder": [19.8, 0, 26.0],
     "Gates": [18.8, 0, 27.6],
@@ -298,7 +299,7 @@ def player():
 def scene():
     objects = []
     objects.append(obj("Settings", components=[
-        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#07080a"),
+        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#0c0d10"),
         comp("NavMeshSettings", agent_radius=0.3, agent_height=1.8, agent_climb=0.3, cell_size=0.1,
              cell_height=0.05)]))
     # Progress: the level to resume, the opening played, stage 4 unlocked; 60 fps.
@@ -513,7 +514,10 @@ def scene():
                 components=[mesh("#e0a020", emissive="#402000")]),
         ]),
         lamp("Lamp", [19.0, 2.9, 20.5], intensity=1.0, rng=8),
-        obj("VaultFrame", pos=[18.8, 1.2, 23.85], scale=[2.0, 2.6, 0.05], components=[mesh("#3a3e44")]),
+        # The steel frame round the vault's doorway.
+        block("VaultFrameLeft", 17.75, 0, 23.8, 18.0, 2.45, 23.9, "#3a3e44", collider=False),
+        block("VaultFrameRight", 19.6, 0, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
+        block("VaultFrameTop", 17.75, 2.2, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
     ]
     objects.append(obj("VaultRoom", children=vault_room))
     # The vault door: a heavy leaf on a hinge at its west edge, swung by its clip.
@@ -581,7 +585,8 @@ def scene():
 
     # ------------------------------------------------------------ lamps and the alarm
     objects.append(obj("Lamps", children=[
-        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.5, rng=6),
+        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
         lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
         lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),
         lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.5, rng=6),
@@ -672,6 +677,8 @@ def digit_png(path, d, size=64):
            "f": (l, t, l + w, m), "b": (r - w, t, r, m), "e": (l, m, l + w, b), "c": (r - w, m, r, b)}
     for s in SEGMENTS[d]:
         rect(*seg[s])
+    # A face's outward side shows its picture turned half round: draw it so.
+    px = [row[::-1] for row in px[::-1]]
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in px)
 
     def chunk(kind, data):

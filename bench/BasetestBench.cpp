@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/Engine.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "game/basement/PlayerRaycastBasementMain.h"
+#include "game/puzzles/CheckCurrentCode.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+// One headless frame of the main basement. Calm: the level as it starts, past
+// the items' first second, the code note in view (its text is built every
+// frame). Alarm: the vault open and the inner gates opening, with the alarm
+// lights turning, the vault logic's lines and its delayed call every frame.
+void BM_BasetestFrame(benchmark::State& state, bool alarm) {
+    World world;
+    EngineOptions options;
+    options.content_dir = ERRAND_CONTENT_DIR;
+    options.seed = 1;
+    install_engine_systems(world, options);
+    if (!world.system<SceneManager>()->load("BASETEST")) {
+        state.SkipWithError("the scene did not load");
+        return;
+    }
+    world.step(1.0f / 60.0f);
+    auto* hub = world.find_component<PlayerRaycastBasementMain>();
+    GameObject* player = world.find_path("PlayerRig/Player");
+    GameObject* note = world.find_path("Items/CodeNote");
+    if (!hub || !player || !note) {
+        state.SkipWithError("the level lacks its hub, player or code note");
+        return;
+    }
+    // Past the pinning, then the note put in front of the player's eyes.
+    for (int i = 0; i < 90; ++i) {
+        world.step(1.0f / 60.0f);
+    }
+    const Transform& eye = hub->transform();
+    note->transform().set_position(eye.position() + eye.forward() * 1.2f);
+    if (alarm) {
+        world.find_component<CheckCurrentCode>()->CodePuzzleHasBeenCompleted = true;
+        hub->FinishedVaultKeyPuzzle = hub->OpeningVault = true;
+        hub->PulledLever = hub->PulledValve = true;
+    }
+    // Past the alarm's first delayed call, so the frame is in steady state.
+    for (int i = 0; i < 240; ++i) {
+        world.step(1.0f / 60.0f);
+    }
+    const size_t allocs_before = alloc_counter::count();
+    for (auto _ : state) {
+        world.step(1.0f / 60.0f);
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(alloc_counter::count() - allocs_before), benchmark::Counter::kAvgIterations);
+    // The frame's share of the 16.7 ms budget, in percent: seconds per frame times 6000.
+    state.counters["budget_%"] =
+        benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(BM_BasetestFrame, Calm, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BasetestFrame, Alarm, true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

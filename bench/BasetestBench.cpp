@@ -5,7 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/basement/PlayerRaycastBasementMain.h"
 #include "game/puzzles/CheckCurrentCode.h"
-#include "support/AllocationCounter.h"
+#include "support/FrameBench.h"
 
 namespace {
 
@@ -46,15 +46,7 @@ void BM_BasetestFrame(benchmark::State& state, bool alarm) {
     for (int i = 0; i < 240; ++i) {
         world.step(1.0f / 60.0f);
     }
-    const size_t allocs_before = alloc_counter::count();
-    for (auto _ : state) {
-        world.step(1.0f / 60.0f);
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(alloc_counter::count() - allocs_before), benchmark::Counter::kAvgIterations);
-    // The frame's share of the 16.7 ms budget, in percent: seconds per frame times 6000.
-    state.counters["budget_%"] =
-        benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    measure_frames(state, world);
 }
 
 BENCHMARK_CAPTURE(BM_BasetestFrame, Calm, false)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/SceneManager.h"
 #include "game/store/PlayerRaycast.h"
-#include "support/AllocationCounter.h"
+#include "support/FrameBench.h"
 
 namespace {
 
@@ -33,15 +33,7 @@ void BM_StoreFrame(benchmark::State& state, bool dark) {
     for (int i = 0; i < 180; ++i) {
         world.step(1.0f / 60.0f);
     }
-    const size_t allocs_before = alloc_counter::count();
-    for (auto _ : state) {
-        world.step(1.0f / 60.0f);
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(alloc_counter::count() - allocs_before), benchmark::Counter::kAvgIterations);
-    // The frame's share of the 16.7 ms budget, in percent: seconds per frame times 6000.
-    state.counters["budget_%"] =
-        benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    measure_frames(state, world);
 }
 
 BENCHMARK_CAPTURE(BM_StoreFrame, Lit, false)->Unit(benchmark::kMicrosecond);

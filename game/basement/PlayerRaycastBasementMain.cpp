@@ -35,7 +35,6 @@ constexpr float kDropPush = 2.0f;
 // Degrees a press turns a dial: ten faces round.
 constexpr float kDialStep = 36.0f;
 constexpr float kEndDelay = 1.0f;
-constexpr float kDamageWindow = 1.5f;
 
 }  // namespace
 
@@ -127,15 +126,8 @@ void PlayerRaycastBasementMain::DropItem(ItemPickup& item) {
     interaction::set_outline_width(&item.game_object(), 2);
 }
 
-// The main basement has no cell door; the window is kept for a scene that does.
 Sequence PlayerRaycastBasementMain::DamageCellDoor() {
-    if (celldoorbreak) {
-        celldoorbreak->CanDamageDoor = true;
-    }
-    co_await seconds(kDamageWindow);
-    if (celldoorbreak) {
-        celldoorbreak->CanDamageDoor = false;
-    }
+    return cell_door_damage_window(celldoorbreak);
 }
 
 void PlayerRaycastBasementMain::GotCaughtByEmployee() {
@@ -291,52 +283,62 @@ void PlayerRaycastBasementMain::set_vault_key() {
     }
 }
 
+// The lever and the valve go the same way: mounted from the hand onto their
+// holder, then worked on the holder as often as the player likes.
+struct PlayerRaycastBasementMain::Fitting {
+    bool Self::*equipped;
+    bool Self::*placed;
+    Ref<GameObject> Self::*carried;
+    Ref<GameObject> Self::*mounted;
+    Ref<GameObject> Self::*holder;
+    Ref<Animator> Self::*animation;
+    std::string_view state;
+    Ref<AudioSource> Self::*sound;
+    bool Self::*worked;
+};
+const PlayerRaycastBasementMain::Fitting PlayerRaycastBasementMain::kLever = {
+    &Self::EquipedLever,  &Self::PlacedLever, &Self::UserLever,          &Self::GameLever,  &Self::LeverHolderObj,
+    &Self::GameLeverAnim, "LeverPull",        &Self::PullLeverInsideSFX, &Self::PulledLever};
+const PlayerRaycastBasementMain::Fitting PlayerRaycastBasementMain::kValve = {
+    &Self::EquipedValve, &Self::PlacedValve,          &Self::UserValve,
+    &Self::GameValve,    &Self::ValveHolderObj,       &Self::GameValveAnim,
+    "ValveRotate",       &Self::RotateValveInsideSFX, &Self::PulledValve};
+
+void PlayerRaycastBasementMain::mount(const Fitting& f) {
+    if (!(this->*f.equipped)) {
+        return;
+    }
+    this->*f.placed = true;
+    set_active((this->*f.carried).get(), false);
+    set_active((this->*f.mounted).get(), true);
+    this->*f.equipped = false;
+    Drop();
+    if (GameObject* holder = (this->*f.holder).get()) {
+        holder->set_tag("Untagged");
+    }
+}
+
+void PlayerRaycastBasementMain::work(const Fitting& f) {
+    if (Animator* animation = (this->*f.animation).get()) {
+        animation->play(std::string(f.state));
+    }
+    if (AudioSource* sound = (this->*f.sound).get()) {
+        sound->play();
+    }
+    this->*f.worked = true;
+}
+
 void PlayerRaycastBasementMain::mount_lever() {
-    if (!EquipedLever) {
-        return;
-    }
-    PlacedLever = true;
-    set_active(UserLever.get(), false);
-    set_active(GameLever.get(), true);
-    EquipedLever = false;
-    Drop();
-    if (LeverHolderObj) {
-        LeverHolderObj->set_tag("Untagged");
-    }
+    mount(kLever);
 }
-
 void PlayerRaycastBasementMain::mount_valve() {
-    if (!EquipedValve) {
-        return;
-    }
-    PlacedValve = true;
-    set_active(UserValve.get(), false);
-    set_active(GameValve.get(), true);
-    EquipedValve = false;
-    Drop();
-    if (ValveHolderObj) {
-        ValveHolderObj->set_tag("Untagged");
-    }
+    mount(kValve);
 }
-
 void PlayerRaycastBasementMain::pull_lever() {
-    if (GameLeverAnim) {
-        GameLeverAnim->play("LeverPull");
-    }
-    if (PullLeverInsideSFX) {
-        PullLeverInsideSFX->play();
-    }
-    PulledLever = true;
+    work(kLever);
 }
-
 void PlayerRaycastBasementMain::turn_valve() {
-    if (GameValveAnim) {
-        GameValveAnim->play("ValveRotate");
-    }
-    if (RotateValveInsideSFX) {
-        RotateValveInsideSFX->play();
-    }
-    PulledValve = true;
+    work(kValve);
 }
 
 void PlayerRaycastBasementMain::open_vault() {

@@ -61,6 +61,9 @@ protected:
 private:
     struct Dial;
     static const Dial kDials[4];
+    struct Fitting;
+    static const Fitting kLever;
+    static const Fitting kValve;
     static std::span<const interaction::TagRow<PlayerRaycastBasementMain>> tags();
 
     void DropItem(ItemPickup& item);
@@ -93,6 +96,8 @@ private:
     void climb_ladder();
 
     bool vault_ready() const;
+    void mount(const Fitting& fitting);
+    void work(const Fitting& fitting);
     void turn_dial(const Dial& dial);
     void reset_dial(const Dial& dial);
     void puzzle_frame();

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/World.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/SceneManager.h"
-#include "game/puzzles/ItemRandomize.h"
+#include "tests/game/basement/BasetestWorld.h"
 
 // Every arrangement of the items can be played through. The closed doors, the
 // vault door, the inner gates, the rock and the bookshelf block the navigation
@@ -40,14 +36,11 @@ const char* const kUnder[] = {"UnderStorageFloor", "underStorageShelf"};
 const char* const kBath[] = {"BathroomSink", "BathroomWC"};
 const char* const kItems[] = {"Lab Key", "Storage Key", "Vault Key", "PickAxe", "Lever", "Valve", "CodeNote"};
 
-class BasetestSolvableTest : public ::testing::TestWithParam<Arrangement> {
+class BasetestSolvableTest : public BasetestWorld, public ::testing::WithParamInterface<Arrangement> {
 protected:
     void SetUp() override {
-        EngineOptions options;
-        options.content_dir = ERRAND_CONTENT_DIR;
-        install_engine_systems(world, options);
-        ASSERT_TRUE(world.system<SceneManager>()->load("BASETEST"));
-        world.step(kDt);
+        BasetestWorld::SetUp();
+        // The arrangement under test, placed by the level's own pinning.
         auto* items = world.find_component<ItemRandomize>();
         const Arrangement a = GetParam();
         items->RotationPool = float(a.pool);
@@ -55,11 +48,12 @@ protected:
         items->RandomLab = float(a.lab);
         items->RandomUnderStorage = float(a.under);
         items->RandomBathroom = float(a.bath);
-        world.step(kDt);
+        items->SpawnedItems = false;
+        frame();
         // Which spot holds which item: the one it was moved onto.
         for (const char* item : kItems) {
-            const vec3 at = object(std::string("Items/") + item).transform().position();
-            for (GameObject* spot : object("ItemSpots").children()) {
+            const vec3 at = find(std::string("Items/") + item).transform().position();
+            for (GameObject* spot : find("ItemSpots").children()) {
                 if (glm::distance(spot->transform().position(), at) < 1e-3f) {
                     spot_of[item] = spot->name();
                 }
@@ -67,45 +61,37 @@ protected:
             ASSERT_TRUE(spot_of.count(item)) << item << " is on no spot";
         }
         for (const char* barrier : {"LabDoor", "StorageDoor", "VaultDoor", "Vault/InnerGates", "Rock", "BookShelf"}) {
-            object(barrier).add_component<NavMeshSurface>().walkable = false;
+            find(barrier).add_component<NavMeshSurface>().walkable = false;
         }
         rebuild();
     }
 
-    GameObject& object(const std::string& path) {
-        GameObject* o = world.find_path(path);
-        if (!o) {
-            ADD_FAILURE() << "no object " << path;
-            throw std::runtime_error("missing " + path);
-        }
-        return *o;
-    }
     void rebuild() { ASSERT_TRUE(world.system<Navigation>()->build(*world.active_scene())); }
     // Opens a barrier: off the mesh, and its colliders out of the ray's way.
     void open(const std::string& barrier) {
-        GameObject& o = object(barrier);
+        GameObject& o = find(barrier);
         o.get_component<NavMeshSurface>()->set_enabled(false);
         o.set_active(false);
         opened.insert(barrier);
         rebuild();
     }
     bool walkable(const std::string& stand) {
-        const vec3 start = object("Stands/Start").transform().position();
-        const vec3 to = object("Stands/" + stand).transform().position();
+        const vec3 start = find("Stands/Start").transform().position();
+        const vec3 to = find("Stands/" + stand).transform().position();
         const NavPath path = world.system<Navigation>()->find_path(start, to);
         return path.status == NavPathStatus::Complete && !path.corners.empty() &&
                glm::distance(path.corners.back(), to) < 0.35f;
     }
     // The interaction ray from the stand's eye toward the target meets the object.
     bool in_reach(const std::string& stand, const std::string& target) {
-        const vec3 eye = object("Stands/" + stand).transform().position() + vec3(0, kEye, 0);
-        const vec3 dir = glm::normalize(object(target).transform().position() - eye);
+        const vec3 eye = find("Stands/" + stand).transform().position() + vec3(0, kEye, 0);
+        const vec3 dir = glm::normalize(find(target).transform().position() - eye);
         const auto hit = world.system<PhysicsWorld>()->raycast(eye, dir, kReach);
         if (!hit || !hit->collider) {
             return false;
         }
         for (const GameObject* o = &hit->collider->game_object(); o; o = o->parent()) {
-            if (o == &object(target)) {
+            if (o == &find(target)) {
                 return true;
             }
         }
@@ -115,8 +101,6 @@ protected:
         return walkable(stand) && in_reach(stand, target);
     }
 
-    static constexpr float kDt = 1.0f / 60.0f;
-    World world;
     std::map<std::string, std::string> spot_of;
     std::set<std::string> opened;
 };
@@ -129,7 +113,7 @@ TEST_P(BasetestSolvableTest, EveryItemCanBeFoundAndTheLadderReachedWithTheDoorsO
         progress = false;
         // The locker is not locked: whoever reaches it opens it.
         if (!opened.count("StorageLocker") && walkable("UpStorageLocker")) {
-            object("StorageLocker").set_active(false);
+            find("StorageLocker").set_active(false);
             opened.insert("StorageLocker");
         }
         for (const char* item : kItems) {

@@ -35,7 +35,7 @@ protected:
         source.stop();
         return playing;
     }
-    std::string state(const std::string& path) { return object(path).get_component<Animator>()->current_state(); }
+    std::string state(const std::string& path) { return find(path).get_component<Animator>()->current_state(); }
 };
 
 class VaultOrderTest : public PlayerRaycastBasementMainTest, public ::testing::WithParamInterface<bool> {};
@@ -61,7 +61,7 @@ TEST_P(VaultOrderTest, VaultIsReadyOnlyWithTheCodeAndTheKeyInEitherOrder) {
             use("VaultRoom/KeyHolder");
             EXPECT_TRUE(hub->FinishedVaultKeyPuzzle);
             EXPECT_TRUE(hub->EquipedVaultKey);
-            EXPECT_EQ(object("VaultRoom/KeyHolder").tag(), "Untagged");
+            EXPECT_EQ(find("VaultRoom/KeyHolder").tag(), "Untagged");
             EXPECT_EQ(state("VaultRoom/KeyHolder"), "KeyHoldDown");
         };
         // The lock's own path is the code lock test's; here its verdict is given.
@@ -93,20 +93,20 @@ TEST_F(PlayerRaycastBasementMainTest, OpeningTheVaultSwitchesTheAlarmAndItsSound
     stand_at("Vault");
     use("VaultDoor");
     EXPECT_TRUE(hub->OpeningVault);
-    EXPECT_EQ(object("VaultDoor").tag(), "Untagged");
+    EXPECT_EQ(find("VaultDoor").tag(), "Untagged");
     EXPECT_EQ(state("VaultDoor"), "VaultOpen");
-    EXPECT_TRUE(object("Alarm/RotatingLights").active_self());
-    EXPECT_FALSE(object("VaultRoom/Lamp").active_self());
-    EXPECT_TRUE(object("Alarm/RedLight").active_self());
-    EXPECT_TRUE(object("Alarm/VaultOpenSFX").active_self());
-    EXPECT_TRUE(object("Alarm/RealAlarm").active_self());
-    EXPECT_FALSE(object("Alarm/VaultAlarmSFX").active_self());
+    EXPECT_TRUE(find("Alarm/RotatingLights").active_self());
+    EXPECT_FALSE(find("VaultRoom/Lamp").active_self());
+    EXPECT_TRUE(find("Alarm/RedLight").active_self());
+    EXPECT_TRUE(find("Alarm/VaultOpenSFX").active_self());
+    EXPECT_TRUE(find("Alarm/RealAlarm").active_self());
+    EXPECT_FALSE(find("Alarm/VaultAlarmSFX").active_self());
     run_for(2.8);
-    EXPECT_FALSE(object("Alarm/VaultAlarmSFX").active_self());
+    EXPECT_FALSE(find("Alarm/VaultAlarmSFX").active_self());
     run_for(0.2);
-    EXPECT_TRUE(object("Alarm/VaultAlarmSFX").active_self());
+    EXPECT_TRUE(find("Alarm/VaultAlarmSFX").active_self());
     // Swung clear of the doorway.
-    EXPECT_NEAR(object("VaultDoor").transform().euler_angles().y, 255.0f, 0.5f);
+    EXPECT_NEAR(find("VaultDoor").transform().euler_angles().y, 255.0f, 0.5f);
 }
 
 TEST_F(PlayerRaycastBasementMainTest, LeverAndValveMountFromTheHandAndTheGatesOpenOnlyWhenBothAreWorked) {
@@ -117,15 +117,15 @@ TEST_F(PlayerRaycastBasementMainTest, LeverAndValveMountFromTheHandAndTheGatesOp
     use();
     EXPECT_FALSE(hub->PlacedLever);
 
-    GameObject& lever = object("Items/Lever");
-    GameObject& valve = object("Items/Valve");
+    GameObject& lever = find("Items/Lever");
+    GameObject& valve = find("Items/Valve");
     take("Lever");
     EXPECT_TRUE(hub->EquipedLever);
     use("Vault/LeverHolder");
     EXPECT_TRUE(hub->PlacedLever);
     EXPECT_FALSE(lever.active_self());
-    EXPECT_TRUE(object("Vault/GameLever").active_self());
-    EXPECT_EQ(object("Vault/LeverHolder").tag(), "Untagged");
+    EXPECT_TRUE(find("Vault/GameLever").active_self());
+    EXPECT_EQ(find("Vault/LeverHolder").tag(), "Untagged");
     EXPECT_FALSE(hub->EquipedAnyItem);
     EXPECT_EQ(hub->pickedItem.get(), nullptr);
 
@@ -149,11 +149,11 @@ TEST_F(PlayerRaycastBasementMainTest, LeverAndValveMountFromTheHandAndTheGatesOp
     frame();
     EXPECT_EQ(state("Vault/InnerGates/LeftGate"), "LeftGateOpen");
     EXPECT_EQ(state("Vault/InnerGates/RightGate"), "RightGateOpen");
-    EXPECT_TRUE(object("Vault/InnerGates/GateOpenSFX").active_self());
+    EXPECT_TRUE(find("Vault/InnerGates/GateOpenSFX").active_self());
     // Told to open every frame, the gates still slide all the way.
     run_for(2.2);
-    EXPECT_NEAR(object("Vault/InnerGates/LeftGate").transform().position().x, 17.5f, 0.01f);
-    EXPECT_NEAR(object("Vault/InnerGates/RightGate").transform().position().x, 20.1f, 0.01f);
+    EXPECT_NEAR(find("Vault/InnerGates/LeftGate").transform().position().x, 17.5f, 0.01f);
+    EXPECT_NEAR(find("Vault/InnerGates/RightGate").transform().position().x, 20.1f, 0.01f);
 }
 
 TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakesTheCameraEachTime) {
@@ -171,7 +171,7 @@ TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakes
     use();
     EXPECT_EQ(hub->RockPuzzleHealth, 3);
     EXPECT_FALSE(took(hit));
-    EXPECT_TRUE(object("PlayerRig/PlayerUI/InteractUI/ItemUI/DropButton").active_self());
+    EXPECT_TRUE(find("PlayerRig/PlayerUI/InteractUI/ItemUI/DropButton").active_self());
     drop();
 
     stand_at("Gates");
@@ -185,11 +185,11 @@ TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakes
         EXPECT_EQ(hub->RockPuzzleHealth, left);
         EXPECT_TRUE(took(hit));
         EXPECT_TRUE(shake->shaking());
-        EXPECT_TRUE(object("Rock").active_self());
+        EXPECT_TRUE(find("Rock").active_self());
     }
     use();
     EXPECT_EQ(hub->RockPuzzleHealth, 0);
-    EXPECT_FALSE(object("Rock").active_self());
+    EXPECT_FALSE(find("Rock").active_self());
     EXPECT_TRUE(log.contains("Damaging rock"));
     EXPECT_TRUE(log.contains("Rockpuzzle Finished"));
     // With the rock gone the bookshelf behind it is in reach.
@@ -200,7 +200,7 @@ TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakes
 
 TEST_F(PlayerRaycastBasementMainTest, BookshelfSlidesAFixedStepPerFrameToItsEndAndSoundsOnce) {
     AudioSource& drag = listen(hub->MoveBookShelfSFX.get());
-    Transform& shelf = object("BookShelf").transform();
+    Transform& shelf = find("BookShelf").transform();
     // The rock in front is already broken.
     hub->RockPuzzleHealth = 0;
     frame();
@@ -223,7 +223,7 @@ TEST_F(PlayerRaycastBasementMainTest, BookshelfSlidesAFixedStepPerFrameToItsEndA
 TEST_F(PlayerRaycastBasementMainTest, LadderShowsTheFadeAndLoadsEndOneSecondLater) {
     stand_at("Ladder");
     use("Ladder");
-    EXPECT_TRUE(object("EndFadeScreen").active_self());
+    EXPECT_TRUE(find("EndFadeScreen").active_self());
     run_for(0.85);
     EXPECT_EQ(world.active_scene()->name(), "BASETEST");
     run_for(0.2);
@@ -236,9 +236,7 @@ TEST_F(PlayerRaycastBasementMainTest, CodeNoteShowsTheCodeWithItsZerosAndLeavesT
     stand_at("LabDoor");
     aim("LabDoor/Handle");
     ASSERT_EQ(hub->ObjectID, "Door");
-    object("Items/CodeNote")
-        .transform()
-        .set_position(object("LabDoor").transform().position() + vec3(0.7f, 1.2f, -0.6f));
+    find("Items/CodeNote").transform().set_position(find("LabDoor").transform().position() + vec3(0.7f, 1.2f, -0.6f));
     aim("Items/CodeNote");
     EXPECT_EQ(look_text(), "Code: 0042");
     EXPECT_EQ(hub->ObjectID, "Door");
@@ -255,7 +253,7 @@ TEST_F(PlayerRaycastBasementMainTest, DialStepsThroughTheDigitsAndAPressOnNineSn
         EXPECT_EQ(lock().NumberIDSlot1, float(digit % 10)) << digit;
         EXPECT_TRUE(took(click)) << digit;
     }
-    EXPECT_NEAR(glm::length(object("VaultRoom/CodeLock/CodeDial1").transform().euler_angles()), 0.0f, 0.01f);
+    EXPECT_NEAR(glm::length(find("VaultRoom/CodeLock/CodeDial1").transform().euler_angles()), 0.0f, 0.01f);
     frame();
     EXPECT_EQ(lock().CurrentCode, "0000");
 }
@@ -274,19 +272,19 @@ TEST_F(PlayerRaycastBasementMainTest, CodeIsAcceptedTwoFramesAfterTheLastDialAnd
     EXPECT_TRUE(lock().CodePuzzleHasBeenCompleted);
 
     AudioSource& click = listen(hub->RotatePuzzleLockSFX1.get());
-    const quat before = object("VaultRoom/CodeLock/CodeDial1").transform().rotation();
+    const quat before = find("VaultRoom/CodeLock/CodeDial1").transform().rotation();
     aim("VaultRoom/CodeLock/CodeDial1/Drum");
     use();
     EXPECT_EQ(lock().NumberIDSlot1, 0);
     EXPECT_FALSE(took(click));
-    EXPECT_EQ(object("VaultRoom/CodeLock/CodeDial1").transform().rotation(), before);
+    EXPECT_EQ(find("VaultRoom/CodeLock/CodeDial1").transform().rotation(), before);
     EXPECT_TRUE(lock().CodePuzzleHasBeenCompleted);
 }
 
 TEST_F(PlayerRaycastBasementMainTest, LockerOpensOnAPressAndTheCreatureAppearsFiveSecondsIn) {
     stand_at("UpStorageLocker");
     use("StorageLocker/Handle");
-    auto* locker = object("StorageLocker").get_component<LockerDoorManager>();
+    auto* locker = find("StorageLocker").get_component<LockerDoorManager>();
     EXPECT_EQ(locker->targetRotation, locker->OpenRotation);
     run_for(1);
     EXPECT_EQ(locker->currentRotation, locker->OpenRotation);
@@ -295,12 +293,12 @@ TEST_F(PlayerRaycastBasementMainTest, LockerOpensOnAPressAndTheCreatureAppearsFi
     EXPECT_EQ(hub->ObjectID, "PickupAble");
 
     // 1.1 s of the level went by in SetUp; the rest of the five here.
-    EXPECT_FALSE(object("Creature").active_self());
+    EXPECT_FALSE(find("Creature").active_self());
     run_for(5.0 - world.time().time - 0.05);
-    EXPECT_FALSE(object("Creature").active_self());
+    EXPECT_FALSE(find("Creature").active_self());
     run_for(0.1);
     for (const char* shell : {"Creature", "CreakingDoor", "DriftingThing"}) {
-        EXPECT_TRUE(object(shell).active_self()) << shell;
+        EXPECT_TRUE(find(shell).active_self()) << shell;
     }
 }
 

@@ -1,11 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/Engine.h"
-#include "engine/core/World.h"
-#include "engine/scene/SceneManager.h"
 #include "game/basement/PlayerRaycastBasementMain.h"
 #include "game/puzzles/CheckCurrentCode.h"
-#include "support/FrameBench.h"
+#include "support/SceneFrame.h"
 
 namespace {
 
@@ -15,15 +12,11 @@ namespace {
 // lights turning, the vault logic's lines and its delayed call every frame.
 void BM_BasetestFrame(benchmark::State& state, bool alarm) {
     World world;
-    EngineOptions options;
-    options.content_dir = ERRAND_CONTENT_DIR;
-    options.seed = 1;
-    install_engine_systems(world, options);
-    if (!world.system<SceneManager>()->load("BASETEST")) {
-        state.SkipWithError("the scene did not load");
+    if (!scene_frame::load(state, world, "BASETEST")) {
         return;
     }
-    world.step(1.0f / 60.0f);
+    world.random().seed(1);
+    scene_frame::step(world, 1);
     auto* hub = world.find_component<PlayerRaycastBasementMain>();
     GameObject* player = world.find_path("PlayerRig/Player");
     GameObject* note = world.find_path("Items/CodeNote");
@@ -32,9 +25,7 @@ void BM_BasetestFrame(benchmark::State& state, bool alarm) {
         return;
     }
     // Past the pinning, then the note put in front of the player's eyes.
-    for (int i = 0; i < 90; ++i) {
-        world.step(1.0f / 60.0f);
-    }
+    scene_frame::step(world, 90);
     const Transform& eye = hub->transform();
     note->transform().set_position(eye.position() + eye.forward() * 1.2f);
     if (alarm) {
@@ -43,10 +34,8 @@ void BM_BasetestFrame(benchmark::State& state, bool alarm) {
         hub->PulledLever = hub->PulledValve = true;
     }
     // Past the alarm's first delayed call, so the frame is in steady state.
-    for (int i = 0; i < 240; ++i) {
-        world.step(1.0f / 60.0f);
-    }
-    measure_frames(state, world);
+    scene_frame::step(world, 240);
+    scene_frame::time_frames(state, world);
 }
 
 BENCHMARK_CAPTURE(BM_BasetestFrame, Calm, false)->Unit(benchmark::kMicrosecond);

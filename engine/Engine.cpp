@@ -64,6 +64,7 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     world.add_system(std::make_unique<Preferences>(options.prefs_file));
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
+    scenes.set_wait_for_parsing(options.headless);
     if (!scenes.load_catalogue(err)) {
         Log::error(err);
     }

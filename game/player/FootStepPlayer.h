@@ -19,8 +19,10 @@ protected:
     void on_activate() override;
     void on_deactivate() override;
 
+    // One step attempt.
+    void Step();
+
 private:
     Sequence StepLoop();
-    void Step();
 };
 BOOST_DESCRIBE_STRUCT(FootStepPlayer, (Component), (SoundsTest, audioSource, TimeBetweenSteps))

@@ -76,4 +76,14 @@ sox -R -n -r 22050 -c 1 "$tmp/chirp.wav" synth 0.09 square 2100 fade q 0.005 0.0
 sox -R -n -r 22050 -c 1 "$tmp/gap.wav" trim 0 0.16
 sox -R "$tmp/chirp.wav" "$tmp/gap.wav" "$tmp/chirp.wav" -C 0 "$out/car_chirp.ogg"
 
+# Main basement: a low drone with drips, the vault's alarm, the pickaxe on
+# stone, the bookshelf dragged aside and the heavy vault door.
+sox -R -n -r 22050 -c 1 "$tmp/drone.wav" synth 8 brownnoise gain -8 lowpass 260 tremolo 0.2 40
+sox -R -n -r 22050 -c 1 "$tmp/drips.wav" synth 8 sine 1400 gain -20 tremolo 0.7 100 highpass 900
+sox -R -m "$tmp/drone.wav" "$tmp/drips.wav" -C 0 "$out/ambience_basement.ogg" fade q 0.3 8 0.3 gain -2
+make alarm synth 2 square 620-880 gain -10 tremolo 2 90 lowpass 2500 gain -2
+make pickaxe_hit synth 0.35 whitenoise gain -4 highpass 900 lowpass 5000 fade q 0.002 0.35 0.3 gain -1
+make stone_drag synth 2.2 brownnoise gain -4 lowpass 500 tremolo 6 40 fade q 0.2 2.2 0.4 gain 2
+make vault_open synth 2.8 sawtooth 45-30 gain -6 lowpass 400 tremolo 3 50 fade q 0.1 2.8 0.8
+
 ls -l "$out"

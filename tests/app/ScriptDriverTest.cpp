@@ -158,6 +158,39 @@ expect Probe.label != "gamma"
     EXPECT_EQ(log.count_level(LogLevel::Error), 2u);
 }
 
+// A float field holds 2.7 as the float nearest to it; the literal is read the
+// same way, so == finds it, and a literal that is a different float does not.
+TEST(ScriptDriverTest, FloatValuesCompareWithNumbersAtFloatPrecision) {
+    FixtureWorld fixture("Alpha");
+    ASSERT_TRUE(fixture.loaded);
+    World& world = fixture.world;
+    world.system<Preferences>()->set_float("CameraSensitivity", 0.3f);
+    world.time().time_scale = 0.1f;
+    const std::string script = R"(set Player#Probe.speed 2.7
+expect Player#Probe.speed == 2.7
+expect Player#Probe.speed <= 2.7
+expect Player#Probe.speed >= 2.7
+expect pref CameraSensitivity == 0.3
+expect time-scale == 0.1
+expect Player#Probe.speed ~= 2.705
+expect Player#Probe.speed != 2.7
+expect Player#Probe.speed == 2.7001
+expect Player#Probe.speed < 2.7
+)";
+    ScriptDriver driver;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(driver.parse(script, "float.script", errors)) << errors.front();
+    driver.attach(world);
+    LogCapture log;
+    while (driver.before_frame(kDt)) {
+        world.step(kDt);
+    }
+    EXPECT_EQ(driver.failures(), 3);
+    EXPECT_TRUE(log.contains("float.script:8: expect Player#Probe.speed != 2.7: found 2.7"));
+    EXPECT_TRUE(log.contains_substring("float.script:9: "));
+    EXPECT_TRUE(log.contains_substring("float.script:10: "));
+}
+
 TEST(ScriptDriverTest, ASetThatCannotBeDoneStopsTheScript) {
     FixtureWorld fixture("Gamma");
     ASSERT_TRUE(fixture.loaded);

@@ -3,9 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/Image.h"
-#include "game/interaction/InteractionHub.h"
 #include "game/interaction/InteractionScheme.h"
-#include "game/player/PlayerController.h"
 
 ERRAND_REGISTER_COMPONENT(CatchManager)
 
@@ -32,9 +30,8 @@ void CatchManager::on_start() {
 }
 
 void CatchManager::drop_carried() {
-    // The hub's holding scan sets this with the basement's EquipedAnyItem.
-    if (basecast && basecast->CurrentlyHoldingItem) {
-        basecast->Drop();
+    if (interaction::read_flag(basecast.get(), "EquipedAnyItem")) {
+        interaction::call(basecast.get(), "Drop");
     }
 }
 
@@ -56,9 +53,7 @@ void CatchManager::begin_catch() {
     drop_carried();
     move_player_to_start();
     interaction::hide_joystick(JstickImage.get(), JstickInnerImage.get());
-    if (playercontroll) {
-        playercontroll->speed = 0;
-    }
+    interaction::set_number(playercontroll.get(), "speed", 0);
     interaction::set_active(PauseButton.get(), false);
     interaction::set_active(InteractionUI.get(), false);
     set_agent_speed(aicontroll.get(), 0, 0);
@@ -107,9 +102,7 @@ void CatchManager::ResetEnemyObj() {
 void CatchManager::EnabeleEnemyObj() {
     BlackScreenActive = false;
     interaction::show_joystick(JstickImage.get(), JstickInnerImage.get(), originalScale);
-    if (playercontroll) {
-        playercontroll->speed = kPlayerSpeedAfterCatch;
-    }
+    interaction::set_number(playercontroll.get(), "speed", kPlayerSpeedAfterCatch);
     interaction::set_active(PauseButton.get(), true);
     interaction::set_active(InteractionUI.get(), true);
     for (GameObject* object :

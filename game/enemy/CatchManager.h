@@ -4,8 +4,6 @@
 #include "game/enemy/AIController.h"
 
 class Image;
-class InteractionHub;
-class PlayerController;
 
 // The catch as the player lives it: when the creature raises its flag the
 // carried item falls where the player stood, the player is held at the start
@@ -24,10 +22,12 @@ public:
     Ref<GameObject> EnemyCaughtBoomSFX;
     Ref<GameObject> EnemyCaughtHeartBeatSFX;
     Ref<GameObject> EnemyCaughtScreamSFX;
-    // The main basement's interaction component: what is carried, and the drop.
-    Ref<InteractionHub> basecast;
+    // The main basement's interaction component (PlayerRaycastBasementMain):
+    // its EquipedAnyItem and Drop.
+    Ref<AnyComponent> basecast;
     Ref<GameObject> BlackScreen;
-    Ref<PlayerController> playercontroll;
+    // The player's walking (PlayerController): its speed.
+    Ref<AnyComponent> playercontroll;
     Ref<GameObject> PauseButton;
     Ref<GameObject> InteractionUI;
     Ref<Image> JstickImage;

@@ -131,6 +131,10 @@ struct StairsCase {
     bool step;
 };
 
+void PrintTo(const StairsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StairsTest : public CreatureWorld, public ::testing::WithParamInterface<StairsCase> {};
 
 // Walking through a "Stairs" volume on the way to a far waypoint. The contact

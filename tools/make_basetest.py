@@ -154,15 +154,15 @@ def hinge_door(name, hinge, closed, opened, width, tag="Door", cls="DoorManager"
 
 # Spot positions (item centres) and where a player stands to reach each.
 SPOTS = {
-    "LibraryShelf": ([-1.55, 1.27, 14.0], [-0.2, 0, 14.0]),
+    "LibraryShelf": ([-1.55, 1.24, 14.0], [-0.2, 0, 14.0]),
     "LibraryTable": ([1.8, 0.83, 12.6], [3.0, 0, 12.0]),
     "LibraryFloor": ([3.2, 0.06, 15.6], [3.6, 0, 14.4]),
-    "LibraryBookShelf": ([0.4, 1.57, 16.55], [0.4, 0, 15.2]),
+    "LibraryBookShelf": ([0.4, 1.54, 16.55], [0.4, 0, 15.2]),
     "LabDesk": ([6.2, 0.88, 21.0], [7.4, 0, 20.4]),
     "LabFallenDrawer": ([13.6, 0.27, 21.8], [12.6, 0, 20.8]),
     "LabFloor": ([12.4, 0.06, 18.6], [11.4, 0, 18.4]),
     "UnderStorageFloor": ([26.5, 0.06, 6.2], [25.6, 0, 7.2]),
-    "underStorageShelf": ([28.45, 1.27, 9.2], [27.2, 0, 9.0]),
+    "underStorageShelf": ([28.45, 1.24, 9.2], [27.2, 0, 9.0]),
     "BathroomSink": ([0.45, 0.93, 8.9], [1.6, 0, 8.5]),
     "BathroomWC": ([1.0, 0.5, 5.55], [1.8, 0, 6.6]),
     "UpDesk": ([31.1, UP + 0.83, 14.2], [29.9, UP, 14.2]),
@@ -188,9 +188,10 @@ STANDS = {
     "CorridorNorth": [14.0, 0, 15.8],
     "CorridorEast": [21.8, 0, 11.0],
     "LabDoor": [10.7, 0, 15.6],
+    "BathroomDoor": [6.4, 0, 7.7],
     "StairsBottom": [22.6, 0, 13.2],
     "StorageDoor": [29.8, UP, 12.4],
-    "CodeLock": [16.7, 0, 22.6],
+    "CodeLock": [16.6, 0, 22.7],
     "KeyHolder": [21.0, 0, 22.6],
     "Vault": [18.8, 0, 22.4],
     "LeverHolder": [17.8, 0, 26.0],
@@ -216,6 +217,26 @@ def dial_faces(dial):
     return faces
 
 
+def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2):
+    """An open case with its back on the far side (away from -x or -z, as `back`
+    says) and boards whose tops are at the given heights."""
+    parts = []
+    if back == "x":  # back at x0, open toward +x
+        parts.append(block(f"{name}Back", x0, 0, z0, x0 + 0.05, height, z1, color))
+        parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color))
+        parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color))
+        for i, y in enumerate(boards):
+            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
+    else:  # back at z1, open toward -z
+        parts.append(block(f"{name}Back", x0, 0, z1 - 0.05, x1, height, z1, color))
+        parts.append(block(f"{name}SideA", x0, 0, z0, x0 + 0.05, height, z1, color))
+        parts.append(block(f"{name}SideB", x1 - 0.05, 0, z0, x1, height, z1, color))
+        for i, y in enumerate(boards):
+            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
+    parts.append(block(f"{name}Top", x0, height - 0.04, z0, x1, height, z1, color))
+    return parts
+
+
 def player():
     cam = "PlayerRig/Player/Camera"
     ui = "PlayerRig/PlayerUI"
@@ -237,7 +258,7 @@ def player():
         CodeRotateSlot1="VaultRoom/CodeLock/CodeDial1", CodeRotateSlot2="VaultRoom/CodeLock/CodeDial2",
         CodeRotateSlot3="VaultRoom/CodeLock/CodeDial3", CodeRotateSlot4="VaultRoom/CodeLock/CodeDial4",
         OriginalCodeRotation=[0, 0, 0],
-        RockPuzzleObject="Rock",
+        RockPuzzleObject="Rock", camerashake="PlayerRig/Player/Camera#CameraShake",
         BookShelfMove="BookShelf", BookShelfMoveSpeed=0.02, BookShelfMoveToPosition=[21.3, 0, 32.75],
         codeGen="Puzzles#RandomCodeGenerator",
         KeyHolderOBject="VaultRoom/KeyHolder", KeyHolder="VaultRoom/KeyHolder#Animator",
@@ -260,7 +281,7 @@ def player():
     return {"prefab": "Player", "transform": {"position": STANDS["Start"], "euler": [0, 0, 0]},
             "overrides": {
                 "Player/Camera#Camera": {"background": "#020203"},
-                "Player/Camera": {"components": [hub], "children": [
+                "Player/Camera": {"components": [hub, comp("CameraShake")], "children": [
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
@@ -432,11 +453,9 @@ def scene():
         block("ElevatorPanel", 12.2, 0, 0.7, 13.2, 2.4, 0.9, "#6a6a66"),
         obj("FallenCable", pos=[15.2, 0.1, 2.0], euler=[0, 30, 90], scale=[0.06, 1.2, 0.06],
             components=[mesh("#202020", "Cylinder")]),
-        # Library: two bookcases, a table.
-        block("Bookcase", -1.9, 0, 12.5, -1.2, 2.2, 15.5, "#4a3020", texture="stripes", texture_tiling=[1, 5]),
-        block("BookcaseShelf", -1.9, 1.18, 12.5, -1.2, 1.22, 15.5, "#5a3a24"),
-        block("BookcaseNorth", -1.0, 0, 16.2, 2.0, 2.2, 16.9, "#4a3020", texture="stripes", texture_tiling=[4, 1]),
-        block("BookcaseNorthShelf", -1.0, 1.48, 16.0, 2.0, 1.52, 16.9, "#5a3a24"),
+        # Library: two open bookcases (a back, sides and boards), a table.
+        *bookcase("Bookcase", -1.95, 12.5, -1.15, 15.5, "x", [0.4, 1.2, 1.8]),
+        *bookcase("BookcaseNorth", -1.0, 16.15, 2.0, 16.95, "z", [0.4, 1.5, 1.9]),
         block("LibraryTableTop", 1.0, 0.74, 11.9, 2.6, 0.78, 13.1, "#6a4a30"),
         block("LibraryTableLeg", 1.7, 0, 12.4, 1.9, 0.74, 12.6, "#3a2a20"),
         # Lab: desk, a fallen drawer, benches.
@@ -445,8 +464,7 @@ def scene():
         block("LabDrawer", 13.2, 0, 21.5, 14.0, 0.22, 22.1, "#6a5a40"),
         block("LabBench", 8.0, 0, 22.2, 12.0, 0.9, 22.8, "#6a6e70"),
         # Under the storage: a shelf.
-        block("StorageShelf", 28.2, 0, 8.0, 28.8, 2.0, 10.5, "#5a5040", texture="stripes", texture_tiling=[1, 4]),
-        block("StorageShelfBoard", 28.1, 1.18, 8.0, 28.8, 1.22, 10.5, "#6a6050"),
+        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "x", [0.4, 1.2], color="#5a5040"),
         block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a"),
         # Bathroom: sink and toilet.
         block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc"),
@@ -469,7 +487,8 @@ def scene():
     # ------------------------------------------------------------ doors
     objects.append(hinge_door("BathroomDoor", [5, 0, 7], -90, -180, 1.4))
     objects.append(hinge_door("LabDoor", [10, 0, 17], 0, -90, 1.4, locked=True, key="Lab Key", color="#4a5a4a"))
-    objects.append(hinge_door("StorageDoor", [29.2, UP, 11.1], 0, 90, 1.2, locked=True, key="Storage Key",
+    # Hinged on the east jamb, so the open leaf lies clear of the way to the stairs.
+    objects.append(hinge_door("StorageDoor", [30.4, UP, 11.1], 180, 90, 1.2, locked=True, key="Storage Key",
                               color="#5a4a3a"))
     objects.append(hinge_door("StorageLocker", [24.0, UP, 7.5], -90, 0, 1.0, tag="LockerDoor",
                               cls="LockerDoorManager", color="#56626c", height=2.0, speed=160))

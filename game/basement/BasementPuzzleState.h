@@ -2,16 +2,14 @@
 #include "game/interaction/InteractionHub.h"
 
 class Animator;
-class CheckCurrentCode;
-class PuzzleChecker;
-class RandomCodeGenerator;
 
 // The main basement hub's puzzle state: the objects the puzzle actions work on
 // and the flags they leave for the vault logic. Kept apart from the hub's own
 // fields only so each class's description stays within the reflection's limit.
 class BasementPuzzleState : public InteractionHub {
 public:
-    Ref<CheckCurrentCode> checkcurrentcode;
+    // The code lock's reader (CheckCurrentCode), found when the hub first runs.
+    Ref<AnyComponent> checkcurrentcode;
     Ref<GameObject> CodeRotateSlot1;
     Ref<GameObject> CodeRotateSlot2;
     Ref<GameObject> CodeRotateSlot3;
@@ -30,16 +28,20 @@ public:
     // Strikes the rock still takes; 3 when the hub first runs.
     float RockPuzzleHealth = 3;
     Ref<GameObject> RockPuzzleObject;
+    // The camera shake (CameraShake) of the rock's strikes.
+    Ref<AnyComponent> camerashake;
     bool FinishedVaultKeyPuzzle = false;
     Ref<GameObject> BookShelfMove;
     // Distance per frame, not scaled by the frame time.
     float BookShelfMoveSpeed = 0;
     vec3 BookShelfMoveToPosition{0.0f};
     bool MovingBookShelf = false;
-    Ref<RandomCodeGenerator> codeGen;
+    // The code's source (RandomCodeGenerator), for the code note's text.
+    Ref<AnyComponent> codeGen;
     Ref<GameObject> KeyHolderOBject;
     Ref<Animator> KeyHolder;
-    Ref<PuzzleChecker> puzzlecheck;
+    // The vault logic (PuzzleChecker): whether the vault may open.
+    Ref<AnyComponent> puzzlecheck;
     bool OpeningVault = false;
     Ref<Animator> VaultObj;
     Ref<GameObject> VaultH;
@@ -60,7 +62,7 @@ BOOST_DESCRIBE_STRUCT(BasementPuzzleState, (InteractionHub),
                       (checkcurrentcode, CodeRotateSlot1, CodeRotateSlot2, CodeRotateSlot3, CodeRotateSlot4,
                        OriginalCodeRotation, ResetCodeLock1, ResetCodeLock2, ResetCodeLock3, ResetCodeLock4,
                        EquipedVaultKey, EquipedPickAxe, EquipedLever, EquipedValve, RockPuzzleHealth, RockPuzzleObject,
-                       FinishedVaultKeyPuzzle, BookShelfMove, BookShelfMoveSpeed, BookShelfMoveToPosition,
+                       camerashake, FinishedVaultKeyPuzzle, BookShelfMove, BookShelfMoveSpeed, BookShelfMoveToPosition,
                        MovingBookShelf, codeGen, KeyHolderOBject, KeyHolder, puzzlecheck, OpeningVault, VaultObj,
                        VaultH, PlacedLever, PlacedValve, LeverHolderObj, ValveHolderObj, UserLever, UserValve,
                        GameLever, GameValve, GameLeverAnim, GameValveAnim, PulledLever, PulledValve))

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/basement/CellDoorBreak.h"
 #include "game/basement/LockerDoorManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/interaction/ItemPickup.h"
@@ -20,9 +21,6 @@
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
-#include "game/puzzles/CheckCurrentCode.h"
-#include "game/puzzles/PuzzleChecker.h"
-#include "game/puzzles/RandomCodeGenerator.h"
 
 ERRAND_REGISTER_COMPONENT(PlayerRaycastBasementMain)
 
@@ -41,78 +39,54 @@ constexpr float kDamageWindow = 1.5f;
 
 }  // namespace
 
-// The four dials and the fields each one uses.
+// The four dials and the fields each one uses; the digit is the code lock's
+// (CheckCurrentCode) field of that dial.
 struct PlayerRaycastBasementMain::Dial {
     Ref<GameObject> Self::*dial;
-    float CheckCurrentCode::*digit;
+    std::string_view digit;
     bool Self::*reset;
     Ref<AudioSource> Self::*click;
 };
-const PlayerRaycastBasementMain::Dial PlayerRaycastBasementMain::kDialTable[4] = {
-    {&Self::CodeRotateSlot1, &CheckCurrentCode::NumberIDSlot1, &Self::ResetCodeLock1, &Self::RotatePuzzleLockSFX1},
-    {&Self::CodeRotateSlot2, &CheckCurrentCode::NumberIDSlot2, &Self::ResetCodeLock2, &Self::RotatePuzzleLockSFX2},
-    {&Self::CodeRotateSlot3, &CheckCurrentCode::NumberIDSlot3, &Self::ResetCodeLock3, &Self::RotatePuzzleLockSFX3},
-    {&Self::CodeRotateSlot4, &CheckCurrentCode::NumberIDSlot4, &Self::ResetCodeLock4, &Self::RotatePuzzleLockSFX4},
+const PlayerRaycastBasementMain::Dial PlayerRaycastBasementMain::kDials[4] = {
+    {&Self::CodeRotateSlot1, "NumberIDSlot1", &Self::ResetCodeLock1, &Self::RotatePuzzleLockSFX1},
+    {&Self::CodeRotateSlot2, "NumberIDSlot2", &Self::ResetCodeLock2, &Self::RotatePuzzleLockSFX2},
+    {&Self::CodeRotateSlot3, "NumberIDSlot3", &Self::ResetCodeLock3, &Self::RotatePuzzleLockSFX3},
+    {&Self::CodeRotateSlot4, "NumberIDSlot4", &Self::ResetCodeLock4, &Self::RotatePuzzleLockSFX4},
 };
 
-// The ray pass: the hit collider's tag picks the first matching row. A tag not
-// in the table clears the target.
-struct PlayerRaycastBasementMain::Row {
-    std::string_view tag;
-    void (Self::*in_view)(GameObject& hit, GameObject& body);
-};
-const PlayerRaycastBasementMain::Row PlayerRaycastBasementMain::kTagTable[] = {
-    {"Door", &Self::door_target},
-    {"LockerDoor", &Self::locker_target},
-    // The creature's door probe and the store's clerk leave the view as it was.
-    {"MoveDoor", &Self::keep_target},
-    {"Employee", &Self::keep_target},
-    {"PickupAble", &Self::pickup_target},
-    {"CodePuzzleSlot1", &Self::plain_target},
-    {"CodePuzzleSlot2", &Self::plain_target},
-    {"CodePuzzleSlot3", &Self::plain_target},
-    {"CodePuzzleSlot4", &Self::plain_target},
-    {"RockPuzzle", &Self::rock_target},
-    {"VaultKeyHolder", &Self::key_holder_target},
-    {"Vault", &Self::vault_target},
-    {"VaultLeverHolder", &Self::lever_holder_target},
-    {"VaultValveHolder", &Self::valve_holder_target},
-    {"VaultLeverPlaced", &Self::plain_target},
-    {"VaultValvePlaced", &Self::plain_target},
-    {"BookShelfMover", &Self::plain_target},
-    {"StaticItem", &Self::readable_target},
-    {"Ladder", &Self::plain_target},
-};
-
-// The button: every row whose ObjectID matches and whose condition holds acts,
-// in this order.
-struct PlayerRaycastBasementMain::Press {
-    std::string_view object_id;
-    bool (Self::*applies)() const;
-    void (Self::*act)();
-};
-const PlayerRaycastBasementMain::Press PlayerRaycastBasementMain::kPressTable[] = {
-    {"Door", &Self::always, &Self::latch_door},
-    {"LockerDoor", &Self::always, &Self::latch_locker},
-    {"PickupAble", &Self::always, &Self::latch_pickup},
-    {"CodePuzzleSlot1", &Self::always, &Self::turn_dial1},
-    {"CodePuzzleSlot2", &Self::always, &Self::turn_dial2},
-    {"CodePuzzleSlot3", &Self::always, &Self::turn_dial3},
-    {"CodePuzzleSlot4", &Self::always, &Self::turn_dial4},
-    {"RockPuzzle", &Self::holds_pickaxe, &Self::strike_rock},
-    {"VaultKeyHolder", &Self::holds_vault_key, &Self::set_vault_key},
-    {"VaultLeverHolder", &Self::holds_lever, &Self::mount_lever},
-    {"VaultValveHolder", &Self::holds_valve, &Self::mount_valve},
-    {"VaultLeverPlaced", &Self::always, &Self::pull_lever},
-    {"VaultValvePlaced", &Self::always, &Self::turn_valve},
-    {"Vault", &Self::vault_ready, &Self::open_vault},
-    {"BookShelfMover", &Self::always, &Self::move_bookshelf},
-    {"Ladder", &Self::always, &Self::climb_ladder},
-};
+// "MoveDoor" and "Employee" leave the frame as it was, and a readable object
+// changes only the look-at text; tags the ray does not know clear the target.
+// A puzzle row's press does nothing without the item it needs.
+std::span<const interaction::TagRow<PlayerRaycastBasementMain>> PlayerRaycastBasementMain::tags() {
+    using R = PlayerRaycastBasementMain;
+    static constexpr interaction::TagRow<R> kRows[] = {
+        {"Door", &R::door_in_view, &R::latch_press},
+        {"LockerDoor", &R::locker_in_view, &R::latch_locker},
+        {"MoveDoor", nullptr, nullptr},
+        {"Employee", nullptr, nullptr},
+        {"PickupAble", &R::pickup_in_view, &R::latch_pickup},
+        {"CodePuzzleSlot1", &R::show_row, &R::turn_dial1},
+        {"CodePuzzleSlot2", &R::show_row, &R::turn_dial2},
+        {"CodePuzzleSlot3", &R::show_row, &R::turn_dial3},
+        {"CodePuzzleSlot4", &R::show_row, &R::turn_dial4},
+        {"RockPuzzle", &R::rock_in_view, &R::strike_rock},
+        {"VaultKeyHolder", &R::key_holder_in_view, &R::set_vault_key},
+        {"Vault", &R::vault_in_view, &R::open_vault},
+        {"VaultLeverHolder", &R::lever_holder_in_view, &R::mount_lever},
+        {"VaultValveHolder", &R::valve_holder_in_view, &R::mount_valve},
+        {"VaultLeverPlaced", &R::show_row, &R::pull_lever},
+        {"VaultValvePlaced", &R::show_row, &R::turn_valve},
+        {"BookShelfMover", &R::show_row, &R::move_bookshelf},
+        {"StaticItem", &R::readable_in_view, nullptr},
+        {"Ladder", &R::show_row, &R::climb_ladder},
+    };
+    return kRows;
+}
 
 void PlayerRaycastBasementMain::on_start() {
     first_run();
-    checkcurrentcode = scene().find_component<CheckCurrentCode>();
+    celldoorbreak = scene().find_component<CellDoorBreak>();
+    checkcurrentcode = interaction::find_component(scene(), "CheckCurrentCode");
     RockPuzzleHealth = 3;
 }
 
@@ -133,31 +107,11 @@ void PlayerRaycastBasementMain::on_frame() {
 }
 
 void PlayerRaycastBasementMain::on_after_frame() {
-    const auto hit = interaction::cast_ray(*this, Distance);
-    GameObject* hit_object = hit && hit->collider ? &hit->collider->game_object() : nullptr;
-    const Row* row = nullptr;
-    if (hit_object) {
-        for (const Row& r : kTagTable) {
-            if (hit_object->compare_tag(r.tag)) {
-                row = &r;
-                break;
-            }
-        }
-    }
-    if (row) {
-        (this->*row->in_view)(*hit_object, *interaction::body_object(*hit));
-    } else {
-        clear_target();
-    }
-    move_holder();
+    ray_pass(tags());
 }
 
 void PlayerRaycastBasementMain::InteractButtonClick() {
-    for (const Press& p : kPressTable) {
-        if (ObjectID == p.object_id && (this->*p.applies)()) {
-            (this->*p.act)();
-        }
-    }
+    press(tags());
 }
 
 void PlayerRaycastBasementMain::Drop() {
@@ -175,7 +129,13 @@ void PlayerRaycastBasementMain::DropItem(ItemPickup& item) {
 
 // The main basement has no cell door; the window is kept for a scene that does.
 Sequence PlayerRaycastBasementMain::DamageCellDoor() {
+    if (celldoorbreak) {
+        celldoorbreak->CanDamageDoor = true;
+    }
     co_await seconds(kDamageWindow);
+    if (celldoorbreak) {
+        celldoorbreak->CanDamageDoor = false;
+    }
 }
 
 void PlayerRaycastBasementMain::GotCaughtByEmployee() {
@@ -193,53 +153,43 @@ void PlayerRaycastBasementMain::ResetAfterCaught() {
 
 // ---------------------------------------------------------------- the ray pass
 
-void PlayerRaycastBasementMain::door_target(GameObject& hit, GameObject&) {
-    door_row<DoorManager>(hit, "Door", PressedButton);
+void PlayerRaycastBasementMain::door_in_view(const interaction::TagHit& hit) {
+    door_row<DoorManager>(hit.object, "Door", PressedButton);
 }
 
-void PlayerRaycastBasementMain::locker_target(GameObject& hit, GameObject&) {
-    door_row<LockerDoorManager>(hit, "LockerDoor", PressedButtonLocker);
+void PlayerRaycastBasementMain::locker_in_view(const interaction::TagHit& hit) {
+    door_row<LockerDoorManager>(hit.object, "LockerDoor", PressedButtonLocker);
 }
 
-void PlayerRaycastBasementMain::pickup_target(GameObject&, GameObject& body) {
-    pickup_row(body);
-}
-
-void PlayerRaycastBasementMain::plain_target(GameObject& hit, GameObject&) {
-    show_target(hit.tag());
-}
-
-void PlayerRaycastBasementMain::keep_target(GameObject&, GameObject&) {}
-
-void PlayerRaycastBasementMain::rock_target(GameObject& hit, GameObject&) {
-    show_target(hit.tag());
+void PlayerRaycastBasementMain::rock_in_view(const interaction::TagHit& hit) {
+    show_target(hit.tag);
     interaction::need_text(ItemSlot.get(), "PickAxe", "I need a PickAxe", ItemLookatText.get());
 }
 
-void PlayerRaycastBasementMain::key_holder_target(GameObject& hit, GameObject&) {
-    show_target(hit.tag());
+void PlayerRaycastBasementMain::key_holder_in_view(const interaction::TagHit& hit) {
+    show_target(hit.tag);
     interaction::need_text(ItemSlot.get(), "Vault Key", "I need a Vault Key", ItemLookatText.get());
 }
 
-void PlayerRaycastBasementMain::vault_target(GameObject& hit, GameObject&) {
-    show_target(hit.tag());
+void PlayerRaycastBasementMain::vault_in_view(const interaction::TagHit& hit) {
+    show_target(hit.tag);
     set_text(ItemLookatText.get(), vault_ready() ? std::string_view{} : std::string_view{"The vault is locked"});
 }
 
-void PlayerRaycastBasementMain::lever_holder_target(GameObject& hit, GameObject&) {
-    show_target(hit.tag());
+void PlayerRaycastBasementMain::lever_holder_in_view(const interaction::TagHit& hit) {
+    show_target(hit.tag);
     interaction::need_text(ItemSlot.get(), "Lever", "I need a lever", ItemLookatText.get());
 }
 
-void PlayerRaycastBasementMain::valve_holder_target(GameObject& hit, GameObject&) {
-    show_target(hit.tag());
+void PlayerRaycastBasementMain::valve_holder_in_view(const interaction::TagHit& hit) {
+    show_target(hit.tag);
     interaction::need_text(ItemSlot.get(), "Valve", "I need a Valve", ItemLookatText.get());
 }
 
 // Only the look-at text changes: the target, the feedback and the button keep
 // what the last frame set.
-void PlayerRaycastBasementMain::readable_target(GameObject&, GameObject& body) {
-    const auto* item = body.get_component<StaticItem>();
+void PlayerRaycastBasementMain::readable_in_view(const interaction::TagHit& hit) {
+    const auto* item = hit.body.get_component<StaticItem>();
     if (!item) {
         return;
     }
@@ -250,7 +200,8 @@ void PlayerRaycastBasementMain::readable_target(GameObject&, GameObject& body) {
     // Built in place: the note is read every frame it is in view.
     constexpr std::string_view kPrefix = "Code: ";
     char text[32];
-    std::string_view code = codeGen ? std::string_view(codeGen->generatedCode) : std::string_view{};
+    const std::string generated = interaction::read_text(codeGen.get(), "generatedCode");
+    std::string_view code = generated;
     if (code.size() > sizeof text - kPrefix.size()) {
         code = code.substr(0, sizeof text - kPrefix.size());
     }
@@ -262,15 +213,15 @@ void PlayerRaycastBasementMain::readable_target(GameObject&, GameObject& body) {
 // ---------------------------------------------------------------- the puzzle actions
 
 bool PlayerRaycastBasementMain::vault_ready() const {
-    return puzzlecheck && puzzlecheck->VaultReadyToOpen;
+    return interaction::read_flag(puzzlecheck.get(), "VaultReadyToOpen");
 }
 
 void PlayerRaycastBasementMain::turn_dial(const Dial& dial) {
-    if (!checkcurrentcode || checkcurrentcode->CodePuzzleHasBeenCompleted) {
+    if (!checkcurrentcode || interaction::read_flag(checkcurrentcode.get(), "CodePuzzleHasBeenCompleted")) {
         return;
     }
     // The digit the lock last read, not a count kept here.
-    if (checkcurrentcode.get()->*dial.digit == 9) {
+    if (interaction::read_number(checkcurrentcode.get(), dial.digit) == 9) {
         reset_dial(dial);
     } else if (GameObject* d = (this->*dial.dial).get()) {
         d->transform().rotate(vec3(0, -1, 0), kDialStep, Space::Self);
@@ -288,42 +239,49 @@ void PlayerRaycastBasementMain::reset_dial(const Dial& dial) {
 }
 
 void PlayerRaycastBasementMain::turn_dial1() {
-    turn_dial(kDialTable[0]);
+    turn_dial(kDials[0]);
 }
 void PlayerRaycastBasementMain::turn_dial2() {
-    turn_dial(kDialTable[1]);
+    turn_dial(kDials[1]);
 }
 void PlayerRaycastBasementMain::turn_dial3() {
-    turn_dial(kDialTable[2]);
+    turn_dial(kDials[2]);
 }
 void PlayerRaycastBasementMain::turn_dial4() {
-    turn_dial(kDialTable[3]);
+    turn_dial(kDials[3]);
 }
 
 void PlayerRaycastBasementMain::ResetCodeRotation1() {
-    reset_dial(kDialTable[0]);
+    reset_dial(kDials[0]);
 }
 void PlayerRaycastBasementMain::ResetCodeRotation2() {
-    reset_dial(kDialTable[1]);
+    reset_dial(kDials[1]);
 }
 void PlayerRaycastBasementMain::ResetCodeRotation3() {
-    reset_dial(kDialTable[2]);
+    reset_dial(kDials[2]);
 }
 void PlayerRaycastBasementMain::ResetCodeRotation4() {
-    reset_dial(kDialTable[3]);
+    reset_dial(kDials[3]);
 }
 
 void PlayerRaycastBasementMain::strike_rock() {
+    if (!EquipedPickAxe) {
+        return;
+    }
     Log::debug("Damaging rock");
     if (UsePickaxeSFX) {
         UsePickaxeSFX->play();
     }
     if (RockPuzzleHealth > 0) {
         RockPuzzleHealth -= 1;
+        interaction::shake_camera(camerashake.get(), 0.5f, 0.05f);
     }
 }
 
 void PlayerRaycastBasementMain::set_vault_key() {
+    if (!EquipedVaultKey) {
+        return;
+    }
     FinishedVaultKeyPuzzle = true;
     if (KeyHolder) {
         KeyHolder->play("KeyHoldDown");
@@ -334,6 +292,9 @@ void PlayerRaycastBasementMain::set_vault_key() {
 }
 
 void PlayerRaycastBasementMain::mount_lever() {
+    if (!EquipedLever) {
+        return;
+    }
     PlacedLever = true;
     set_active(UserLever.get(), false);
     set_active(GameLever.get(), true);
@@ -345,6 +306,9 @@ void PlayerRaycastBasementMain::mount_lever() {
 }
 
 void PlayerRaycastBasementMain::mount_valve() {
+    if (!EquipedValve) {
+        return;
+    }
     PlacedValve = true;
     set_active(UserValve.get(), false);
     set_active(GameValve.get(), true);
@@ -376,6 +340,9 @@ void PlayerRaycastBasementMain::turn_valve() {
 }
 
 void PlayerRaycastBasementMain::open_vault() {
+    if (!vault_ready()) {
+        return;
+    }
     OpeningVault = true;
     if (VaultObj) {
         VaultObj->play("VaultOpen");
@@ -410,11 +377,9 @@ void PlayerRaycastBasementMain::StartEndSequence() {
 // ---------------------------------------------------------------- every frame
 
 void PlayerRaycastBasementMain::puzzle_frame() {
-    for (const Dial& dial : kDialTable) {
+    for (const Dial& dial : kDials) {
         if (this->*dial.reset) {
-            if (checkcurrentcode) {
-                checkcurrentcode.get()->*dial.digit = 0;
-            }
+            interaction::set_number(checkcurrentcode.get(), dial.digit, 0);
             this->*dial.reset = false;
         }
     }

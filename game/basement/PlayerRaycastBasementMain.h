@@ -1,10 +1,12 @@
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "engine/core/Sequence.h"
 #include "game/basement/BasementPuzzleState.h"
 
 class AudioSource;
+class CellDoorBreak;
 
 // The main basement's interaction hub, on the view camera. Its per-frame pass
 // reads what the player carries (which of the pickaxe, the vault key, the lever
@@ -18,6 +20,8 @@ public:
     bool PressedButtonLocker = false;
     // Read by the catch sequence before it makes the player drop.
     bool EquipedAnyItem = false;
+    // The scene's cell door, if it has one; found when the hub first runs.
+    Ref<CellDoorBreak> celldoorbreak;
     Ref<AudioSource> RotatePuzzleLockSFX1;
     Ref<AudioSource> RotatePuzzleLockSFX2;
     Ref<AudioSource> RotatePuzzleLockSFX3;
@@ -56,38 +60,24 @@ protected:
 
 private:
     struct Dial;
-    struct Row;
-    struct Press;
-    static const Dial kDialTable[4];
-    static const Row kTagTable[];
-    static const Press kPressTable[];
+    static const Dial kDials[4];
+    static std::span<const interaction::TagRow<PlayerRaycastBasementMain>> tags();
 
     void DropItem(ItemPickup& item);
     Sequence DamageCellDoor();
 
-    // Tag-table rows: the hit collider's object and its body's object.
-    void door_target(GameObject& hit, GameObject& body);
-    void locker_target(GameObject& hit, GameObject& body);
-    void pickup_target(GameObject& hit, GameObject& body);
-    void plain_target(GameObject& hit, GameObject& body);
-    void keep_target(GameObject& hit, GameObject& body);
-    void rock_target(GameObject& hit, GameObject& body);
-    void key_holder_target(GameObject& hit, GameObject& body);
-    void vault_target(GameObject& hit, GameObject& body);
-    void lever_holder_target(GameObject& hit, GameObject& body);
-    void valve_holder_target(GameObject& hit, GameObject& body);
-    void readable_target(GameObject& hit, GameObject& body);
+    // In view.
+    void door_in_view(const interaction::TagHit& hit);
+    void locker_in_view(const interaction::TagHit& hit);
+    void rock_in_view(const interaction::TagHit& hit);
+    void key_holder_in_view(const interaction::TagHit& hit);
+    void vault_in_view(const interaction::TagHit& hit);
+    void lever_holder_in_view(const interaction::TagHit& hit);
+    void valve_holder_in_view(const interaction::TagHit& hit);
+    void readable_in_view(const interaction::TagHit& hit);
 
-    // Button rows: whether the press applies, and what it does.
-    bool always() const { return true; }
-    bool holds_pickaxe() const { return EquipedPickAxe; }
-    bool holds_vault_key() const { return EquipedVaultKey; }
-    bool holds_lever() const { return EquipedLever; }
-    bool holds_valve() const { return EquipedValve; }
-    bool vault_ready() const;
-    void latch_door() { PressedButton = true; }
+    // On a press.
     void latch_locker() { PressedButtonLocker = true; }
-    void latch_pickup() { ItemButton = true; }
     void turn_dial1();
     void turn_dial2();
     void turn_dial3();
@@ -102,12 +92,13 @@ private:
     void move_bookshelf();
     void climb_ladder();
 
+    bool vault_ready() const;
     void turn_dial(const Dial& dial);
     void reset_dial(const Dial& dial);
     void puzzle_frame();
 };
 BOOST_DESCRIBE_STRUCT(PlayerRaycastBasementMain, (BasementPuzzleState),
-                      (PressedButtonLocker, EquipedAnyItem, RotatePuzzleLockSFX1, RotatePuzzleLockSFX2,
+                      (PressedButtonLocker, EquipedAnyItem, celldoorbreak, RotatePuzzleLockSFX1, RotatePuzzleLockSFX2,
                        RotatePuzzleLockSFX3, RotatePuzzleLockSFX4, UsePickaxeSFX, RotateValveInsideSFX,
                        PullLeverInsideSFX, MoveBookShelfSFX, MovedBookshelf, EndFadeScreen, ObjectiveTxt,
                        FinishedRockPuzzle, InteractButtonClick, ResetCodeRotation1, ResetCodeRotation2,

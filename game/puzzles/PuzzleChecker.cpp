@@ -5,7 +5,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "game/basement/PlayerRaycastBasementMain.h"
 #include "game/interaction/InteractionScheme.h"
 #include "game/puzzles/CheckCurrentCode.h"
 
@@ -35,14 +34,16 @@ void PuzzleChecker::on_frame() {
     if (!basementray) {
         return;
     }
-    if (checkcode && checkcode->CodePuzzleHasBeenCompleted && basementray->FinishedVaultKeyPuzzle) {
+    using interaction::read_flag;
+    const Component* ray = basementray.get();
+    if (checkcode && checkcode->CodePuzzleHasBeenCompleted && read_flag(ray, "FinishedVaultKeyPuzzle")) {
         Log::debug("Vault READY");
         VaultReadyToOpen = true;
     } else {
         Log::debug("Vault LOCKED");
     }
 
-    if (basementray->OpeningVault) {
+    if (read_flag(ray, "OpeningVault")) {
         Log::debug("Vault OPENING");
         set_active(RotatingLights.get(), true);
         set_active(DefaultLight.get(), false);
@@ -56,7 +57,7 @@ void PuzzleChecker::on_frame() {
         }
     }
 
-    if (basementray->PulledLever && basementray->PulledValve) {
+    if (read_flag(ray, "PulledLever") && read_flag(ray, "PulledValve")) {
         keep_playing(LeftGateInside.get(), "LeftGateOpen");
         keep_playing(RightGateInside.get(), "RightGateOpen");
         set_active(GateOpenInsideSFX.get(), true);

@@ -3,7 +3,6 @@
 
 class Animator;
 class CheckCurrentCode;
-class PlayerRaycastBasementMain;
 
 // The vault logic: the vault may open once the code lock is solved and the
 // vault key is set (in either order); opening it switches the alarm on, and the
@@ -11,7 +10,8 @@ class PlayerRaycastBasementMain;
 class PuzzleChecker : public Component {
 public:
     Ref<CheckCurrentCode> checkcode;
-    Ref<PlayerRaycastBasementMain> basementray;
+    // The main basement's interaction (PlayerRaycastBasementMain), whose puzzle flags this reads.
+    Ref<AnyComponent> basementray;
     Ref<GameObject> RotatingLights;
     Ref<GameObject> DefaultLight;
     Ref<GameObject> RedCLight;

@@ -19,6 +19,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
+#include "game/GameModule.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ int run_errand(int argc, char** argv) {
     engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;
     engine.seed = seed;
 
+    register_game_components();
     World world;
     install_engine_systems(world, engine);
     auto* scenes = world.system<SceneManager>();

@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/nav/Navigation.h"
@@ -21,6 +22,7 @@ std::string content_dir_of(const EngineOptions& options) {
 }
 
 void install_engine_systems(World& world, const EngineOptions& options) {
+    register_engine_components();
     world.random().seed(options.seed);
 
     auto& content = world.add_system(std::make_unique<Content>(content_dir_of(options)));

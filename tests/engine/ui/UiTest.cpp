@@ -27,7 +27,7 @@ public:
     void OnClick() { ++clicks; }
 };
 BOOST_DESCRIBE_STRUCT(ClickTarget, (Component), (clicks, OnClick))
-ERRAND_REGISTER_COMPONENT(ClickTarget)
+ERRAND_REGISTER_LOCAL_COMPONENT(ClickTarget)
 
 // Keeps every quad drawn, in screen pixels (y down).
 class RecordingDraw : public Draw2D {

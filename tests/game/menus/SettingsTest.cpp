@@ -138,7 +138,7 @@ private:
     }
 };
 BOOST_DESCRIBE_STRUCT(Timed, (Component), (ticks, called, Call))
-ERRAND_REGISTER_COMPONENT(Timed)
+ERRAND_REGISTER_LOCAL_COMPONENT(Timed)
 
 TEST_F(PauseTest, PauseShowsTheStoredSettingsHidesControlsAndHoldsTimedWork) {
     auto& timed = w.world.active_scene()->create_object("Timed").add_component<Timed>();

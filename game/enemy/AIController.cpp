@@ -16,7 +16,7 @@ namespace {
 // The safe mode setting: the creature does everything but catch.
 bool safe_mode(const World& world) {
     const auto* prefs = world.system<Preferences>();
-    return prefs && prefs->get_int(prefs_keys::SafeMode.name) == 1;
+    return prefs && setting(*prefs, prefs_keys::SafeMode) == 1;
 }
 
 }  // namespace

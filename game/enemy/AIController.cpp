@@ -43,7 +43,8 @@ bool AIController::PlayerInSight() {
         return false;
     }
     const vec3 origin = transform().position();
-    physics->overlap_sphere(origin, viewRadius, seen_, playerMask);
+    // Solid colliders only: a trigger volume on the player's layer is not the player.
+    physics->overlap_sphere(origin, viewRadius, seen_, playerMask, false);
     for (Collider* collider : seen_) {
         const vec3 target = collider->transform().position();
         // Strict: a player exactly on the edge of the cone is not seen.
@@ -77,10 +78,16 @@ void AIController::TryCatchPlayer() {
     if (glm::distance(origin, lastPlayerPosition) > catchDistance) {
         return;
     }
-    if (view_check::angle_to(transform(), lastPlayerPosition) <= catchAngle && !safe_mode(world())) {
-        Log::debug("Player caught!");
-        PlayerHasbeenCaught = true;
+    if (view_check::angle_to(transform(), lastPlayerPosition) > catchAngle) {
+        return;
     }
+    if (safe_mode(world())) {
+        // Said, so a run can tell a withheld catch from a creature that never came close.
+        Log::debug("Safe mode: no catch");
+        return;
+    }
+    Log::debug("Player caught!");
+    PlayerHasbeenCaught = true;
 }
 
 bool AIController::DetectFloor(vec3& hitPoint) {
@@ -128,7 +135,7 @@ void AIController::on_frame() {
     }
 
     if (playerInSight && glm::distance(transform().position(), lastPlayerPosition) > agent->stopping_distance &&
-        agent->calculate_path(lastPlayerPosition) != NavPathStatus::Complete) {
+        agent->calculate_path(lastPlayerPosition, &path_) != NavPathStatus::Complete) {
         // Nowhere the creature can walk to: back to patrolling.
         SetRandomWaypointDestination();
         playerInSight = false;

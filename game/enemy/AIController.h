@@ -59,8 +59,9 @@ protected:
     void on_trigger_enter(Collider& other) override;
 
 private:
-    // Kept from frame to frame so the sight test allocates nothing.
+    // Kept from frame to frame so the sight test and the path check allocate nothing.
     std::vector<Collider*> seen_;
+    std::vector<vec3> path_;
 };
 BOOST_DESCRIBE_STRUCT(AIController, (Component),
                       (waypoints, waypointReachedThreshold, floorLayer, floorDetectionDistance, waypointWaitTime,

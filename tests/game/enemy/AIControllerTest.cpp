@@ -51,6 +51,7 @@ TEST_F(AIControllerTest, SafeModeChasesButNeverCatches) {
     EXPECT_TRUE(ai_->playerInSight);
     EXPECT_FALSE(ai_->PlayerHasbeenCaught);
     EXPECT_FALSE(log.contains("Player caught!"));
+    EXPECT_TRUE(log.contains("Safe mode: no catch"));
 
     set_safe_mode(0);
     frame();

@@ -20,6 +20,7 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
+#include "game/menus/JSONDataLoader.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int run_errand(int argc, char** argv) {
     bool dump_physics = false;
     std::string size = "1920x1080";
     std::string screenshot;
+    std::string news_url;
 
     cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
     auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
@@ -121,6 +123,7 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
+    cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
@@ -197,6 +200,9 @@ int run_errand(int argc, char** argv) {
     register_game_components();
     World world;
     install_engine_systems(world, engine);
+    if (!news_url.empty()) {
+        world.add_system(std::make_unique<NewsSource>(news_url));
+    }
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);

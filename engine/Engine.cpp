@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/nav/Navigation.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
@@ -65,6 +66,8 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     // After navigation: 3D sounds follow agents to where this frame left them.
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     world.add_system(std::make_unique<Preferences>(options.prefs_file));
+    // Downloads start a worker thread only when the first one is asked for.
+    world.add_system(std::make_unique<HttpClient>());
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
     scenes.set_wait_for_parsing(options.headless);
     if (!scenes.load_catalogue(err)) {

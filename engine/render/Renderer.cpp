@@ -352,7 +352,7 @@ void Renderer::Impl::draw_item(const DrawItem& item) {
     glUniform4f(u.color, r.color.r, r.color.g, r.color.b, r.color.a);
     glUniform3f(u.emissive, r.emissive.r, r.emissive.g, r.emissive.b);
     glUniform1i(u.unlit, r.unlit ? 1 : 0);
-    GLuint tex = r.texture.empty() ? 0 : texture(r.texture);
+    GLuint tex = r.live_texture ? QuadBatch::upload(*r.live_texture) : r.texture.empty() ? 0 : texture(r.texture);
     glUniform1i(u.has_texture, tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
@@ -790,7 +790,7 @@ void Renderer::render(World& world) {
             }
             for (size_t i = 0; i < passes.size(); ++i) {
                 PostPass& pass = *passes[i];
-                ShaderProgram* program = pass.is_active() ? m.post_program(pass.shader) : nullptr;
+                ShaderProgram* program = pass.is_active() && pass.applies() ? m.post_program(pass.shader) : nullptr;
                 if (!program) {
                     program = m.copy_program;
                 }

@@ -33,6 +33,11 @@ void ExtraSettings::ToggleSafeMode() {
     show();
 }
 
+void ExtraSettings::ToggleAllowCamera() {
+    AllowCamera = !AllowCamera;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -42,6 +47,7 @@ void ExtraSettings::LoadSettings() {
     HeadBob = setting(*prefs, prefs_keys::HeadBob) == 1;
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
     SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
+    AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -57,6 +63,7 @@ void ExtraSettings::SaveSettings() {
     prefs->set_float(prefs_keys::HeadBob.name, HeadBob ? 1 : 0);
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
     prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
+    prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -77,6 +84,9 @@ void ExtraSettings::show() {
     }
     if (SafeModeText) {
         SafeModeText->text = SafeMode ? "Safe mode: On" : "Safe mode: Off";
+    }
+    if (AllowCameraText) {
+        AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";
     }
 }
 

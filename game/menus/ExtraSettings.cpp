@@ -28,6 +28,11 @@ void ExtraSettings::ToggleCaptions() {
     show();
 }
 
+void ExtraSettings::ToggleSafeMode() {
+    SafeMode = !SafeMode;
+    show();
+}
+
 void ExtraSettings::ToggleAllowCamera() {
     AllowCamera = !AllowCamera;
     show();
@@ -41,6 +46,7 @@ void ExtraSettings::LoadSettings() {
     InvertLook = setting(*prefs, prefs_keys::InvertLook) == 1;
     HeadBob = setting(*prefs, prefs_keys::HeadBob) == 1;
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
+    SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
     AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
@@ -59,6 +65,7 @@ void ExtraSettings::SaveSettings() {
     prefs->set_float(prefs_keys::InvertLook.name, InvertLook ? 1 : 0);
     prefs->set_float(prefs_keys::HeadBob.name, HeadBob ? 1 : 0);
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
+    prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
     prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
@@ -82,6 +89,9 @@ void ExtraSettings::show() {
     }
     if (CaptionsText) {
         CaptionsText->text = Captions ? "Captions: On" : "Captions: Off";
+    }
+    if (SafeModeText) {
+        SafeModeText->text = SafeMode ? "Safe mode: On" : "Safe mode: Off";
     }
     if (AllowCameraText) {
         AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";

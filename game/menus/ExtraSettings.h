@@ -12,6 +12,7 @@ public:
     Ref<Text> InvertLookText;
     Ref<Text> HeadBobText;
     Ref<Text> CaptionsText;
+    Ref<Text> SafeModeText;
     Ref<Text> AllowCameraText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
@@ -21,12 +22,15 @@ public:
     bool InvertLook = false;
     bool HeadBob = true;
     bool Captions = false;
+    // The creature never catches the player.
+    bool SafeMode = false;
     // Off until the player switches it on: the camera is never used unasked.
     bool AllowCamera = false;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
+    void ToggleSafeMode();
     void ToggleAllowCamera();
     // Shows the stored values.
     void LoadSettings();
@@ -40,6 +44,7 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, AllowCameraText, FieldOfViewSlider, FieldOfViewText,
-                       StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, AllowCamera,
-                       ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleAllowCamera, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, FieldOfViewSlider,
+                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, SafeMode,
+                       AllowCamera, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
+                       LoadSettings, SaveSettings))

@@ -35,7 +35,10 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
     double elapsed = 0;
     while (window->poll_events()) {
         float dt = capture ? options.fixed_dt : std::clamp(pacer.frame_seconds(), 0.0f, options.max_frame_time);
-        if (options.before_frame && !options.before_frame(dt)) {
+        // A script that ends before the frame limit still leaves its picture:
+        // that last frame is the one a script-driven screenshot is after.
+        bool stopping = options.before_frame && !options.before_frame(dt);
+        if (stopping && !capture) {
             break;
         }
         // F11 and the window manager change the drawable without always saying
@@ -49,7 +52,7 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
         world.step(dt);
         ++frames;
         elapsed += double(dt);
-        bool done = (frame_limit >= 0 && frames >= frame_limit) ||
+        bool done = stopping || (frame_limit >= 0 && frames >= frame_limit) ||
                     (!capture && options.seconds >= 0 && elapsed >= options.seconds);
         if (done && capture) {
             std::string error;

@@ -46,12 +46,14 @@ private:
 
     bool load();
     void bind();
+    std::shared_ptr<AnimationClip> clip_of(const AnimatorController::State& state);
     void fire_events(float from, float to);
     void check_transitions();
     GameObject* resolve(const std::string& path) const;
 
     std::shared_ptr<AnimatorController> controller_data_;
     std::shared_ptr<AnimationClip> current_clip_;
+    std::vector<std::pair<const AnimatorController::State*, std::shared_ptr<AnimationClip>>> state_clips_;
     const AnimatorController::State* state_data_ = nullptr;
     AnimatorController::State single_state_;
     std::vector<std::pair<std::string, bool>> parameters_;

@@ -321,10 +321,12 @@ def creature(at):
     ])
     waypoints = [f"Waypoints/Waypoint{i + 1}" for i in range(12)]
     return obj("Creature", pos=[at[0], at[1] + 0.5, at[2]], layer="Enemy", active=False, components=[
-        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.3, height=2.2),
+        # Thin, and stopping short of the player, so that in safe mode it stares
+        # from arm's length without shoving the player or filling the corridor.
+        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.2, height=2.2),
         comp("Rigidbody", is_kinematic=True, use_gravity=False),
         # Slower than the player at first; the first catch sets 3.8 against the player's 3.7.
-        comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=0.6, base_offset=0.5),
+        comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=1.3, base_offset=0.5),
         comp("AIController", waypoints=waypoints, waypointReachedThreshold=1, floorLayer=["Default"],
              floorDetectionDistance=2, waypointWaitTime=2, viewRadius=11, viewAngle=90,
              playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45),

@@ -351,10 +351,10 @@ def creature(at):
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
         # Facing the creature's face from close by.
-        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.38, 0.95], euler=[4, 180, 0], components=[
+        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
             comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
-                comp("Light", type="Point", color="#ffd0b0", intensity=1.6, range=3)])]),
+                comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),
         obj("CatchSounds", children=[
             obj("Boom", active=False, components=[comp("AudioSource", clip="catch_boom", volume=1.0)]),
             obj("HeartBeat", active=False, components=[comp("AudioSource", clip="catch_heartbeat", volume=0.9)]),

@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
@@ -102,6 +103,7 @@ int run_errand(int argc, char** argv) {
     bool check = false;
     bool list = false;
     bool dump_physics = false;
+    bool debug_draw = false;
     std::string size = "1920x1080";
     std::string screenshot;
 
@@ -122,6 +124,8 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
+    cli.add_flag("--debug-draw", debug_draw,
+                 "Start with the F3 overlay and its debug lines (view cones, sight rays) on");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
         cli.parse(argc, argv);
@@ -197,6 +201,9 @@ int run_errand(int argc, char** argv) {
     register_game_components();
     World world;
     install_engine_systems(world, engine);
+    if (auto* renderer = world.system<Renderer>(); renderer && debug_draw) {
+        renderer->set_overlay_visible(true);
+    }
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);

@@ -194,11 +194,13 @@ STANDS = {
     "CodeLock": [16.6, 0, 22.7],
     "KeyHolder": [21.0, 0, 22.6],
     "Vault": [18.8, 0, 22.4],
+    "VaultRoomEntrance": [18.7, 0, 17.8],
     "LeverHolder": [17.8, 0, 26.0],
     "ValveHolder": [19.8, 0, 26.0],
     "Gates": [18.8, 0, 27.6],
     "Rock": [18.8, 0, 29.2],
     "BookShelf": [18.8, 0, 31.8],
+    "BookShelfAside": [21.3, 0, 33.9],
     "Ladder": [18.8, 0, 35.6],
 }
 
@@ -218,11 +220,12 @@ def dial_faces(dial):
 
 
 def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2):
-    """An open case with its back on the far side (away from -x or -z, as `back`
-    says) and boards whose tops are at the given heights."""
+    """An open case with its back against a wall ("x": the wall at x0, "-x": at
+    x1, "z": at z1) and boards whose tops are at the given heights."""
     parts = []
-    if back == "x":  # back at x0, open toward +x
-        parts.append(block(f"{name}Back", x0, 0, z0, x0 + 0.05, height, z1, color))
+    if back in ("x", "-x"):
+        bx = x0 if back == "x" else x1 - 0.05
+        parts.append(block(f"{name}Back", bx, 0, z0, bx + 0.05, height, z1, color))
         parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color))
         parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color))
         for i, y in enumerate(boards):
@@ -321,9 +324,9 @@ def creature(at):
     ])
     waypoints = [f"Waypoints/Waypoint{i + 1}" for i in range(12)]
     return obj("Creature", pos=[at[0], at[1] + 0.5, at[2]], layer="Enemy", active=False, components=[
-        # Thin, and stopping short of the player, so that in safe mode it stares
+        # A thin pole, and stopping short of the player, so that in safe mode it stares
         # from arm's length without shoving the player or filling the corridor.
-        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.2, height=2.2),
+        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.08, height=2.2),
         comp("Rigidbody", is_kinematic=True, use_gravity=False),
         # Slower than the player at first; the first catch sets 3.8 against the player's 3.7.
         comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=1.3, base_offset=0.5),
@@ -365,7 +368,7 @@ def creature(at):
 def scene():
     objects = []
     objects.append(obj("Settings", components=[
-        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#07080a"),
+        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#0c0d10"),
         comp("NavMeshSettings", agent_radius=0.3, agent_height=1.8, agent_climb=0.3, cell_size=0.1,
              cell_height=0.05)]))
     # Progress: the level to resume, the opening played, stage 4 unlocked; 60 fps.
@@ -567,7 +570,7 @@ def scene():
         block("LabDrawer", 13.2, 0, 21.5, 14.0, 0.22, 22.1, "#6a5a40"),
         block("LabBench", 8.0, 0, 22.2, 12.0, 0.9, 22.8, "#6a6e70"),
         # Under the storage: a shelf.
-        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "x", [0.4, 1.2], color="#5a5040"),
+        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "-x", [0.4, 1.2], color="#5a5040"),
         block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a"),
         # Bathroom: sink and toilet.
         block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc"),
@@ -614,7 +617,10 @@ def scene():
                 components=[mesh("#e0a020", emissive="#402000")]),
         ]),
         lamp("Lamp", [19.0, 2.9, 20.5], intensity=1.0, rng=8),
-        obj("VaultFrame", pos=[18.8, 1.2, 23.85], scale=[2.0, 2.6, 0.05], components=[mesh("#3a3e44")]),
+        # The steel frame round the vault's doorway.
+        block("VaultFrameLeft", 17.75, 0, 23.8, 18.0, 2.45, 23.9, "#3a3e44", collider=False),
+        block("VaultFrameRight", 19.6, 0, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
+        block("VaultFrameTop", 17.75, 2.2, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
     ]
     objects.append(obj("VaultRoom", children=vault_room))
     # The vault door: a heavy leaf on a hinge at its west edge, swung by its clip.
@@ -682,7 +688,8 @@ def scene():
 
     # ------------------------------------------------------------ lamps and the alarm
     objects.append(obj("Lamps", children=[
-        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.5, rng=6),
+        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
         lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
         lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),
         lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.5, rng=6),
@@ -808,6 +815,8 @@ def digit_png(path, d, size=64):
            "f": (l, t, l + w, m), "b": (r - w, t, r, m), "e": (l, m, l + w, b), "c": (r - w, m, r, b)}
     for s in SEGMENTS[d]:
         rect(*seg[s])
+    # A face's outward side shows its picture turned half round: draw it so.
+    px = [row[::-1] for row in px[::-1]]
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in px)
 
     def chunk(kind, data):

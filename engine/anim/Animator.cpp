@@ -76,9 +76,9 @@ void Animator::play(std::string state) {
 std::shared_ptr<AnimationClip> Animator::clip_of(const AnimatorController::State& state) {
     // Each state's clip is looked up once: a walk that stops and starts goes
     // back and forth between two states without building a path each time.
-    for (const auto& [known, clip] : state_clips_) {
-        if (known == &state) {
-            return clip;
+    for (const StateClip& known : state_clips_) {
+        if (known.state == &state && known.name == state.clip) {
+            return known.clip;
         }
     }
     std::string err;
@@ -86,7 +86,7 @@ std::shared_ptr<AnimationClip> Animator::clip_of(const AnimatorController::State
     if (!clip) {
         Log::error("Animator on " + game_object().path() + ": " + err);
     }
-    state_clips_.emplace_back(&state, clip);
+    state_clips_.push_back({&state, state.clip, clip});
     return clip;
 }
 

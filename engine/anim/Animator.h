@@ -53,7 +53,14 @@ private:
 
     std::shared_ptr<AnimatorController> controller_data_;
     std::shared_ptr<AnimationClip> current_clip_;
-    std::vector<std::pair<const AnimatorController::State*, std::shared_ptr<AnimationClip>>> state_clips_;
+    // Keyed by the clip's name too: the single clip of a controller-less
+    // animator may be changed and played again.
+    struct StateClip {
+        const AnimatorController::State* state = nullptr;
+        std::string name;
+        std::shared_ptr<AnimationClip> clip;
+    };
+    std::vector<StateClip> state_clips_;
     const AnimatorController::State* state_data_ = nullptr;
     AnimatorController::State single_state_;
     std::vector<std::pair<std::string, bool>> parameters_;

@@ -169,15 +169,6 @@ private:
     bool triggers_;
 };
 
-// A scale read back from a turning object wobbles in its last bits; only a
-// real change is worth rebuilding a shape for (a swinging door would otherwise
-// rebuild, and allocate, every frame).
-bool scale_changed(vec3 now, vec3 built) {
-    const vec3 d = glm::abs(now - built);
-    const vec3 limit = glm::max(glm::abs(built), vec3(1.0f)) * 1e-5f;
-    return d.x > limit.x || d.y > limit.y || d.z > limit.z;
-}
-
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject* self, uint32_t mask, bool triggers, std::vector<Collider*>& out)
         : self_(self), mask_(mask), triggers_(triggers), out_(out) {}
@@ -679,8 +670,7 @@ struct PhysicsWorld::Impl {
             btTransform inverse_pose = pose_of(rb.transform()).inverse();
             for (ColliderEntry* c : b.children) {
                 const Transform& ct = c->collider->transform();
-                if (changed || c->collider->shape() != c->built_shape ||
-                    scale_changed(ct.lossy_scale(), c->built_scale)) {
+                if (changed || c->collider->shape() != c->built_shape || ct.lossy_scale() != c->built_scale) {
                     changed = true;
                     continue;
                 }
@@ -711,7 +701,7 @@ struct PhysicsWorld::Impl {
                 --i;  // The entry moved to the end of the list.
                 continue;
             }
-            if (c.shape() != e.built_shape || scale_changed(c.transform().lossy_scale(), e.built_scale)) {
+            if (c.shape() != e.built_shape || c.transform().lossy_scale() != e.built_scale) {
                 remove_standalone(e);
                 add_standalone(e);
             } else if (c.game_object().layer() != e.built_layer) {
@@ -946,6 +936,15 @@ struct PhysicsWorld::Impl {
                cb.m_hitNormalWorld.normalized().y() >= min_normal_y;
     }
 
+    // A solid other than the capsule itself within reach along a ray.
+    bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach) {
+        btVector3 a = bt(from);
+        btVector3 b = bt(from + direction * reach);
+        RayCallback cb(a, b, LayerMask::everything().bits, false);
+        world.rayTest(a, b, cb);
+        return cb.hasHit() && cb.m_collisionObject != e.object.get();
+    }
+
     vec3 depenetrate(ColliderEntry& e, vec3 pos) {
         for (int i = 0; i < kDepenetrateIterations; ++i) {
             e.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
@@ -1014,6 +1013,9 @@ struct PhysicsWorld::Impl {
             }
             vec3 left = dir * (length - travel);
             left -= n * glm::dot(left, n);
+            left = CharacterController::corner_slide(
+                left, dir * (length - travel), n, hit.point, pos, cc.radius,
+                [&](vec3 from, vec3 d, float reach) { return ray_blocked(*e, from, d, reach); });
             if (glm::dot(left, horizontal) <= 0) {
                 break;
             }

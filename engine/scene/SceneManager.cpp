@@ -291,7 +291,7 @@ void SceneManager::activate(const std::shared_ptr<SceneLoad>& l) {
     }
     forget(l);
     scene.wake();
-    Log::debug("scene loaded: " + scene.name());
+    Log::info("scene loaded: " + scene.name());
     l->finish(&scene);
 }
 
@@ -319,6 +319,9 @@ void SceneManager::frame_begin(World&) {
     }
     if (!any) {
         return;
+    }
+    if (wait_for_parsing_) {
+        finish_parsing();
     }
     // A copy: completion and failure change the list.
     loads_scratch_ = loads_;

@@ -35,7 +35,6 @@ constexpr float kDropPush = 2.0f;
 // Degrees a press turns a dial: ten faces round.
 constexpr float kDialStep = 36.0f;
 constexpr float kEndDelay = 1.0f;
-constexpr float kDamageWindow = 1.5f;
 
 }  // namespace
 
@@ -65,15 +64,15 @@ std::span<const interaction::TagRow<PlayerRaycastBasementMain>> PlayerRaycastBas
         {"MoveDoor", nullptr, nullptr},
         {"Employee", nullptr, nullptr},
         {"PickupAble", &R::pickup_in_view, &R::latch_pickup},
-        {"CodePuzzleSlot1", &R::show_row, &R::turn_dial1},
-        {"CodePuzzleSlot2", &R::show_row, &R::turn_dial2},
-        {"CodePuzzleSlot3", &R::show_row, &R::turn_dial3},
-        {"CodePuzzleSlot4", &R::show_row, &R::turn_dial4},
-        {"RockPuzzle", &R::rock_in_view, &R::strike_rock},
-        {"VaultKeyHolder", &R::key_holder_in_view, &R::set_vault_key},
+        {"CodePuzzleSlot1", &R::show_row, &R::turn_dial},
+        {"CodePuzzleSlot2", &R::show_row, &R::turn_dial},
+        {"CodePuzzleSlot3", &R::show_row, &R::turn_dial},
+        {"CodePuzzleSlot4", &R::show_row, &R::turn_dial},
+        {"RockPuzzle", &R::need_in_view, &R::strike_rock},
+        {"VaultKeyHolder", &R::need_in_view, &R::set_vault_key},
         {"Vault", &R::vault_in_view, &R::open_vault},
-        {"VaultLeverHolder", &R::lever_holder_in_view, &R::mount_lever},
-        {"VaultValveHolder", &R::valve_holder_in_view, &R::mount_valve},
+        {"VaultLeverHolder", &R::need_in_view, &R::mount_lever},
+        {"VaultValveHolder", &R::need_in_view, &R::mount_valve},
         {"VaultLeverPlaced", &R::show_row, &R::pull_lever},
         {"VaultValvePlaced", &R::show_row, &R::turn_valve},
         {"BookShelfMover", &R::show_row, &R::move_bookshelf},
@@ -127,15 +126,8 @@ void PlayerRaycastBasementMain::DropItem(ItemPickup& item) {
     interaction::set_outline_width(&item.game_object(), 2);
 }
 
-// The main basement has no cell door; the window is kept for a scene that does.
 Sequence PlayerRaycastBasementMain::DamageCellDoor() {
-    if (celldoorbreak) {
-        celldoorbreak->CanDamageDoor = true;
-    }
-    co_await seconds(kDamageWindow);
-    if (celldoorbreak) {
-        celldoorbreak->CanDamageDoor = false;
-    }
+    return cell_door_damage_window(celldoorbreak);
 }
 
 void PlayerRaycastBasementMain::GotCaughtByEmployee() {
@@ -161,29 +153,35 @@ void PlayerRaycastBasementMain::locker_in_view(const interaction::TagHit& hit) {
     door_row<LockerDoorManager>(hit.object, "LockerDoor", PressedButtonLocker);
 }
 
-void PlayerRaycastBasementMain::rock_in_view(const interaction::TagHit& hit) {
-    show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "PickAxe", "I need a PickAxe", ItemLookatText.get());
-}
+namespace {
 
-void PlayerRaycastBasementMain::key_holder_in_view(const interaction::TagHit& hit) {
+// What a puzzle holder or the rock needs in hand, and the look-at text while it is missing.
+struct Need {
+    std::string_view tag;
+    std::string_view item;
+    std::string_view message;
+};
+constexpr Need kNeeds[] = {
+    {"RockPuzzle", "PickAxe", "I need a PickAxe"},
+    {"VaultKeyHolder", "Vault Key", "I need a Vault Key"},
+    {"VaultLeverHolder", "Lever", "I need a lever"},
+    {"VaultValveHolder", "Valve", "I need a Valve"},
+};
+
+}  // namespace
+
+void PlayerRaycastBasementMain::need_in_view(const interaction::TagHit& hit) {
     show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "Vault Key", "I need a Vault Key", ItemLookatText.get());
+    for (const Need& need : kNeeds) {
+        if (need.tag == hit.tag) {
+            interaction::need_text(ItemSlot.get(), need.item, need.message, ItemLookatText.get());
+        }
+    }
 }
 
 void PlayerRaycastBasementMain::vault_in_view(const interaction::TagHit& hit) {
     show_target(hit.tag);
     set_text(ItemLookatText.get(), vault_ready() ? std::string_view{} : std::string_view{"The vault is locked"});
-}
-
-void PlayerRaycastBasementMain::lever_holder_in_view(const interaction::TagHit& hit) {
-    show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "Lever", "I need a lever", ItemLookatText.get());
-}
-
-void PlayerRaycastBasementMain::valve_holder_in_view(const interaction::TagHit& hit) {
-    show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "Valve", "I need a Valve", ItemLookatText.get());
 }
 
 // Only the look-at text changes: the target, the feedback and the button keep
@@ -238,17 +236,12 @@ void PlayerRaycastBasementMain::reset_dial(const Dial& dial) {
     }
 }
 
-void PlayerRaycastBasementMain::turn_dial1() {
-    turn_dial(kDials[0]);
-}
-void PlayerRaycastBasementMain::turn_dial2() {
-    turn_dial(kDials[1]);
-}
-void PlayerRaycastBasementMain::turn_dial3() {
-    turn_dial(kDials[2]);
-}
-void PlayerRaycastBasementMain::turn_dial4() {
-    turn_dial(kDials[3]);
+// The row's ObjectID names the dial: "CodePuzzleSlot1" to "CodePuzzleSlot4".
+void PlayerRaycastBasementMain::turn_dial() {
+    const size_t n = size_t(ObjectID.back() - '1');
+    if (n < std::size(kDials)) {
+        turn_dial(kDials[n]);
+    }
 }
 
 void PlayerRaycastBasementMain::ResetCodeRotation1() {
@@ -291,52 +284,62 @@ void PlayerRaycastBasementMain::set_vault_key() {
     }
 }
 
+// The lever and the valve go the same way: mounted from the hand onto their
+// holder, then worked on the holder as often as the player likes.
+struct PlayerRaycastBasementMain::Fitting {
+    bool Self::*equipped;
+    bool Self::*placed;
+    Ref<GameObject> Self::*carried;
+    Ref<GameObject> Self::*mounted;
+    Ref<GameObject> Self::*holder;
+    Ref<Animator> Self::*animation;
+    std::string_view state;
+    Ref<AudioSource> Self::*sound;
+    bool Self::*worked;
+};
+const PlayerRaycastBasementMain::Fitting PlayerRaycastBasementMain::kLever = {
+    &Self::EquipedLever,  &Self::PlacedLever, &Self::UserLever,          &Self::GameLever,  &Self::LeverHolderObj,
+    &Self::GameLeverAnim, "LeverPull",        &Self::PullLeverInsideSFX, &Self::PulledLever};
+const PlayerRaycastBasementMain::Fitting PlayerRaycastBasementMain::kValve = {
+    &Self::EquipedValve, &Self::PlacedValve,          &Self::UserValve,
+    &Self::GameValve,    &Self::ValveHolderObj,       &Self::GameValveAnim,
+    "ValveRotate",       &Self::RotateValveInsideSFX, &Self::PulledValve};
+
+void PlayerRaycastBasementMain::mount(const Fitting& f) {
+    if (!(this->*f.equipped)) {
+        return;
+    }
+    this->*f.placed = true;
+    set_active((this->*f.carried).get(), false);
+    set_active((this->*f.mounted).get(), true);
+    this->*f.equipped = false;
+    Drop();
+    if (GameObject* holder = (this->*f.holder).get()) {
+        holder->set_tag("Untagged");
+    }
+}
+
+void PlayerRaycastBasementMain::work(const Fitting& f) {
+    if (Animator* animation = (this->*f.animation).get()) {
+        animation->play(std::string(f.state));
+    }
+    if (AudioSource* sound = (this->*f.sound).get()) {
+        sound->play();
+    }
+    this->*f.worked = true;
+}
+
 void PlayerRaycastBasementMain::mount_lever() {
-    if (!EquipedLever) {
-        return;
-    }
-    PlacedLever = true;
-    set_active(UserLever.get(), false);
-    set_active(GameLever.get(), true);
-    EquipedLever = false;
-    Drop();
-    if (LeverHolderObj) {
-        LeverHolderObj->set_tag("Untagged");
-    }
+    mount(kLever);
 }
-
 void PlayerRaycastBasementMain::mount_valve() {
-    if (!EquipedValve) {
-        return;
-    }
-    PlacedValve = true;
-    set_active(UserValve.get(), false);
-    set_active(GameValve.get(), true);
-    EquipedValve = false;
-    Drop();
-    if (ValveHolderObj) {
-        ValveHolderObj->set_tag("Untagged");
-    }
+    mount(kValve);
 }
-
 void PlayerRaycastBasementMain::pull_lever() {
-    if (GameLeverAnim) {
-        GameLeverAnim->play("LeverPull");
-    }
-    if (PullLeverInsideSFX) {
-        PullLeverInsideSFX->play();
-    }
-    PulledLever = true;
+    work(kLever);
 }
-
 void PlayerRaycastBasementMain::turn_valve() {
-    if (GameValveAnim) {
-        GameValveAnim->play("ValveRotate");
-    }
-    if (RotateValveInsideSFX) {
-        RotateValveInsideSFX->play();
-    }
-    PulledValve = true;
+    work(kValve);
 }
 
 void PlayerRaycastBasementMain::open_vault() {

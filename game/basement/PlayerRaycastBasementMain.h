@@ -61,6 +61,9 @@ protected:
 private:
     struct Dial;
     static const Dial kDials[4];
+    struct Fitting;
+    static const Fitting kLever;
+    static const Fitting kValve;
     static std::span<const interaction::TagRow<PlayerRaycastBasementMain>> tags();
 
     void DropItem(ItemPickup& item);
@@ -69,19 +72,14 @@ private:
     // In view.
     void door_in_view(const interaction::TagHit& hit);
     void locker_in_view(const interaction::TagHit& hit);
-    void rock_in_view(const interaction::TagHit& hit);
-    void key_holder_in_view(const interaction::TagHit& hit);
+    // The rock and the holders: what they need in hand.
+    void need_in_view(const interaction::TagHit& hit);
     void vault_in_view(const interaction::TagHit& hit);
-    void lever_holder_in_view(const interaction::TagHit& hit);
-    void valve_holder_in_view(const interaction::TagHit& hit);
     void readable_in_view(const interaction::TagHit& hit);
 
     // On a press.
     void latch_locker() { PressedButtonLocker = true; }
-    void turn_dial1();
-    void turn_dial2();
-    void turn_dial3();
-    void turn_dial4();
+    void turn_dial();
     void strike_rock();
     void set_vault_key();
     void mount_lever();
@@ -93,6 +91,8 @@ private:
     void climb_ladder();
 
     bool vault_ready() const;
+    void mount(const Fitting& fitting);
+    void work(const Fitting& fitting);
     void turn_dial(const Dial& dial);
     void reset_dial(const Dial& dial);
     void puzzle_frame();

@@ -28,7 +28,8 @@ void CameraShake::Shake() {
 
 Sequence CameraShake::ShakeSequence() {
     while (elapsed_ < shakeDuration) {
-        if (cameraTransform) {
+        // A paused game holds the camera where the last jitter left it.
+        if (cameraTransform && time().delta > 0) {
             cameraTransform->set_local_position(originalPosition +
                                                 world().random().inside_unit_sphere() * shakeMagnitude);
         }

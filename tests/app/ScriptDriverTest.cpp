@@ -20,6 +20,15 @@ struct FixtureWorld {
         install_engine_systems(world, options);
         loaded = world.system<SceneManager>()->load(scene);
     }
+    // Reads the script and plays it to its end, a frame at a time.
+    void play(ScriptDriver& driver, const std::string& script, const std::string& file) {
+        std::vector<std::string> errors;
+        ASSERT_TRUE(driver.parse(script, file, errors)) << errors.front();
+        driver.attach(world);
+        while (driver.before_frame(kDt)) {
+            world.step(kDt);
+        }
+    }
     World world;
     bool loaded = false;
 };
@@ -139,14 +148,9 @@ expect log "scene loaded: Gamma"
 expect Probe.label != "gamma"
 )";
     ScriptDriver driver;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(driver.parse(script, "fixture.script", errors)) << errors.front();
-    driver.attach(world);
     LogCapture log;
     int64_t start = world.time().frame_count;
-    while (driver.before_frame(kDt)) {
-        world.step(kDt);
-    }
+    fixture.play(driver, script, "fixture.script");
     EXPECT_TRUE(driver.finished());
     EXPECT_EQ(driver.failures(), 2);
     EXPECT_EQ(driver.exit_status(), 1);
@@ -178,13 +182,8 @@ expect Player#Probe.speed == 2.7001
 expect Player#Probe.speed < 2.7
 )";
     ScriptDriver driver;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(driver.parse(script, "float.script", errors)) << errors.front();
-    driver.attach(world);
     LogCapture log;
-    while (driver.before_frame(kDt)) {
-        world.step(kDt);
-    }
+    fixture.play(driver, script, "float.script");
     EXPECT_EQ(driver.failures(), 3);
     EXPECT_TRUE(log.contains("float.script:8: expect Player#Probe.speed != 2.7: found 2.7"));
     EXPECT_TRUE(log.contains_substring("float.script:9: "));

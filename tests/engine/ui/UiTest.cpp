@@ -13,10 +13,12 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/ShownFor.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -185,6 +187,42 @@ TEST_F(UiTest, InactiveHiddenOrDisabledButtonsTakeNoClick) {
     EXPECT_EQ(clicks, 0);
     tap({400, 300});
     EXPECT_EQ(clicks, 1);
+}
+
+// Game code may switch a widget off and on again within one frame (a scan
+// over several children, say); a finger on it must not notice. Off at a frame
+// start, the widget has lost the finger for good.
+TEST_F(UiTest, AWidgetKeepsItsFingerThroughAnOffAndOnWithinOneFrame) {
+    GameObject& b = button("Drop", {400, 300});
+    int clicks = 0;
+    b.get_component<Button>()->add_listener([&] { ++clicks; });
+    GameObject& o = element("Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {1000, 300});
+    auto& stick = o.add_component<Joystick>();
+
+    for (bool back_within_the_frame : {true, false}) {
+        SCOPED_TRACE(back_within_the_frame ? "on again within the frame" : "still off at the next frame");
+        clicks = 0;
+        int press = input->begin_touch({400, 300});
+        int steer = input->begin_touch({1000, 300});
+        world.step(1.0f / 60);
+        input->move_touch(steer, {1150, 300});
+        world.step(1.0f / 60);
+        b.set_active(false);
+        o.set_active(false);
+        if (!back_within_the_frame) {
+            world.step(1.0f / 60);
+        }
+        b.set_active(true);
+        o.set_active(true);
+        world.step(1.0f / 60);
+        EXPECT_EQ(stick.horizontal, back_within_the_frame ? 1.0f : 0.0f);
+        input->end_touch(press);
+        input->end_touch(steer);
+        world.step(1.0f / 60);
+        EXPECT_EQ(clicks, back_within_the_frame ? 1 : 0);
+        EXPECT_FALSE(b.get_component<Button>()->pressed());
+        EXPECT_FALSE(stick.held());
+    }
 }
 
 TEST_F(UiTest, TopmostWidgetTakesTheTouchAndRaycastImagesBlock) {
@@ -383,3 +421,43 @@ TEST_F(UiTest, SpritesResolveBuiltInsAndRefuseBadPictures) {
 }
 
 }  // namespace
+
+TEST_F(UiTest, TouchControlsHideOnTheDesktopAndComeBackWithTheFirstTouch) {
+    GameObject& use = button("InteractButton", {1700, 300});
+    use.add_component<ShownFor>().device = InputDevice::Touch;
+    GameObject& hint = element("Hint", {0, 0}, {0, 0}, {0, 0}, {300, 40}, {20, 20});
+    hint.add_component<Image>();
+    hint.add_component<ShownFor>().device = InputDevice::Desktop;
+    auto& target = scene->create_object("Manager").add_component<ClickTarget>();
+    use.get_component<Button>()->add_listener([&] { target.OnClick(); });
+    auto drawn = [&](GameObject& o) {
+        RecordingDraw draw;
+        ui->draw_2d(draw, {1920, 1080});
+        vec2 min;
+        vec2 max;
+        ui->screen_rect(o, min, max);
+        for (const auto& q : draw.quads) {
+            if (q.min.x >= min.x - 1 && q.max.x <= max.x + 1 && q.max.x - q.min.x > 10) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // A key press: the player is on the desktop.
+    input->handle_event(sdl_events::key(SDL_KEYDOWN, SDL_SCANCODE_W));
+    world.step(1.0f / 60);
+    EXPECT_FALSE(drawn(use));
+    EXPECT_TRUE(drawn(hint));
+    EXPECT_EQ(ui->widget_at({1700, 300}), nullptr);
+    // Hidden, the button still answers its key.
+    input->press_button(Input::kInteract);
+    world.step(1.0f / 60);
+    EXPECT_EQ(target.clicks, 1);
+
+    // The first touch brings the touch controls back, and it reaches them.
+    tap({1700, 300});
+    EXPECT_TRUE(drawn(use));
+    EXPECT_FALSE(drawn(hint));
+    EXPECT_EQ(target.clicks, 2);
+}

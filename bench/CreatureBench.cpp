@@ -14,7 +14,7 @@ namespace {
 // player stands in the north corridor in its sight, in safe mode so the chase
 // never turns into a catch: every frame the sight test, the chase destination
 // and the path check run, the heaviest the creature gets.
-void BM_BasementFrame(benchmark::State& state, bool chasing) {
+void BM_CreatureFrame(benchmark::State& state, bool chasing) {
     World world;
     EngineOptions options;
     options.content_dir = ERRAND_CONTENT_DIR;
@@ -63,7 +63,7 @@ void BM_BasementFrame(benchmark::State& state, bool chasing) {
         benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK_CAPTURE(BM_BasementFrame, Patrol, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_BasementFrame, Chasing, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CreatureFrame, Patrol, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CreatureFrame, Chasing, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

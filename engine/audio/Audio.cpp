@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Content.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
         const std::string& n = asset.name;
         std::shared_ptr<AudioClip> c;
         std::string err;
-        if (n.find("..") != std::string::npos || n.front() == '/' || n.front() == '\\') {
+        if (!is_content_name(n)) {
             err = "a clip name stays inside content/sounds";
         } else {
             std::string base = content_dir_ + "/sounds/" + n;

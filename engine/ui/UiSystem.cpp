@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Content.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -115,7 +116,7 @@ std::shared_ptr<Sprite> UiSystem::sprite(const Asset<Sprite>& asset) {
         if (!s) {
             const std::string& n = asset.name;
             std::string err;
-            if (n.find("..") != std::string::npos || n.front() == '/' || n.front() == '\\') {
+            if (!is_content_name(n)) {
                 err = "a sprite name stays inside content/textures";
             } else {
                 size_t slash = n.find_last_of('/');

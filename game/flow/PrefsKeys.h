@@ -16,6 +16,10 @@ struct PrefKey {
     // the extra settings, whose missing keys read as this default instead.
     float default_value = 0;
     std::string_view meaning;
+    // The range a reader gets: a settings slider's range. Stored values outside
+    // it (a hand-edited file) are clamped when read.
+    float min = -3.4e38f;
+    float max = 3.4e38f;
 };
 
 namespace prefs_keys {
@@ -40,9 +44,10 @@ inline constexpr std::array<PrefKey, 11> LevelUnlock{{
 }};
 inline constexpr int kStageCount = int(LevelUnlock.size());
 // Look sensitivity; the settings defaults write 10.
-inline constexpr PrefKey CameraSensitivity{"CameraSensitivity", PrefType::Float, 10, "look sensitivity"};
+// The pause menu's slider runs from 1 to 30.
+inline constexpr PrefKey CameraSensitivity{"CameraSensitivity", PrefType::Float, 10, "look sensitivity", 1, 30};
 // Master volume 0..1; the settings defaults write 1.
-inline constexpr PrefKey GameAudio{"GameAudio", PrefType::Float, 1, "master volume, 0 to 1"};
+inline constexpr PrefKey GameAudio{"GameAudio", PrefType::Float, 1, "master volume, 0 to 1", 0, 1};
 // 1 once the first-launch defaults have been settled.
 inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, "1 once the defaults are settled"};
 
@@ -50,10 +55,11 @@ inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, 
 // applies the pause menu, so a missing key means its default (use setting()).
 inline constexpr PrefKey InvertLook{"InvertLook", PrefType::Float, 0, "1 inverts the vertical look"};
 inline constexpr PrefKey HeadBob{"HeadBob", PrefType::Float, 1, "1 bobs the head while walking, 0 keeps it still"};
-inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
-                                     "the camera's vertical field of view, degrees"};
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
+inline constexpr PrefKey FieldOfView{
+    "FieldOfView", PrefType::Float, 60, "the camera's vertical field of view, degrees", kFieldOfViewMin,
+    kFieldOfViewMax};
 
 // The whole table, in the order above.
 inline constexpr std::array<PrefKey, 19> kAll{{

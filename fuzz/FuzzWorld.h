@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+// A headless world with every engine system, made once per fuzzing process.
+// The harnesses log nothing to stderr: libFuzzer's own lines stay readable.
+inline World& fuzz_world() {
+    static World* world = [] {
+        Log::set_stderr_enabled(false);
+        auto* w = new World;
+        EngineOptions options;
+        options.headless = true;
+        options.width = 320;
+        options.height = 180;
+        install_engine_systems(*w, options);
+        return w;
+    }();
+    return *world;
+}

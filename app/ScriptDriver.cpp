@@ -130,19 +130,18 @@ ScriptDriver::ScriptDriver() {
                                  return false;
                              };
                          }});
-    add_command("frames",
-                {[](const ScriptCommand& c) {
-                     double n = 0;
-                     std::string why =
-                         c.args.size() == 1 ? check_wait_amount(c.args[0].text, true, n) : "a whole number";
-                     return why.empty() ? why : "usage: frames N (" + why + ")";
-                 },
-                 [](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
-                     double n = 0;
-                     check_wait_amount(c.args[0].text, true, n);
-                     auto left = (long long)n;
-                     return [left](float) mutable { return left-- <= 0; };
-                 }});
+    add_command("frames", {[](const ScriptCommand& c) {
+                               double n = 0;
+                               std::string why =
+                                   c.args.size() == 1 ? check_wait_amount(c.args[0].text, true, n) : "a whole number";
+                               return why.empty() ? why : "usage: frames N (" + why + ")";
+                           },
+                           [](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
+                               double n = 0;
+                               check_wait_amount(c.args[0].text, true, n);
+                               auto left = (long long)n;
+                               return [left](float) mutable { return left-- <= 0; };
+                           }});
     add_command("set", {[](const ScriptCommand& c) {
                             std::string err = check_arg_count(c, 2, 2, "set FIELD VALUE");
                             return err.empty() ? check_field_syntax(c.args[0].text) : err;

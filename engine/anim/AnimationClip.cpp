@@ -274,8 +274,7 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
         AnimationEvent e;
         std::string target;
         FieldReader event(je, where, err);
-        if (!event.number("time", e.time, 0) || !event.string("target", target) ||
-            !event.string("method", e.method)) {
+        if (!event.number("time", e.time, 0) || !event.string("target", target) || !event.string("method", e.method)) {
             return nullptr;
         }
         split_target(target, e.path, e.component);

@@ -378,7 +378,8 @@ bool Preferences::parse(const std::string& text, Map& out, std::string& err, std
                                                       : KeyRule::Type::String;
             long long i = 0;
             float f = 0;
-            if (type == KeyRule::Type::Int && v.is_number() && (r || v.is_number_integer()) && json_file::to_int(v, i)) {
+            if (type == KeyRule::Type::Int && v.is_number() && (r || v.is_number_integer()) &&
+                json_file::to_int(v, i)) {
                 result.emplace(key, int(i));
             } else if (type == KeyRule::Type::Float && json_file::to_float(v, f)) {
                 result.emplace(key, f);

@@ -14,10 +14,10 @@ namespace {
 // value in the wrong section or out of range is read the way the game means it.
 const bool rules_registered = [] {
     for (const PrefKey& k : prefs_keys::kAll) {
-        Preferences::add_rule({std::string(k.name),
-                               k.type == PrefType::Int ? Preferences::KeyRule::Type::Int
-                                                       : Preferences::KeyRule::Type::Float,
-                               k.min, k.max});
+        Preferences::add_rule(
+            {std::string(k.name),
+             k.type == PrefType::Int ? Preferences::KeyRule::Type::Int : Preferences::KeyRule::Type::Float, k.min,
+             k.max});
     }
     return true;
 }();

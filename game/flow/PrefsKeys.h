@@ -58,8 +58,8 @@ inline constexpr PrefKey HeadBob{"HeadBob", PrefType::Float, 1, "1 bobs the head
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
 inline constexpr PrefKey FieldOfView{
-    "FieldOfView", PrefType::Float, 60, "the camera's vertical field of view, degrees", kFieldOfViewMin,
-    kFieldOfViewMax};
+    "FieldOfView",   PrefType::Float, 60, "the camera's vertical field of view, degrees",
+    kFieldOfViewMin, kFieldOfViewMax};
 
 // The whole table, in the order above.
 inline constexpr std::array<PrefKey, 19> kAll{{

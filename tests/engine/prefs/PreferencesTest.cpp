@@ -2,13 +2,13 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <tuple>
-#include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -133,9 +133,9 @@ TEST_F(PreferencesTest, OnlyTheNewestCorruptCopiesAreKept) {
         }
     }
     std::sort(copies.begin(), copies.end());
-    EXPECT_EQ(copies, (std::vector<std::string>{"prefs.json.corrupt.1000", "prefs.json.corrupt.996",
-                                                "prefs.json.corrupt.997", "prefs.json.corrupt.998",
-                                                "prefs.json.corrupt.999"}));
+    EXPECT_EQ(copies,
+              (std::vector<std::string>{"prefs.json.corrupt.1000", "prefs.json.corrupt.996", "prefs.json.corrupt.997",
+                                        "prefs.json.corrupt.998", "prefs.json.corrupt.999"}));
     std::ifstream newest(file + ".corrupt.1000");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(newest)), {}), "the 1000th bad file");
     std::ifstream old(file + ".corrupt.999");
@@ -259,8 +259,7 @@ TEST_F(PreferencesTest, ASecondInstanceReadsTheFileAndSaysOnceItWillNotSave) {
 
 // A child process that writes its settings in a loop and reports each value
 // once flush says it is on disk. Never returns.
-[[noreturn]] void write_in_a_loop(const std::string& file, const std::string& key, int report_fd,
-                                  int max_rounds = -1) {
+[[noreturn]] void write_in_a_loop(const std::string& file, const std::string& key, int report_fd, int max_rounds = -1) {
     {
         Preferences p(file);
         int start = p.get_int(key);

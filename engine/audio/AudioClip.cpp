@@ -21,28 +21,105 @@ std::string mib(size_t bytes) {
     return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
-struct VorbisCloser {
-    void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
-};
-using Vorbis = std::unique_ptr<stb_vorbis, VorbisCloser>;
-
-Vorbis open_vorbis(const std::vector<unsigned char>& bytes) {
-    int error = 0;
-    if (bytes.size() > size_t(std::numeric_limits<int>::max())) {
-        return nullptr;
+// Whether the comment header (the second Ogg packet) holds what its counts
+// claim. stb_vorbis allocates a list of the claimed size before reading it and,
+// when that allocation fails, walks the missing list on its way out: a short
+// file claiming 2^30 comments would crash the game. Checked before it is opened.
+bool vorbis_comments_fit(const std::vector<unsigned char>& bytes) {
+    std::vector<unsigned char> packet;
+    int packets_done = 0;
+    size_t at = 0;
+    while (packets_done < 2) {
+        if (at + 27 > bytes.size() || std::memcmp(bytes.data() + at, "OggS", 4) != 0) {
+            return false;
+        }
+        size_t segments = bytes[at + 26];
+        size_t data = at + 27 + segments;
+        if (data > bytes.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < segments && packets_done < 2; ++i) {
+            size_t len = bytes[at + 27 + i];
+            if (data + len > bytes.size()) {
+                return false;
+            }
+            if (packets_done == 1) {
+                packet.insert(packet.end(), bytes.begin() + std::ptrdiff_t(data),
+                              bytes.begin() + std::ptrdiff_t(data + len));
+            }
+            data += len;
+            // A segment shorter than 255 bytes ends its packet.
+            packets_done += len < 255 ? 1 : 0;
+        }
+        at = data;
     }
-    return Vorbis(stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &error, nullptr));
+    size_t p = 7;
+    auto take_u32 = [&](uint32_t& out) {
+        if (packet.size() < p + 4) {
+            return false;
+        }
+        out = uint32_t(packet[p]) | uint32_t(packet[p + 1]) << 8 | uint32_t(packet[p + 2]) << 16 |
+              uint32_t(packet[p + 3]) << 24;
+        p += 4;
+        return true;
+    };
+    uint32_t vendor = 0;
+    uint32_t count = 0;
+    if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0 ||
+        !take_u32(vendor) || vendor > packet.size() - p) {
+        return false;
+    }
+    p += vendor;
+    if (!take_u32(count) || count > (packet.size() - p) / 4) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t len = 0;
+        if (!take_u32(len) || len > packet.size() - p) {
+            return false;
+        }
+        p += len;
+    }
+    return true;
 }
+
+// An open decoder, closed when it goes. Debian's stb_vorbis takes its memory
+// from malloc: a hostile header asking for more than can be had gets null
+// there and the file is refused. (Its own fixed-arena mode is not used: it
+// mis-sizes some hostile headers and writes outside the arena.)
+class Vorbis {
+public:
+    explicit Vorbis(const std::vector<unsigned char>& bytes) {
+        if (bytes.size() > size_t(std::numeric_limits<int>::max()) || !vorbis_comments_fit(bytes)) {
+            return;
+        }
+        int error = 0;
+        v_ = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &error, nullptr);
+    }
+    ~Vorbis() {
+        if (v_) {
+            stb_vorbis_close(v_);
+        }
+    }
+    Vorbis(const Vorbis&) = delete;
+    Vorbis& operator=(const Vorbis&) = delete;
+    stb_vorbis* get() const { return v_; }
+    explicit operator bool() const { return v_ != nullptr; }
+
+private:
+    stb_vorbis* v_ = nullptr;
+};
 
 class VorbisStream : public AudioStream {
 public:
     VorbisStream(std::shared_ptr<const std::vector<unsigned char>> bytes, bool mono)
-        : bytes_(std::move(bytes)), vorbis_(open_vorbis(*bytes_)), mono_(mono) {
-        stb_vorbis_info info = stb_vorbis_get_info(vorbis_.get());
-        source_channels_ = info.channels;
+        : bytes_(std::move(bytes)), vorbis_(*bytes_), mono_(mono) {
+        if (vorbis_) {
+            source_channels_ = std::max(1, stb_vorbis_get_info(vorbis_.get()).channels);
+        }
         channels = mono_ ? 1 : source_channels_;
     }
-    bool ok() const { return vorbis_ != nullptr; }
+    bool ok() const { return bool(vorbis_); }
 
     bool read(std::vector<int16_t>& out, size_t frames) override {
         out.clear();
@@ -87,8 +164,10 @@ private:
     std::vector<int16_t> scratch_;
 };
 
-std::shared_ptr<AudioClip> load_ogg(std::vector<unsigned char>& bytes, const AudioLimits& limits, std::string& err) {
-    Vorbis v = open_vorbis(bytes);
+// Decodes a short sound whole; a long one (stream_frames set) keeps no samples.
+std::shared_ptr<AudioClip> load_ogg(const std::vector<unsigned char>& bytes, const AudioLimits& limits,
+                                    size_t& stream_frames, std::string& err) {
+    Vorbis v(bytes);
     if (!v) {
         err = "not a readable Ogg Vorbis file";
         return nullptr;
@@ -104,7 +183,8 @@ std::shared_ptr<AudioClip> load_ogg(std::vector<unsigned char>& bytes, const Aud
     clip->sample_rate = int(info.sample_rate);
     unsigned int frames = stb_vorbis_stream_length_in_samples(v.get());
     if (double(frames) > double(limits.stream_seconds) * double(info.sample_rate)) {
-        return clip;  // The caller keeps the bytes for streaming.
+        stream_frames = frames;
+        return clip;
     }
     // Decoded whole, a block at a time, so a file that lies about its length
     // is refused at the limit rather than filling memory.
@@ -131,8 +211,39 @@ std::shared_ptr<AudioClip> load_ogg(std::vector<unsigned char>& bytes, const Aud
     return clip;
 }
 
+uint32_t read_u32le(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// SDL allocates what a chunk header claims before it reads: a 40-byte file
+// that claims 4 GiB of samples must be refused here, not by running out of memory.
+bool check_wav_chunks(const std::vector<unsigned char>& bytes, std::string& err) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        err = "not a WAV file (no RIFF WAVE header)";
+        return false;
+    }
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = read_u32le(bytes.data() + at + 4);
+        if (size > bytes.size() - at - 8) {
+            std::string id(reinterpret_cast<const char*>(bytes.data() + at), 4);
+            for (char& c : id) {
+                c = c >= ' ' && c <= '~' ? c : '?';
+            }
+            err = "a WAV chunk '" + id + "' claims " +
+                  std::to_string(size) + " bytes, more than the file holds";
+            return false;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return true;
+}
+
 std::shared_ptr<AudioClip> load_wav(const std::vector<unsigned char>& bytes, const AudioLimits& limits,
                                     std::string& err) {
+    if (!check_wav_chunks(bytes, err)) {
+        return nullptr;
+    }
     SDL_AudioSpec wav{};
     Uint8* data = nullptr;
     Uint32 length = 0;
@@ -190,14 +301,15 @@ float AudioClip::length() const {
 
 std::shared_ptr<AudioClip> AudioClip::decode(std::vector<unsigned char> bytes, AudioFormat format, std::string name,
                                              std::string& err, const AudioLimits& limits) {
+    size_t stream_frames = 0;
     std::shared_ptr<AudioClip> clip =
-        format == AudioFormat::Ogg ? load_ogg(bytes, limits, err) : load_wav(bytes, limits, err);
+        format == AudioFormat::Ogg ? load_ogg(bytes, limits, stream_frames, err) : load_wav(bytes, limits, err);
     if (!clip) {
         return nullptr;
     }
-    if (format == AudioFormat::Ogg && clip->samples.empty()) {
-        Vorbis v = open_vorbis(bytes);
-        clip->stream_frames_ = stb_vorbis_stream_length_in_samples(v.get());
+    if (stream_frames > 0) {
+        // Music and ambience: the encoded bytes stay, each playback decodes its own way through them.
+        clip->stream_frames_ = stream_frames;
         clip->encoded_ = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
     }
     clip->name = std::move(name);

@@ -165,30 +165,33 @@ void Audio::set_master_volume(float volume) {
     }
 }
 
+std::shared_ptr<AudioClip> Audio::load_clip(const std::string& content_dir, const std::string& n, std::string& err) {
+    if (!is_content_name(n)) {
+        err = "a clip name stays inside content/sounds";
+        return nullptr;
+    }
+    std::string base = content_dir + "/sounds/" + n;
+    bool has_ext = n.size() > 4 && (n.ends_with(".ogg") || n.ends_with(".wav"));
+    std::shared_ptr<AudioClip> c = AudioClip::load(has_ext ? base : base + ".ogg", n, err);
+    if (!c && !has_ext) {
+        std::string wav_err;
+        c = AudioClip::load(base + ".wav", n, wav_err);
+    }
+    return c;
+}
+
 std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
     if (asset.loaded || asset.name.empty()) {
         return asset.loaded;
     }
     auto it = clips_.find(asset.name);
     if (it == clips_.end()) {
-        const std::string& n = asset.name;
-        std::shared_ptr<AudioClip> c;
         std::string err;
-        if (!is_content_name(n)) {
-            err = "a clip name stays inside content/sounds";
-        } else {
-            std::string base = content_dir_ + "/sounds/" + n;
-            bool has_ext = n.size() > 4 && (n.ends_with(".ogg") || n.ends_with(".wav"));
-            c = AudioClip::load(has_ext ? base : base + ".ogg", n, err);
-            if (!c && !has_ext) {
-                std::string wav_err;
-                c = AudioClip::load(base + ".wav", n, wav_err);
-            }
-        }
+        std::shared_ptr<AudioClip> c = load_clip(content_dir_, asset.name, err);
         if (!c) {
-            Log::error("audio clip " + n + ": " + err);
+            Log::error("audio clip " + asset.name + ": " + err);
         }
-        it = clips_.emplace(n, std::move(c)).first;
+        it = clips_.emplace(asset.name, std::move(c)).first;
     }
     asset.loaded = it->second;
     return it->second;

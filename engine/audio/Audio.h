@@ -37,6 +37,9 @@ public:
     // A clip by name, from content/sounds (".ogg" or ".wav" may be left out).
     // Null, with one error line per name, when it cannot be read.
     std::shared_ptr<AudioClip> clip(const Asset<AudioClip>& asset);
+    // The same without the cache or the log line: null with the reason in err.
+    static std::shared_ptr<AudioClip> load_clip(const std::string& content_dir, const std::string& name,
+                                                std::string& err);
 
     // Advances loopback playback by seconds (the frame does this itself).
     void advance(float seconds);

@@ -65,8 +65,8 @@ bool vorbis_comments_fit(const std::vector<unsigned char>& bytes) {
     };
     uint32_t vendor = 0;
     uint32_t count = 0;
-    if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0 ||
-        !take_u32(vendor) || vendor > packet.size() - p) {
+    if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0 || !take_u32(vendor) ||
+        vendor > packet.size() - p) {
         return false;
     }
     p += vendor;
@@ -218,7 +218,8 @@ uint32_t read_u32le(const unsigned char* p) {
 // SDL allocates what a chunk header claims before it reads: a 40-byte file
 // that claims 4 GiB of samples must be refused here, not by running out of memory.
 bool check_wav_chunks(const std::vector<unsigned char>& bytes, std::string& err) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         err = "not a WAV file (no RIFF WAVE header)";
         return false;
     }
@@ -230,8 +231,7 @@ bool check_wav_chunks(const std::vector<unsigned char>& bytes, std::string& err)
             for (char& c : id) {
                 c = c >= ' ' && c <= '~' ? c : '?';
             }
-            err = "a WAV chunk '" + id + "' claims " +
-                  std::to_string(size) + " bytes, more than the file holds";
+            err = "a WAV chunk '" + id + "' claims " + std::to_string(size) + " bytes, more than the file holds";
             return false;
         }
         at += 8 + size + (size & 1);

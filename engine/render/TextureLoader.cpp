@@ -1,5 +1,7 @@
 #include "engine/render/TextureLoader.h"
 
+#include "engine/scene/Content.h"
+
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -129,4 +131,16 @@ Texture2D make_procedural_texture(std::string_view name) {
         }
     }
     return t;
+}
+
+std::optional<Texture2D> load_content_texture(const std::string& content_dir, const std::string& name,
+                                              std::string* error) {
+    if (is_procedural_texture(name)) {
+        return make_procedural_texture(name);
+    }
+    if (!is_content_name(name)) {
+        set_error(error, "texture name '" + name + "' is not a name inside the content folder");
+        return std::nullopt;
+    }
+    return load_image_file(content_dir + "/" + name, error);
 }

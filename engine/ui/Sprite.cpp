@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/scene/Content.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -103,4 +105,18 @@ std::shared_ptr<Sprite> Sprite::from_file(const std::string& path, std::string n
         err = path + ": " + err;
     }
     return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::from_content(const std::string& content_dir, const std::string& name,
+                                             std::string& err) {
+    if (auto s = procedural(name)) {
+        return s;
+    }
+    if (!is_content_name(name)) {
+        err = "a sprite name stays inside content/textures";
+        return nullptr;
+    }
+    size_t slash = name.find_last_of('/');
+    bool has_ext = name.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
+    return from_file(content_dir + "/textures/" + name + (has_ext ? "" : ".png"), name, err);
 }

@@ -30,6 +30,10 @@ struct Sprite {
     static std::shared_ptr<Sprite> from_image_bytes(const uint8_t* data, size_t size, std::string name,
                                                     std::string& err);
     static std::shared_ptr<Sprite> from_file(const std::string& path, std::string name, std::string& err);
+    // A sprite by the name content gives it: built-in, else content/textures/NAME
+    // (".png" may be left out). Null with the reason in err.
+    static std::shared_ptr<Sprite> from_content(const std::string& content_dir, const std::string& name,
+                                                std::string& err);
 };
 
 template <>

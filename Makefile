@@ -31,11 +31,11 @@ test-asan: $(SETUP_STAMP)
 
 # Every reader of outside input under libFuzzer (clang), a short fixed time
 # each; new inputs go to build/fuzz, the seeds in fuzz/corpus stay as they are.
-# A failed allocation returns null as it does in play (stb_vorbis then refuses
-# the file); Debian's stb_vorbis leaks a little on some broken files.
+# A failed allocation returns null as it does in play (the decoders then
+# refuse the file).
 FUZZ_SECONDS ?= 12
 FUZZ_HARNESSES := scene anim catalogue script png sound prefs
-FUZZ_ENV := ASAN_OPTIONS=allocator_may_return_null=1 LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/sanitizer.supp
+FUZZ_ENV := ASAN_OPTIONS=allocator_may_return_null=1
 fuzz: $(SETUP_STAMP)
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DERRAND_FUZZ=ON -DERRAND_TESTS=OFF -DERRAND_BENCH=OFF

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "engine/audio/VorbisMemory.h"
 #include "engine/core/FileBytes.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -83,30 +84,54 @@ bool vorbis_comments_fit(const std::vector<unsigned char>& bytes) {
     return true;
 }
 
-// An open decoder, closed when it goes. Debian's stb_vorbis takes its memory
-// from malloc: a hostile header asking for more than can be had gets null
-// there and the file is refused. (Its own fixed-arena mode is not used: it
-// mis-sizes some hostile headers and writes outside the arena.)
+// An open decoder, closed when it goes. All its memory is drawn from its own
+// ledger, so a hostile header asking for gigabytes gets null (and the file is
+// refused), and what the decoder leaves behind on a broken file is freed.
+constexpr size_t kMaxDecoderBytes = 64u << 20;
+
 class Vorbis {
 public:
     explicit Vorbis(const std::vector<unsigned char>& bytes) {
         if (bytes.size() > size_t(std::numeric_limits<int>::max()) || !vorbis_comments_fit(bytes)) {
             return;
         }
+        Scope scope(*this);
         int error = 0;
         v_ = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &error, nullptr);
     }
     ~Vorbis() {
+        Scope scope(*this);
         if (v_) {
             stb_vorbis_close(v_);
         }
+        errand_vorbis_release(&ledger_);
     }
     Vorbis(const Vorbis&) = delete;
     Vorbis& operator=(const Vorbis&) = delete;
-    stb_vorbis* get() const { return v_; }
     explicit operator bool() const { return v_ != nullptr; }
 
+    stb_vorbis_info info() const { return stb_vorbis_get_info(v_); }
+    unsigned int length_in_frames() {
+        Scope scope(*this);
+        return stb_vorbis_stream_length_in_samples(v_);
+    }
+    // Frames read into out (interleaved), 0 at the end.
+    int read(int channels, int16_t* out, int samples) {
+        Scope scope(*this);
+        return stb_vorbis_get_samples_short_interleaved(v_, channels, out, samples);
+    }
+    bool rewind() {
+        Scope scope(*this);
+        return stb_vorbis_seek_start(v_) != 0;
+    }
+
 private:
+    struct Scope {
+        explicit Scope(Vorbis& v) { errand_vorbis_use(&v.ledger_); }
+        ~Scope() { errand_vorbis_use(nullptr); }
+    };
+
+    errand_vorbis_ledger ledger_{nullptr, 0, kMaxDecoderBytes};
     stb_vorbis* v_ = nullptr;
 };
 
@@ -115,7 +140,7 @@ public:
     VorbisStream(std::shared_ptr<const std::vector<unsigned char>> bytes, bool mono)
         : bytes_(std::move(bytes)), vorbis_(*bytes_), mono_(mono) {
         if (vorbis_) {
-            source_channels_ = std::max(1, stb_vorbis_get_info(vorbis_.get()).channels);
+            source_channels_ = std::max(1, vorbis_.info().channels);
         }
         channels = mono_ ? 1 : source_channels_;
     }
@@ -129,9 +154,8 @@ public:
         scratch_.resize(frames * size_t(source_channels_));
         size_t got = 0;
         while (got < frames) {
-            int n = stb_vorbis_get_samples_short_interleaved(vorbis_.get(), source_channels_,
-                                                             scratch_.data() + got * size_t(source_channels_),
-                                                             int((frames - got) * size_t(source_channels_)));
+            int n = vorbis_.read(source_channels_, scratch_.data() + got * size_t(source_channels_),
+                                 int((frames - got) * size_t(source_channels_)));
             if (n <= 0) {
                 ended_ = true;
                 break;
@@ -153,7 +177,7 @@ public:
         return got > 0;
     }
 
-    void rewind() override { ended_ = stb_vorbis_seek_start(vorbis_.get()) == 0; }
+    void rewind() override { ended_ = !vorbis_.rewind(); }
 
 private:
     std::shared_ptr<const std::vector<unsigned char>> bytes_;
@@ -172,7 +196,7 @@ std::shared_ptr<AudioClip> load_ogg(const std::vector<unsigned char>& bytes, con
         err = "not a readable Ogg Vorbis file";
         return nullptr;
     }
-    stb_vorbis_info info = stb_vorbis_get_info(v.get());
+    stb_vorbis_info info = v.info();
     if (info.channels <= 0 || info.channels > 2 || info.sample_rate == 0 || info.sample_rate > kMaxSampleRate) {
         err = "an Ogg Vorbis file of " + std::to_string(info.channels) + " channels at " +
               std::to_string(info.sample_rate) + " Hz (1 or 2 channels, up to 384000 Hz)";
@@ -181,7 +205,7 @@ std::shared_ptr<AudioClip> load_ogg(const std::vector<unsigned char>& bytes, con
     auto clip = std::make_shared<AudioClip>();
     clip->channels = info.channels;
     clip->sample_rate = int(info.sample_rate);
-    unsigned int frames = stb_vorbis_stream_length_in_samples(v.get());
+    unsigned int frames = v.length_in_frames();
     if (double(frames) > double(limits.stream_seconds) * double(info.sample_rate)) {
         stream_frames = frames;
         return clip;
@@ -193,7 +217,7 @@ std::shared_ptr<AudioClip> load_ogg(const std::vector<unsigned char>& bytes, con
     for (;;) {
         size_t at = clip->samples.size();
         clip->samples.resize(at + block);
-        int n = stb_vorbis_get_samples_short_interleaved(v.get(), info.channels, clip->samples.data() + at, int(block));
+        int n = v.read(info.channels, clip->samples.data() + at, int(block));
         clip->samples.resize(at + size_t(std::max(n, 0)) * size_t(info.channels));
         if (n <= 0) {
             break;

@@ -46,6 +46,17 @@ void split_target(const std::string& s, std::string& path, std::string& componen
     component = hash == std::string::npos ? "" : s.substr(hash + 1);
 }
 
+// Entry i of a list of objects ("track 3"): null, with err set, for anything else.
+const json* object_at(const json& list, size_t i, const std::string& file, const char* what, std::string& where,
+                      std::string& err) {
+    where = file + ": " + what + " " + std::to_string(i);
+    if (!list[i].is_object()) {
+        err = where + " must be an object, not " + json_file::kind_of(list[i]);
+        return nullptr;
+    }
+    return &list[i];
+}
+
 // Reads the optional fields of one JSON object, each checked for its type; the
 // first wrong one leaves its message in err ("WHERE: 'FIELD' must be ...").
 class FieldReader {
@@ -200,12 +211,12 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
     }
     float last_key = 0;
     for (size_t ti = 0; ti < tracks->size(); ++ti) {
-        const json& jt = (*tracks)[ti];
-        std::string where = file + ": track " + std::to_string(ti);
-        if (!jt.is_object()) {
-            err = where + " must be an object, not " + json_file::kind_of(jt);
+        std::string where;
+        const json* p_jt = object_at(*tracks, ti, file, "track", where, err);
+        if (!p_jt) {
             return nullptr;
         }
+        const json& jt = *p_jt;
         AnimationTrack t;
         std::string prop = "position";
         FieldReader track(jt, where, err);
@@ -265,12 +276,12 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
         clip->tracks.push_back(std::move(t));
     }
     for (size_t ei = 0; ei < events->size(); ++ei) {
-        const json& je = (*events)[ei];
-        std::string where = file + ": event " + std::to_string(ei);
-        if (!je.is_object()) {
-            err = where + " must be an object, not " + json_file::kind_of(je);
+        std::string where;
+        const json* p_je = object_at(*events, ei, file, "event", where, err);
+        if (!p_je) {
             return nullptr;
         }
+        const json& je = *p_je;
         AnimationEvent e;
         std::string target;
         FieldReader event(je, where, err);
@@ -321,12 +332,12 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         return nullptr;
     }
     for (size_t si = 0; si < states->size(); ++si) {
-        const json& js = (*states)[si];
-        std::string where = file + ": state " + std::to_string(si);
-        if (!js.is_object()) {
-            err = where + " must be an object, not " + json_file::kind_of(js);
+        std::string where;
+        const json* p_js = object_at(*states, si, file, "state", where, err);
+        if (!p_js) {
             return nullptr;
         }
+        const json& js = *p_js;
         State s;
         FieldReader state(js, where, err);
         if (!state.string("name", s.name) || !state.string("clip", s.clip) || !state.boolean("loop", s.loop) ||
@@ -343,12 +354,12 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         c->parameters.emplace_back(name, value.get<bool>());
     }
     for (size_t ti = 0; ti < transitions->size(); ++ti) {
-        const json& jt = (*transitions)[ti];
-        std::string where = file + ": transition " + std::to_string(ti);
-        if (!jt.is_object()) {
-            err = where + " must be an object, not " + json_file::kind_of(jt);
+        std::string where;
+        const json* p_jt = object_at(*transitions, ti, file, "transition", where, err);
+        if (!p_jt) {
             return nullptr;
         }
+        const json& jt = *p_jt;
         Transition t;
         t.from = "*";
         FieldReader transition(jt, where, err);

@@ -288,6 +288,11 @@ int last_reported(int fd) {
 
 // The file parses strictly and holds every key of a writer that reported a write.
 void expect_whole(const std::string& file, const std::string& key, int last, const std::string& what) {
+    if (!fs::exists(file)) {
+        // Killed before its first write: nothing to check, and nothing was reported.
+        EXPECT_LT(last, 0) << what;
+        return;
+    }
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     Preferences::Map entries;

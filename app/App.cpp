@@ -21,6 +21,8 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
+#include "game/GameModule.h"
+#include "game/flow/PrefsKeys.h"
 
 namespace {
 
@@ -204,6 +206,8 @@ int run_errand(int argc, char** argv) {
     engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;
     engine.seed = seed;
 
+    register_game_components();
+    register_pref_rules();
     World world;
     install_engine_systems(world, engine);
     auto* scenes = world.system<SceneManager>();

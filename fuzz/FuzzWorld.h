@@ -4,12 +4,17 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/GameModule.h"
+#include "game/flow/PrefsKeys.h"
 
-// A headless world with every engine system, made once per fuzzing process.
+// A headless world with every engine system and the game's components and
+// preference keys, made once per fuzzing process.
 // The harnesses log nothing to stderr: libFuzzer's own lines stay readable.
 inline World& fuzz_world() {
     static World* world = [] {
         Log::set_stderr_enabled(false);
+        register_game_components();
+        register_pref_rules();
         auto* w = new World;
         EngineOptions options;
         options.headless = true;

@@ -1,15 +1,18 @@
 // The preferences file is outside input: any bytes parse or are refused, a key
 // that does not fit its type is left out and named, and whatever is kept
-// writes back to the same values. The game's key rules are registered (the
-// game library is linked), so wrong-section keys are converted as in play.
+// writes back to the same values. The game's key rules are registered, so
+// wrong-section keys are converted as in play.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/prefs/Preferences.h"
+#include "game/flow/PrefsKeys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool rules = (register_pref_rules(), true);
+    (void)rules;
     std::string text(reinterpret_cast<const char*>(data), size);
     Preferences::Map entries;
     std::string err;

@@ -24,5 +24,8 @@ public:
     Color emissive{0, 0, 0, 1};
     // Unlit surfaces show colour, texture and emissive as they are (fog still applies).
     bool unlit = false;
+
+    // World bounds (min, max) of the mesh as drawn.
+    std::pair<vec3, vec3> bounds() const;
 };
 BOOST_DESCRIBE_STRUCT(MeshRenderer, (Component), (mesh, color, texture, texture_tiling, emissive, unlit))

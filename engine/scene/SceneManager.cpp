@@ -320,6 +320,9 @@ void SceneManager::frame_begin(World&) {
     if (!any) {
         return;
     }
+    if (wait_for_parsing_) {
+        finish_parsing();
+    }
     // A copy: completion and failure change the list.
     loads_scratch_ = loads_;
     for (const auto& l : loads_scratch_) {

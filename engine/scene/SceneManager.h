@@ -114,6 +114,11 @@ public:
     std::vector<std::string> held_back() const;
     // Waits for every worker thread to finish parsing (tests, benchmarks).
     void finish_parsing();
+    // Headless runs step a fixed frame time as fast as the machine allows, so
+    // a background parse would end after a number of frames that depends on
+    // the machine's load. With this set, the next frame start waits for it:
+    // a background load is built one frame after its request, every run.
+    void set_wait_for_parsing(bool wait) { wait_for_parsing_ = wait; }
 
     void frame_begin(World&) override;
 
@@ -128,6 +133,7 @@ private:
     void forget(const std::shared_ptr<SceneLoad>& load);
 
     World& world_;
+    bool wait_for_parsing_ = false;
     SceneCatalogue catalogue_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     std::vector<std::shared_ptr<SceneLoad>> loads_scratch_;

@@ -5,21 +5,17 @@
 #include <string>
 
 float setting(const Preferences& prefs, const PrefKey& key) {
-    return prefs.has_key(key.name) ? prefs.get_float(key.name) : key.default_value;
+    if (!prefs.has_key(key.name)) {
+        return key.default_value;
+    }
+    return key.type == PrefType::Int ? float(prefs.get_int(key.name)) : prefs.get_float(key.name);
 }
 
-namespace {
-
-// The store learns each key's type and range before any store is made, so a
-// value in the wrong section or out of range is read the way the game means it.
-const bool rules_registered = [] {
+void register_pref_rules() {
     for (const PrefKey& k : prefs_keys::kAll) {
         Preferences::add_rule(
             {std::string(k.name),
              k.type == PrefType::Int ? Preferences::KeyRule::Type::Int : Preferences::KeyRule::Type::Float, k.min,
              k.max});
     }
-    return true;
-}();
-
-}  // namespace
+}

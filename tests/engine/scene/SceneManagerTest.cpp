@@ -138,6 +138,20 @@ TEST_F(SceneManagerTest, AdditiveAsyncLoadNotifiesWhenActive) {
     EXPECT_NE(world.find_path("Runner"), nullptr);
 }
 
+// A headless run steps frames far faster than real time: a background load
+// that finished whenever its worker thread did would land on a different
+// frame on a loaded machine. It lands on the frame after its request.
+TEST_F(SceneManagerTest, HeadlessBackgroundLoadLandsOnTheNextFrameWhateverThePace) {
+    ASSERT_TRUE(scenes->load("Gamma"));
+    world.step(kDt);
+    auto held = scenes->load_async("Alpha", LoadMode::Single, false);
+    auto load = scenes->load_async("Beta");
+    world.step(kDt);
+    EXPECT_EQ(held->progress(), 0.9f);
+    EXPECT_TRUE(load->is_done());
+    EXPECT_EQ(scenes->active_scene_name(), "Beta");
+}
+
 TEST_F(SceneManagerTest, CompletionIsSkippedWhenItsOwnerIsGone) {
     ASSERT_TRUE(scenes->load("Gamma"));
     Probe* gamma = world.find_component<Probe>();

@@ -62,6 +62,8 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     world.add_system(std::make_unique<Preferences>(options.prefs_file));
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
+    // Headless runs are replays: the same seed and script give the same frames anywhere.
+    scenes.set_fixed_frame_loads(options.headless);
     if (!scenes.load_catalogue(err)) {
         Log::error(err);
     }

@@ -92,30 +92,42 @@ NavBuildInput Navigation::gather(const Scene& scene) {
     return in;
 }
 
+Navigation::Built Navigation::build_now(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Built out;
+    auto start = std::chrono::steady_clock::now();
+    out.mesh = NavMesh::build(input, settings, &out.error);
+    out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return out;
+}
+
+NavBuildSettings Navigation::settings_of(const Scene& scene) {
+    NavBuildSettings settings;
+    if (auto* s = scene.find_component<NavMeshSettings>()) {
+        settings = s->build_settings();
+    }
+    return settings;
+}
+
+bool Navigation::install(Scene& scene, Built built) {
+    if (!built.mesh) {
+        Log::error("navigation mesh of " + scene.name() + ": " + built.error);
+        return false;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "navigation mesh of %s: %d polygons in %.1f ms", scene.name().c_str(),
+                  built.mesh->polygon_count(), built.ms);
+    Log::debug(line);
+    meshes_.push_back({&scene, &scene.world(), std::move(built.mesh)});
+    return true;
+}
+
 bool Navigation::build(Scene& scene) {
     drop(scene);
     NavBuildInput input = gather(scene);
     if (input.indices.empty()) {
         return false;
     }
-    NavBuildSettings settings;
-    if (auto* s = scene.find_component<NavMeshSettings>()) {
-        settings = s->build_settings();
-    }
-    auto start = std::chrono::steady_clock::now();
-    std::string error;
-    std::unique_ptr<NavMesh> mesh = NavMesh::build(input, settings, &error);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!mesh) {
-        Log::error("navigation mesh of " + scene.name() + ": " + error);
-        return false;
-    }
-    char line[160];
-    std::snprintf(line, sizeof line, "navigation mesh of %s: %d polygons in %.1f ms", scene.name().c_str(),
-                  mesh->polygon_count(), ms);
-    Log::debug(line);
-    meshes_.push_back({&scene, &scene.world(), std::move(mesh)});
-    return true;
+    return install(scene, build_now(input, settings_of(scene)));
 }
 
 void Navigation::drop(const Scene& scene) {
@@ -140,8 +152,40 @@ void Navigation::remove_agent(NavMeshAgent& agent) {
     std::erase(agents_, &agent);
 }
 
+void Navigation::scene_built(World&, Scene& scene) {
+    // A scene that was never woken may have left an entry at this address.
+    std::erase_if(pending_, [&](const PendingBuild& p) { return p.scene == &scene; });
+    NavBuildInput input = gather(scene);
+    if (input.indices.empty()) {
+        return;
+    }
+    // The worker gets its own copy of everything it reads.
+    pending_.push_back(
+        {&scene, std::async(std::launch::async, [input = std::move(input), settings = settings_of(scene)] {
+             return build_now(input, settings);
+         })});
+}
+
+bool Navigation::scene_prepared(const Scene& scene) const {
+    for (const auto& p : pending_) {
+        if (p.scene == &scene) {
+            return p.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }
+    }
+    return true;
+}
+
 void Navigation::scene_awoken(World&, Scene& scene) {
-    build(scene);
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const PendingBuild& p) { return p.scene == &scene; });
+    if (it == pending_.end()) {
+        build(scene);
+        return;
+    }
+    // Ready by now in a window run (the loader waited); a fixed-frame run waits here.
+    Built built = it->result.get();
+    pending_.erase(it);
+    drop(scene);
+    install(scene, std::move(built));
 }
 
 void Navigation::scene_unloading(World&, Scene& scene) {

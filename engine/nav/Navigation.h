@@ -1,6 +1,8 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -10,8 +12,10 @@
 class NavMeshAgent;
 
 // Navigation meshes, one per awake scene that marks geometry with
-// NavMeshSurface, built when the scene wakes (on the main loop); and the agents,
-// which move once per frame after the after-frame pass.
+// NavMeshSurface; and the agents, which move once per frame after the
+// after-frame pass. A mesh is built on a worker thread from the moment the
+// loader has built its scene, and is in place when the scene wakes (a scene
+// made in code builds its mesh at the wake, on the main loop).
 class Navigation : public System {
 public:
     // The scene's own mesh, else the active scene's, else the first there is.
@@ -31,6 +35,8 @@ public:
     void add_agent(NavMeshAgent& agent);
     void remove_agent(NavMeshAgent& agent);
 
+    void scene_built(World& world, Scene& scene) override;
+    bool scene_prepared(const Scene& scene) const override;
     void scene_awoken(World& world, Scene& scene) override;
     void scene_unloading(World& world, Scene& scene) override;
     void frame_end(World& world) override;
@@ -41,8 +47,21 @@ private:
         World* world = nullptr;
         std::unique_ptr<NavMesh> mesh;
     };
+    struct Built {
+        std::unique_ptr<NavMesh> mesh;
+        std::string error;
+        double ms = 0;
+    };
+    struct PendingBuild {
+        const Scene* scene = nullptr;
+        std::future<Built> result;
+    };
+    static Built build_now(const NavBuildInput& input, const NavBuildSettings& settings);
+    static NavBuildSettings settings_of(const Scene& scene);
+    bool install(Scene& scene, Built built);
     void drop(const Scene& scene);
 
     std::vector<SceneMesh> meshes_;
+    std::vector<PendingBuild> pending_;
     std::vector<NavMeshAgent*> agents_;
 };

@@ -4,8 +4,21 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 
 ERRAND_REGISTER_COMPONENT(Camera)
+
+void Camera::on_activate() {
+    if (Renderer* r = world().system<Renderer>()) {
+        r->track(*this, true);
+    }
+}
+
+void Camera::on_deactivate() {
+    if (Renderer* r = world().system<Renderer>()) {
+        r->track(*this, false);
+    }
+}
 
 Camera* Camera::main(const World& world) {
     Camera* first = nullptr;

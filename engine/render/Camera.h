@@ -20,5 +20,9 @@ public:
     glm::mat4 projection(float aspect) const;
     // World to view: the camera looks along its +Z, OpenGL along -Z.
     glm::mat4 view() const;
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
 };
 BOOST_DESCRIBE_STRUCT(Camera, (Component), (field_of_view, near_clip, far_clip, background))

@@ -24,5 +24,9 @@ public:
     Color emissive{0, 0, 0, 1};
     // Unlit surfaces show colour, texture and emissive as they are (fog still applies).
     bool unlit = false;
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
 };
 BOOST_DESCRIBE_STRUCT(MeshRenderer, (Component), (mesh, color, texture, texture_tiling, emissive, unlit))

@@ -203,6 +203,7 @@ std::shared_ptr<SceneLoad> SceneManager::start(std::string name, std::string fil
         }
         l->state_ = SceneLoad::State::Built;
         loads_.push_back(l);
+        world_.notify_scene_built(*l->built_);
         request_activation(l);
         return l;
     }
@@ -236,6 +237,7 @@ void SceneManager::complete_parse(SceneLoad& l) {
         return;
     }
     l.state_ = SceneLoad::State::Built;
+    world_.notify_scene_built(*l.built_);
 }
 
 void SceneManager::fail(const std::shared_ptr<SceneLoad>& l, std::vector<std::string> errors) {
@@ -323,15 +325,22 @@ void SceneManager::frame_begin(World&) {
     // A copy: completion and failure change the list.
     loads_scratch_ = loads_;
     for (const auto& l : loads_scratch_) {
+        // A fixed-frame run takes the worker's result in the first frame after
+        // the request, waiting for it if need be, so the frame a load completes
+        // in is the same on a fast machine and a slow one.
         if (l->state_ == SceneLoad::State::Parsing &&
-            l->parsing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            (fixed_frame_loads_ || l->parsing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
             complete_parse(*l);
             if (!l->errors_.empty()) {
                 fail(l, l->errors_);
                 continue;
             }
         }
-        if (l->state_ == SceneLoad::State::Built && l->allow_) {
+        // A window run lets the systems finish their part for the scene off the
+        // frame (its navigation mesh) before it wakes; a fixed-frame run wakes
+        // it now and the systems wait for their part at the wake.
+        if (l->state_ == SceneLoad::State::Built && l->allow_ &&
+            (fixed_frame_loads_ || world_.scene_prepared(*l->built_))) {
             request_activation(l);
         }
     }

@@ -115,6 +115,11 @@ public:
     // Waits for every worker thread to finish parsing (tests, benchmarks).
     void finish_parsing();
 
+    // Headless runs: a background load completes at a frame count that does
+    // not depend on how fast the machine is (see frame_begin).
+    void set_fixed_frame_loads(bool fixed) { fixed_frame_loads_ = fixed; }
+    bool fixed_frame_loads() const { return fixed_frame_loads_; }
+
     void frame_begin(World&) override;
 
 private:
@@ -132,4 +137,5 @@ private:
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     std::vector<std::shared_ptr<SceneLoad>> loads_scratch_;
     std::vector<std::string> last_errors_;
+    bool fixed_frame_loads_ = false;
 };

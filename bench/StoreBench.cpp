@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
 #include "game/store/PlayerRaycast.h"
 #include "support/AllocationCounter.h"
@@ -39,6 +40,10 @@ void BM_StoreFrame(benchmark::State& state, bool dark) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(double(alloc_counter::count() - allocs_before), benchmark::Counter::kAvgIterations);
+    const PhysicsWorld::PairStats pairs = world.system<PhysicsWorld>()->pair_stats();
+    state.counters["broadphase_pairs"] = pairs.pairs;
+    state.counters["manifolds"] = pairs.manifolds;
+    state.counters["static_static_pairs"] = pairs.static_static;
     // The frame's share of the 16.7 ms budget, in percent: seconds per frame times 6000.
     state.counters["budget_%"] =
         benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

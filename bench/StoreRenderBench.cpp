@@ -153,6 +153,9 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     s.frame();
 
     std::vector<double> lit, flat;
+    // Room for every frame, so the lists allocate nothing while frames are counted.
+    lit.reserve(100000);
+    flat.reserve(100000);
     size_t allocs = 0;
     for (auto _ : state) {
         const size_t before = alloc_counter::count();

@@ -162,6 +162,20 @@ TEST_F(NavigationTest, WarpAndCalculatePath) {
     EXPECT_NEAR(flat_distance(a.transform().position(), vec3(3, 0, 4)), 0.0f, 0.05f);
 }
 
+// The loader hands a built scene over before it wakes: the mesh is built on a
+// worker from then on, and the wake (waiting if it must) puts it in place, the
+// same mesh a build at the wake gives.
+TEST_F(NavigationTest, AMeshStartedWhenTheSceneIsBuiltIsInPlaceAtTheWake) {
+    world.notify_scene_built(*scene);
+    scene->wake();
+    ASSERT_TRUE(nav->mesh_for(scene));
+    EXPECT_TRUE(world.scene_prepared(*scene));
+    const int polygons = nav->mesh()->polygon_count();
+    EXPECT_EQ(nav->find_path({-8, 0, 5}, {-8, 0, -5}).status, NavPathStatus::Complete);
+    ASSERT_TRUE(nav->build(*scene));
+    EXPECT_EQ(nav->mesh()->polygon_count(), polygons);
+}
+
 TEST_F(NavigationTest, TheMeshGoesWithItsScene) {
     scene->wake();
     ASSERT_TRUE(nav->mesh());

@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/Content.h"
@@ -45,6 +46,41 @@ bool parse_size(const std::string& text, int& width, int& height) {
 
 // Checks every catalogue scene, every prefab and the layer table without
 // running anything; prints each fault. Returns the exit status.
+// Builds every catalogue scene's navigation mesh and stores it with the content,
+// so loading a scene takes its mesh from the file instead of building it.
+int bake_navmeshes(World& world) {
+    auto* scenes = world.system<SceneManager>();
+    auto* nav = world.system<Navigation>();
+    int failures = 0;
+    for (const auto& name : scenes->catalogue().names()) {
+        std::vector<std::string> errors;
+        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
+        std::unique_ptr<Scene> scene;
+        if (desc) {
+            desc->name = name;
+            scene = SceneFile::build(*desc, world, -1, errors);
+        }
+        if (!scene) {
+            for (const auto& e : errors) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+            }
+            ++failures;
+            continue;
+        }
+        if (Navigation::gather(*scene).indices.empty()) {
+            continue;
+        }
+        std::string error;
+        if (nav->bake(*scene, &error)) {
+            std::printf("baked %s\n", nav->bake_file(*scene).c_str());
+        } else {
+            std::fprintf(stderr, "errand: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 int check_content(World& world) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
@@ -116,6 +152,8 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--log", log_file, "Write the log to this file");
     cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
+    bool bake = false;
+    cli.add_flag("--bake-navmesh", bake, "Build every scene's navigation mesh into content/navmesh");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
     cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
     cli.add_option("--screenshot", screenshot,
@@ -183,7 +221,7 @@ int run_errand(int argc, char** argv) {
     if (!content_dir.empty() && !std::filesystem::is_directory(content_dir)) {
         return usage_error("the content folder '" + content_dir + "' does not exist");
     }
-    bool tool = check || list;
+    bool tool = check || list || bake;
     EngineOptions engine;
     engine.headless = headless || tool;
     engine.width = run.width;
@@ -198,6 +236,9 @@ int run_errand(int argc, char** argv) {
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);
+    }
+    if (bake) {
+        return bake_navmeshes(world);
     }
     if (scenes->catalogue().size() == 0) {
         return usage_error("no scene catalogue in '" + world.system<Content>()->directory() + "'");

@@ -28,9 +28,18 @@ public:
     NavPath find_path(vec3 from, vec3 to) const;
     std::vector<vec3> debug_triangles() const;
 
-    // Builds (or rebuilds) the scene's mesh now; false when there is none.
+    // Builds (or rebuilds) the scene's mesh now, from its bake when that is
+    // current; false when there is none.
     bool build(Scene& scene);
     static NavBuildInput gather(const Scene& scene);
+
+    // A bake is the built mesh stored with the content
+    // (content/navmesh/<scene>.navmesh) under a key of everything it was built
+    // from; a scene whose geometry or settings changed since is built anew.
+    static uint64_t bake_key(const NavBuildInput& input, const NavBuildSettings& settings);
+    std::string bake_file(const Scene& scene) const;
+    // Writes the scene's bake; false with the reason when there is nothing to bake.
+    bool bake(Scene& scene, std::string* error = nullptr);
 
     void add_agent(NavMeshAgent& agent);
     void remove_agent(NavMeshAgent& agent);
@@ -51,12 +60,15 @@ private:
         std::unique_ptr<NavMesh> mesh;
         std::string error;
         double ms = 0;
+        bool baked = false;
     };
     struct PendingBuild {
         const Scene* scene = nullptr;
         std::future<Built> result;
     };
     static Built build_now(const NavBuildInput& input, const NavBuildSettings& settings);
+    // The bake when it exists and matches key, else nothing.
+    std::unique_ptr<NavMesh> load_bake(const Scene& scene, uint64_t key, const NavBuildSettings& settings) const;
     static NavBuildSettings settings_of(const Scene& scene);
     bool install(Scene& scene, Built built);
     void drop(const Scene& scene);

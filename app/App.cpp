@@ -18,6 +18,7 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
 
@@ -156,6 +157,10 @@ int run_errand(int argc, char** argv) {
     cli.add_flag("--bake-navmesh", bake, "Build every scene's navigation mesh into content/navmesh");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
     cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
+    float render_scale = 1;
+    cli.add_option("--render-scale", render_scale,
+                   "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics")
+        ->check(CLI::Range(0.25f, 1.0f));
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
@@ -233,6 +238,9 @@ int run_errand(int argc, char** argv) {
 
     World world;
     install_engine_systems(world, engine);
+    if (auto* renderer = world.system<Renderer>()) {
+        renderer->set_render_scale(render_scale);
+    }
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);

@@ -9,20 +9,20 @@
 ERRAND_REGISTER_COMPONENT(Camera)
 
 void Camera::on_activate() {
-    if (Renderer* r = world().system<Renderer>()) {
-        r->track(*this, true);
-    }
+    Renderer::track_component(*this, true);
 }
 
 void Camera::on_deactivate() {
-    if (Renderer* r = world().system<Renderer>()) {
-        r->track(*this, false);
-    }
+    Renderer::track_component(*this, false);
 }
 
 Camera* Camera::main(const World& world) {
+    return choose_main(world.find_components<Camera>());
+}
+
+Camera* Camera::choose_main(const std::vector<Camera*>& cameras) {
     Camera* first = nullptr;
-    for (Camera* c : world.find_components<Camera>()) {
+    for (Camera* c : cameras) {
         if (!c->is_active()) {
             continue;
         }

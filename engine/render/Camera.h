@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Component.h"
 
 class World;
@@ -15,6 +17,8 @@ public:
     Color background{0.02f, 0.02f, 0.03f, 1};
 
     static Camera* main(const World& world);
+    // The main one of these cameras, by the same rule.
+    static Camera* choose_main(const std::vector<Camera*>& cameras);
 
     // Projection for a view of the given width / height.
     glm::mat4 projection(float aspect) const;

@@ -394,19 +394,7 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
 }
 
 Camera* Renderer::Impl::main_camera() const {
-    Camera* first = nullptr;
-    for (Camera* c : camera_list) {
-        if (!c->is_active()) {
-            continue;
-        }
-        if (c->game_object().compare_tag("MainCamera")) {
-            return c;
-        }
-        if (!first) {
-            first = c;
-        }
-    }
-    return first;
+    return Camera::choose_main(camera_list);
 }
 
 const RenderSettings& Renderer::Impl::settings() const {
@@ -1093,6 +1081,10 @@ void track_in(std::vector<T*>& list, T& item, bool on) {
 }
 
 }  // namespace
+
+Renderer* Renderer::of(World& world) {
+    return world.system<Renderer>();
+}
 
 void Renderer::track(MeshRenderer& r, bool on) {
     track_in(impl_->mesh_list, r, on);

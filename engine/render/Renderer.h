@@ -84,6 +84,15 @@ public:
     void track(Outline& o, bool on);
     void track(RenderSettings& s, bool on);
     void track(Camera& c, bool on);
+    // What the components' activation hooks call: join or leave the lists of
+    // the world's renderer, when the world has one.
+    static Renderer* of(World& world);
+    template <class T>
+    static void track_component(T& component, bool on) {
+        if (Renderer* r = of(component.world())) {
+            r->track(component, on);
+        }
+    }
     void scene_built(World& world, Scene& scene) override;
 
 private:

@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
+#include "game/GameModule.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ int run_errand(int argc, char** argv) {
     engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;
     engine.seed = seed;
 
+    register_game_components();
     World world;
     install_engine_systems(world, engine);
     if (auto* renderer = world.system<Renderer>()) {

@@ -615,7 +615,7 @@ bool ScriptDriver::resolve_holder(std::string_view field, Holder& holder, std::s
     return true;
 }
 
-std::optional<Value> ScriptDriver::read_field(std::string_view field, std::string& err) const {
+std::optional<Value> ScriptDriver::read_field(std::string_view field, std::string& err, FieldKind* kind) const {
     Holder h;
     std::string last;
     if (!world_ || !resolve_holder(field, h, last, err)) {
@@ -623,6 +623,9 @@ std::optional<Value> ScriptDriver::read_field(std::string_view field, std::strin
     }
     if (h.component) {
         if (const FieldInfo* f = h.component->class_info() ? h.component->class_info()->field(last) : nullptr) {
+            if (kind) {
+                *kind = f->kind;
+            }
             return f->get(*h.component);
         }
     }
@@ -706,6 +709,22 @@ std::string ScriptDriver::write_field(std::string_view field, const ScriptToken&
     return {};
 }
 
+namespace {
+
+// A number compared with a float value is read as a float first, as the literal
+// would be in the game's code: "== 2.7" finds the field's 2.7. `~=` keeps its
+// tolerance on the literal as written.
+void at_float_precision(Value& expected, CompareOp op) {
+    if (op == CompareOp::About) {
+        return;
+    }
+    if (const auto* d = std::get_if<double>(&expected.data)) {
+        expected = Value(float(*d));
+    }
+}
+
+}  // namespace
+
 bool ScriptDriver::evaluate(const ScriptCondition& c, std::string& found) const {
     Value expected = parse_expected(c.value);
     switch (c.kind) {
@@ -724,6 +743,9 @@ bool ScriptDriver::evaluate(const ScriptCondition& c, std::string& found) const 
                 auto it = prefs->entries().find(c.subject);
                 if (it != prefs->entries().end()) {
                     std::visit([&](const auto& v) { actual = Value(v); }, it->second);
+                    if (std::holds_alternative<float>(it->second)) {
+                        at_float_precision(expected, c.op);
+                    }
                 } else {
                     // A missing key reads 0, or empty when a string is expected.
                     actual = std::holds_alternative<std::string>(expected.data) ? Value(std::string()) : Value(0);
@@ -734,15 +756,20 @@ bool ScriptDriver::evaluate(const ScriptCondition& c, std::string& found) const 
         }
         case ScriptCondition::Kind::TimeScale: {
             Value actual(world_->time().time_scale);
+            at_float_precision(expected, c.op);
             found = "found " + shown(actual);
             return compare(actual, c.op, expected);
         }
         case ScriptCondition::Kind::Field: {
             std::string err;
-            auto actual = read_field(c.subject, err);
+            FieldKind kind = FieldKind::Bool;
+            auto actual = read_field(c.subject, err, &kind);
             if (!actual) {
                 found = err;
                 return false;
+            }
+            if (kind == FieldKind::Float) {
+                at_float_precision(expected, c.op);
             }
             found = "found " + shown(*actual);
             return compare(*actual, c.op, expected);

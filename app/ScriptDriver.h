@@ -96,8 +96,9 @@ public:
     // else the first match). Null when nothing matches.
     GameObject* find_target(std::string_view target) const;
     // A FIELD, [TARGET#]Class.field[.field...], with references followed and
-    // the Object pseudo-class (active, name, tag, position, euler).
-    std::optional<Value> read_field(std::string_view field, std::string& err) const;
+    // the Object pseudo-class (active, name, tag, position, euler). `kind`, when
+    // given, receives a reflected field's kind (pseudo-fields leave it as it is).
+    std::optional<Value> read_field(std::string_view field, std::string& err, FieldKind* kind = nullptr) const;
     std::string write_field(std::string_view field, const ScriptToken& value) const;
     bool evaluate(const ScriptCondition& condition, std::string& found) const;
 

@@ -12,6 +12,10 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 
@@ -75,6 +79,59 @@ vec2 yaw_pitch(vec3 d) {
     return {glm::degrees(std::atan2(d.x, d.z)), glm::degrees(-std::asin(std::clamp(d.y, -1.0f, 1.0f)))};
 }
 
+std::string point_text(vec3 p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f, %.2f, %.2f", double(p.x), double(p.y), double(p.z));
+    return buf;
+}
+
+// Where a player looks at a target: the middle of what they see of it. A
+// hinged door's own position is its hinge at the floor.
+struct AimPoint {
+    vec3 point{0.0f};
+    const char* from = "its position";
+};
+
+template <class T, class Bounds>
+bool bounds_centre(GameObject& target, Bounds&& bounds_of, vec3& centre) {
+    vec3 lo(1e30f);
+    vec3 hi(-1e30f);
+    bool any = false;
+    auto visit = [&](auto&& self, GameObject& o) -> void {
+        if (!o.active_in_hierarchy()) {
+            return;
+        }
+        for (T* c : o.get_components<T>()) {
+            if (c->enabled()) {
+                auto [a, b] = bounds_of(*c);
+                lo = glm::min(lo, a);
+                hi = glm::max(hi, b);
+                any = true;
+            }
+        }
+        for (GameObject* child : o.children()) {
+            self(self, *child);
+        }
+    };
+    visit(visit, target);
+    centre = (lo + hi) * 0.5f;
+    return any;
+}
+
+AimPoint aim_point(GameObject& target) {
+    AimPoint a;
+    if (bounds_centre<Collider>(
+            target, [](const Collider& c) { return c.bounds(); }, a.point)) {
+        a.from = "the centre of its colliders";
+    } else if (bounds_centre<MeshRenderer>(
+                   target, [](const MeshRenderer& m) { return m.bounds(); }, a.point)) {
+        a.from = "the centre of its meshes";
+    } else {
+        a.point = target.transform().position();
+    }
+    return a;
+}
+
 float wrap180(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
     return (a < 0 ? a + 360.0f : a) - 180.0f;
@@ -125,6 +182,8 @@ struct WalkState {
     size_t next = 1;
     float time_left = 0;
     float since_plan = 0;
+    // The way the stick last pushed, flat.
+    vec3 heading{0.0f};
     // Arrived: the stick is let go and one frame runs so everything sees it.
     bool arrived = false;
 };
@@ -155,6 +214,37 @@ bool plan_walk(const Navigation& nav, WalkState& s, std::string& err) {
     return true;
 }
 
+// How far ahead of the player's centre a solid counts as in the way.
+constexpr float kBlockReach = 1.0f;
+
+// The nearest solid ahead of the player, low, middle and high on its capsule,
+// as "blocked by PATH (TAG) 0.40 m ahead"; empty when the way looks clear.
+std::string blocked_text(World& world, const GameObject& player, vec3 heading) {
+    PhysicsWorld* physics = world.system<PhysicsWorld>();
+    if (!physics || heading == vec3(0.0f)) {
+        return {};
+    }
+    float bottom = 0;
+    float height = 1.8f;
+    if (const auto* capsule = player.get_component<CharacterController>()) {
+        bottom = capsule->center.y - capsule->height * 0.5f;
+        height = capsule->height;
+    }
+    std::optional<RaycastHit> nearest;
+    for (float f : {0.2f, 0.5f, 0.85f}) {
+        vec3 from = player.transform().position() + vec3(0, bottom + height * f, 0);
+        auto hit = physics->raycast(from, heading, kBlockReach, Layers::default_ray_mask(), false);
+        if (hit && hit->collider && (!nearest || hit->distance < nearest->distance)) {
+            nearest = hit;
+        }
+    }
+    if (!nearest) {
+        return {};
+    }
+    const GameObject& o = nearest->collider->game_object();
+    return "blocked by " + o.path() + " (" + o.tag() + ") " + metres(nearest->distance) + " ahead";
+}
+
 bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& driver, const ScriptCommand& c,
                float dt) {
     auto finish = [&](const std::string& failure) {
@@ -181,7 +271,9 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     }
     s.time_left -= dt;
     if (s.time_left < 0) {
-        return finish("walkto: did not reach " + target->path() + " in time (" + metres(to_target) + " away)");
+        std::string blocked = blocked_text(driver.world(), *player, s.heading);
+        return finish("walkto: did not reach " + target->path() + " in time (" + metres(to_target) + " away" +
+                      (blocked.empty() ? "" : ", " + blocked) + ")");
     }
     s.since_plan += dt;
     if (s.since_plan >= kReplanSeconds) {
@@ -201,6 +293,7 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
         dir.y = 0;
     }
     dir = math::normalize_or_zero(dir);
+    s.heading = dir;
     // The stick moves the player in its own frame: forward is up, right is right.
     vec3 fwd = player->transform().forward();
     vec3 right = player->transform().right();
@@ -304,6 +397,41 @@ void add_input_commands(ScriptDriver& driver) {
                                    };
                                }});
 
+    // A key down for one frame and up on the next, as the keyboard brings it.
+    driver.add_command("press", {[](const ScriptCommand& c) {
+                                     if (c.args.size() != 1 || c.args[0].quoted) {
+                                         return std::string("usage: press KEY");
+                                     }
+                                     if (!key_from_name(c.args[0].text)) {
+                                         std::string known;
+                                         for (int k = 0; k < int(Key::Count); ++k) {
+                                             known += std::string(k ? ", " : "") + to_string(Key(k));
+                                         }
+                                         return "unknown key '" + c.args[0].text + "' (" + known + ")";
+                                     }
+                                     return std::string();
+                                 },
+                                 [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                     Input* input = input_of(d, c);
+                                     if (!input) {
+                                         return {};
+                                     }
+                                     const Key key = *key_from_name(c.args[0].text);
+                                     input->key_event(key, true);
+                                     auto step = std::make_shared<int>(0);
+                                     return [input, key, step](float) {
+                                         switch ((*step)++) {
+                                             case 0:
+                                                 return false;  // the frame it is down
+                                             case 1:
+                                                 input->key_event(key, false);
+                                                 return false;
+                                             default:
+                                                 return true;
+                                         }
+                                     };
+                                 }});
+
     // Look drags, frame by frame, until the main camera faces the target's centre.
     driver.add_command(
         "aim",
@@ -343,7 +471,9 @@ void add_input_commands(ScriptDriver& driver) {
                  if (!cam || !target) {
                      return finish("aim: the camera or the target went away");
                  }
-                 vec3 to = target->transform().position() - cam->transform().position();
+                 // Again each frame: a door may be swinging.
+                 const AimPoint aimed = aim_point(*target);
+                 vec3 to = aimed.point - cam->transform().position();
                  if (glm::length(to) < 1e-4f) {
                      return finish({});
                  }
@@ -369,8 +499,9 @@ void add_input_commands(ScriptDriver& driver) {
                      return finish({});
                  }
                  if (++s->frames > kAimMaxFrames) {
-                     return finish("aim: the view did not turn onto " + target->path() + " within " +
-                                   std::to_string(kAimMaxFrames) + " frames");
+                     return finish("aim: the view did not turn onto " + target->path() + " (aimed at " + aimed.from +
+                                   ", " + point_text(aimed.point) + ") within " + std::to_string(kAimMaxFrames) +
+                                   " frames");
                  }
                  if (s->finger < 0) {
                      s->position = look_start(*world, *input);

@@ -15,7 +15,7 @@ protected:
     void on_frame() override { ++ticks; }
 };
 BOOST_DESCRIBE_STRUCT(Ticker, (Component), (ticks))
-ERRAND_REGISTER_COMPONENT(Ticker)
+ERRAND_REGISTER_LOCAL_COMPONENT(Ticker)
 
 class Waiter : public Component {
 public:
@@ -31,7 +31,7 @@ protected:
     void on_start() override { start_sequence(Loop()); }
 };
 BOOST_DESCRIBE_STRUCT(Waiter, (Component), (wakes))
-ERRAND_REGISTER_COMPONENT(Waiter)
+ERRAND_REGISTER_LOCAL_COMPONENT(Waiter)
 
 void fill(Scene& scene, int objects, int per_object) {
     for (int i = 0; i < objects; ++i) {
@@ -96,7 +96,7 @@ protected:
     }
 };
 BOOST_DESCRIBE_STRUCT(EveryFrame, (Component), (steps))
-ERRAND_REGISTER_COMPONENT(EveryFrame)
+ERRAND_REGISTER_LOCAL_COMPONENT(EveryFrame)
 
 // Heap allocations per frame once the world has settled (target 0).
 void BM_SteadyStateAllocations(benchmark::State& state) {

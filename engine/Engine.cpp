@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/nav/Navigation.h"
@@ -20,6 +21,7 @@ std::string content_dir_of(const EngineOptions& options) {
 }
 
 void install_engine_systems(World& world, const EngineOptions& options) {
+    register_engine_components();
     world.random().seed(options.seed);
 
     auto& content = world.add_system(std::make_unique<Content>(content_dir_of(options)));
@@ -62,8 +64,7 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     world.add_system(std::make_unique<Preferences>(options.prefs_file));
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
-    // Headless runs are replays: the same seed and script give the same frames anywhere.
-    scenes.set_fixed_frame_loads(options.headless);
+    scenes.set_wait_for_parsing(options.headless);
     if (!scenes.load_catalogue(err)) {
         Log::error(err);
     }

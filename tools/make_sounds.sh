@@ -76,4 +76,43 @@ sox -R -n -r 22050 -c 1 "$tmp/chirp.wav" synth 0.09 square 2100 fade q 0.005 0.0
 sox -R -n -r 22050 -c 1 "$tmp/gap.wav" trim 0 0.16
 sox -R "$tmp/chirp.wav" "$tmp/gap.wav" "$tmp/chirp.wav" -C 0 "$out/car_chirp.ogg"
 
+# The basement intro. Ambience loops: a damp room with drips, and the boiler's
+# low roar; lengths hold whole periods of their hums.
+sox -R -n -r 22050 -c 1 "$tmp/damp.wav" synth 6 brownnoise gain -6 lowpass 300 tremolo 0.25 30 gain -10
+sox -R -n -r 22050 -c 1 "$tmp/drip.wav" synth 0.06 sine 1400-700 fade q 0.002 0.06 0.05 gain -14
+sox -R -n -r 22050 -c 1 "$tmp/gap1.wav" trim 0 1.37
+sox -R -n -r 22050 -c 1 "$tmp/gap2.wav" trim 0 2.11
+sox -R "$tmp/gap1.wav" "$tmp/drip.wav" "$tmp/gap2.wav" "$tmp/drip.wav" "$tmp/gap1.wav" "$tmp/drip.wav" \
+    "$tmp/drips.wav" pad 0 0.89
+sox -R -m "$tmp/damp.wav" "$tmp/drips.wav" -C 0 "$out/basement_damp.ogg" trim 0 6
+sox -R -n -r 22050 -c 1 "$tmp/b1.wav" synth 4 sine 40 gain -8
+sox -R -n -r 22050 -c 1 "$tmp/b2.wav" synth 4 brownnoise lowpass 250 tremolo 2 20 gain -14
+sox -R -m "$tmp/b1.wav" "$tmp/b2.wav" -C 0 "$out/boiler_roar.ogg" gain -2
+# The newspaper: a dry rustle of paper.
+make newspaper_rustle synth 0.6 pinknoise highpass 1800 lowpass 8000 tremolo 31 80 fade q 0.02 0.6 0.3 gain -6
+# Metal: a clang on the cell door, and the metal door slamming down flat.
+sox -R -n -r 22050 -c 1 "$tmp/ring.wav" synth 0.7 sine 310 sine 467 fade q 0.001 0.7 0.65 gain -8
+sox -R -n -r 22050 -c 1 "$tmp/bang.wav" synth 0.7 whitenoise lowpass 2500 fade q 0.001 0.7 0.6 gain -10
+sox -R -m "$tmp/ring.wav" "$tmp/bang.wav" -C 0 "$out/cell_door_hit.ogg"
+sox -R -n -r 22050 -c 1 "$tmp/slam.wav" synth 1.4 sine 70-35 fade q 0.001 1.4 1.3 gain -2
+sox -R -n -r 22050 -c 1 "$tmp/rattle.wav" synth 1.4 sine 190 sine 283 tremolo 17 60 fade q 0.001 1.4 1.2 gain -14
+sox -R -m "$tmp/slam.wav" "$tmp/rattle.wav" "$tmp/bang.wav" -C 0 "$out/metal_door_fall.ogg"
+# The elevator: a chime with its doors, the ride's hum and drag, screeches,
+# booms and the crash.
+make elevator_chime synth 0.9 sine 880 sine 1320 fade q 0.005 0.9 0.8 gain -12
+make elevator_ascend synth 14 sawtooth 45-60 gain -6 lowpass 400 tremolo 0.7 20 fade q 1 14 0.5 gain -8
+make elevator_drag synth 10 brownnoise lowpass 900 tremolo 13 70 fade q 0.3 10 0.5 gain -6
+make elevator_screech_fast synth 2.5 sawtooth 2400-3100 gain -6 lowpass 5000 tremolo 7 60 fade q 0.05 2.5 0.8 gain -14
+make elevator_screech_slow synth 3 sawtooth 1900-1500 gain -6 lowpass 4000 tremolo 3 60 fade q 0.2 3 1 gain -14
+make elevator_screech synth 2.5 sawtooth 2800-2200 gain -6 lowpass 5000 tremolo 5 50 fade q 0.05 2.5 0.8 gain -14
+make elevator_screech2 synth 2 square 1700-2600 gain -6 lowpass 4500 tremolo 9 70 fade q 0.05 2 0.7 gain -18
+make elevator_boom synth 2.5 sine 60-25 fade q 0.005 2.5 2.2 gain -1
+sox -R -n -r 22050 -c 1 "$tmp/deep.wav" synth 3.5 sine 45-20 fade q 0.005 3.5 3 gain -1
+sox -R -n -r 22050 -c 1 "$tmp/air.wav" synth 3.5 brownnoise lowpass 600 fade q 0.005 3.5 3 gain -8
+sox -R -m "$tmp/deep.wav" "$tmp/air.wav" -C 0 "$out/elevator_boom_big.ogg"
+sox -R -n -r 22050 -c 1 "$tmp/smash.wav" synth 3 whitenoise lowpass 3500 fade q 0.001 3 2.6 gain -4
+sox -R -n -r 22050 -c 1 "$tmp/metal.wav" synth 3 sine 240 sine 377 sine 511 tremolo 23 50 fade q 0.001 3 2.5 gain -12
+sox -R -m "$tmp/smash.wav" "$tmp/metal.wav" "$tmp/slam.wav" -C 0 "$out/elevator_crash.ogg"
+make elevator_crash_debris synth 3.5 brownnoise lowpass 1500 tremolo 11 80 fade q 0.3 3.5 2.5 gain -6
+
 ls -l "$out"

@@ -14,6 +14,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/JsonFile.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -42,6 +45,25 @@ bool sound_output_present() {
         return fs::exists(fs::path(run) / "pulse" / "native", ec) || fs::exists(fs::path(run) / "pipewire-0", ec);
     }
     return false;
+}
+
+// A clip's name as the captions file keys it: without its file ending.
+std::string_view caption_key(std::string_view clip) {
+    for (std::string_view ending : {".ogg", ".wav"}) {
+        if (clip.size() > ending.size() && clip.substr(clip.size() - ending.size()) == ending) {
+            return clip.substr(0, clip.size() - ending.size());
+        }
+    }
+    return clip;
+}
+
+bool source_playing(uint32_t source) {
+    if (!source) {
+        return false;
+    }
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
 }
 
 }  // namespace
@@ -114,6 +136,7 @@ Audio::Audio(bool headless, std::string content_dir)
             ok = impl_->open_loopback();
         }
     }
+    load_captions();
     if (ok) {
         alcMakeContextCurrent(impl_->context);
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -266,6 +289,91 @@ void Audio::apply(const AudioSource& owner, uint32_t source, float volume_scale)
     alSourcefv(source, AL_POSITION, pos);
 }
 
+void Audio::load_captions() {
+    const std::string path = content_dir_ + "/sounds/captions.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return;
+    }
+    nlohmann::json doc;
+    std::string err;
+    if (!json_file::load(path, doc, err)) {
+        Log::error("audio: captions: " + err);
+        return;
+    }
+    if (!doc.is_object()) {
+        Log::error("audio: " + path + ": expected an object of clip names, found " + json_file::kind_of(doc));
+        return;
+    }
+    // One bad entry is reported and skipped; the others still caption their sounds.
+    for (const auto& [clip, entry] : doc.items()) {
+        SoundCaption caption;
+        long long priority = 0;
+        if (entry.is_string()) {
+            caption.text = entry.get<std::string>();
+        } else if (entry.is_object() && entry.contains("text") && entry["text"].is_string() &&
+                   (!entry.contains("priority") || json_file::to_int(entry["priority"], priority))) {
+            caption.text = entry["text"].get<std::string>();
+            caption.priority = int(std::clamp(priority, -1000LL, 1000LL));
+        } else {
+            Log::error("audio: " + path + ": " + clip +
+                       ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
+            continue;
+        }
+        if (!caption.text.empty()) {
+            captions_.emplace(std::string(caption_key(clip)), std::move(caption));
+        }
+    }
+}
+
+const SoundCaption* Audio::caption(std::string_view clip) const {
+    auto it = captions_.find(caption_key(clip));
+    return it == captions_.end() ? nullptr : &it->second;
+}
+
+void Audio::add_heard(std::vector<HeardSound>& out, const AudioSource& owner, const SoundCaption* caption,
+                      float volume_scale) const {
+    float volume = std::isfinite(owner.volume) ? owner.volume : 0.0f;
+    if (!caption || volume * volume_scale <= 0.001f) {
+        return;
+    }
+    HeardSound heard;
+    heard.caption = caption;
+    heard.spatial = owner.spatial;
+    if (owner.spatial) {
+        // Until a camera is found the listener is where OpenAL starts it: at
+        // the origin, looking ahead.
+        const GameObject* ear = listener_.get();
+        vec3 offset = owner.transform().position() - (ear ? ear->transform().position() : vec3(0.0f));
+        heard.distance = glm::length(offset);
+        if (heard.distance > std::max(owner.min_distance, owner.max_distance)) {
+            return;
+        }
+        if (heard.distance > 1e-4f) {
+            vec3 d = offset / heard.distance;
+            heard.direction = ear ? ear->transform().inverse_transform_direction(d) : d;
+        }
+    }
+    out.push_back(heard);
+}
+
+void Audio::heard_sounds(std::vector<HeardSound>& out) const {
+    out.clear();
+    if (!available() || captions_.empty()) {
+        return;
+    }
+    for (const AudioSource* s : sources_) {
+        if (source_playing(s->al_source())) {
+            add_heard(out, *s, caption(s->clip.name), 1.0f);
+        }
+    }
+    for (const OneShot& o : one_shots_) {
+        if (o.owner && source_playing(o.source)) {
+            add_heard(out, *o.owner, o.caption, o.volume_scale);
+        }
+    }
+}
+
 void Audio::play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume_scale) {
     if (!available()) {
         return;
@@ -294,6 +402,7 @@ void Audio::play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip
     }
     slot->owner = &owner;
     slot->volume_scale = volume_scale;
+    slot->caption = clip ? caption(clip->name) : nullptr;
     if (!bind(slot->source, clip, owner.spatial)) {
         return;
     }

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -11,6 +12,23 @@
 
 class AudioSource;
 class GameObject;
+
+// What a clip says to a player who cannot hear it ("[heavy footsteps]"), from
+// content/sounds/captions.json. A higher priority wins a place on screen.
+struct SoundCaption {
+    std::string text;
+    int priority = 0;
+};
+
+// A captioned sound playing and audible at the listener this frame.
+struct HeardSound {
+    const SoundCaption* caption = nullptr;
+    bool spatial = false;
+    // Towards the source in the listener's frame (+X right, +Z ahead), unit
+    // length; zero for a 2D source or one at the listener.
+    vec3 direction{0.0f};
+    float distance = 0;
+};
 
 // OpenAL Soft: the device, the listener, the master volume and the clip cache.
 // A windowed run opens the sound card; headless runs (and machines with no
@@ -37,6 +55,13 @@ public:
     // A clip by name, from content/sounds (".ogg" or ".wav" may be left out).
     // Null, with one error line per name, when it cannot be read.
     std::shared_ptr<AudioClip> clip(const Asset<AudioClip>& asset);
+
+    // The caption of a clip (by the name its asset gives), or null.
+    const SoundCaption* caption(std::string_view clip) const;
+    // Replaces out with the captioned sounds that play and reach the listener:
+    // a volume above zero, and a spatial source no farther than its range. The
+    // master volume is left out on purpose: captions serve a muted game too.
+    void heard_sounds(std::vector<HeardSound>& out) const;
 
     // Advances loopback playback by seconds (the frame does this itself).
     void advance(float seconds);
@@ -67,14 +92,19 @@ private:
         uint32_t source = 0;
         const AudioSource* owner = nullptr;
         float volume_scale = 1;
+        const SoundCaption* caption = nullptr;
     };
 
     void update_listener(World& world);
+    void load_captions();
+    void add_heard(std::vector<HeardSound>& out, const AudioSource& owner, const SoundCaption* caption,
+                   float volume_scale) const;
 
     std::unique_ptr<Impl> impl_;
     std::string content_dir_;
     float master_volume_ = 1;
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    std::map<std::string, SoundCaption, std::less<>> captions_;
     // Clips with buffers, kept until the device closes so buffers are freed first.
     std::vector<std::shared_ptr<AudioClip>> buffered_;
     std::vector<AudioSource*> sources_;

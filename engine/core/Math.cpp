@@ -78,4 +78,16 @@ vec3 move_towards(vec3 current, vec3 target, float max_delta) {
     return current + delta / distance * max_delta;
 }
 
+std::pair<vec3, vec3> transform_bounds(const glm::mat4& m, vec3 lo, vec3 hi) {
+    vec3 out_lo(1e30f);
+    vec3 out_hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        vec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        p = vec3(m * vec4(p, 1));
+        out_lo = glm::min(out_lo, p);
+        out_hi = glm::max(out_hi, p);
+    }
+    return {out_lo, out_hi};
+}
+
 }  // namespace math

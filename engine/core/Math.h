@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -41,5 +43,8 @@ float wrap_degrees(float degrees);
 // Steps current toward target by at most max_delta, landing exactly on it.
 float move_towards(float current, float target, float max_delta);
 vec3 move_towards(vec3 current, vec3 target, float max_delta);
+
+// The axis-aligned bounds (min, max) of the box lo..hi carried by a matrix.
+std::pair<vec3, vec3> transform_bounds(const glm::mat4& m, vec3 lo, vec3 hi);
 
 }  // namespace math

@@ -467,8 +467,22 @@ const ClassInfo& ClassRegistry::add(std::string name) {
     return *raw;
 }
 
-// Registers a component class under its own name; put it in the class's .cpp.
-#define ERRAND_REGISTER_COMPONENT(Class)                                                                          \
+// Registers a component class under its own name; put it in the class's .cpp,
+// at the start of a line: the build lists these lines and calls each one from
+// its library's registration function (register_engine_components() and
+// register_game_components()), so a class is known only once that has run.
+#define ERRAND_REGISTER_COMPONENT(Class)              \
+    void errand_register_##Class();                   \
+    void errand_register_##Class() {                  \
+        ClassRegistry::instance().add<Class>(#Class); \
+    }
+
+// For a class of a test or tool binary, linked directly rather than from a
+// library: registers it as the program starts (it may sit in an unnamed namespace).
+#define ERRAND_REGISTER_LOCAL_COMPONENT(Class)                                                                    \
     namespace {                                                                                                   \
     [[maybe_unused]] const bool errand_registered_##Class = (ClassRegistry::instance().add<Class>(#Class), true); \
     }
+
+// The engine's own components (meshes, colliders, UI ...); install_engine_systems calls it.
+void register_engine_components();

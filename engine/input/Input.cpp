@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include <SDL.h>
@@ -275,7 +276,39 @@ const char* button_of_pad(uint8_t button) {
     }
 }
 
+constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",    "A",     "S", "D", "Up",     "Down",
+                                                                "Left", "Right", "E", "Q", "Escape", "Space"};
+
 }  // namespace
+
+std::optional<Key> key_from_name(std::string_view name) {
+    for (size_t i = 0; i < kKeyNames.size(); ++i) {
+        std::string_view known = kKeyNames[i];
+        if (known.size() == name.size() && std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return Key(i);
+        }
+    }
+    return std::nullopt;
+}
+
+const char* to_string(Key key) {
+    return size_t(key) < kKeyNames.size() ? kKeyNames[size_t(key)] : "?";
+}
+
+void Input::key_event(Key key, bool down) {
+    hold_key(key, down);
+    if (!desktop_bindings_) {
+        return;
+    }
+    if (const char* button = button_of_key(key)) {
+        set_button_bit(button, kHoldKey, down);
+    }
+    if (key == Key::Escape && down) {
+        set_mouse_captured(false);
+    }
+}
 
 void Input::handle_event(const SDL_Event& e) {
     switch (e.type) {
@@ -346,17 +379,7 @@ void Input::handle_event(const SDL_Event& e) {
             if (k < 0) {
                 return;
             }
-            bool down = e.type == SDL_KEYDOWN;
-            hold_key(Key(k), down);
-            if (!desktop_bindings_) {
-                return;
-            }
-            if (const char* button = button_of_key(Key(k))) {
-                set_button_bit(button, kHoldKey, down);
-            }
-            if (Key(k) == Key::Escape && down) {
-                set_mouse_captured(false);
-            }
+            key_event(Key(k), e.type == SDL_KEYDOWN);
             return;
         }
         case SDL_CONTROLLERDEVICEADDED: {

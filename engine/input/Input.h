@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ union SDL_Event;
 
 // The keys the game and the desktop bindings ask about.
 enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Count };
+
+// A key by its name as written here ("E", "Escape", "Space"), in any case.
+std::optional<Key> key_from_name(std::string_view name);
+const char* to_string(Key key);
 
 // Touches, keys and named buttons for one frame. Devices (SDL events), the
 // desktop bindings and the script driver all feed the same queues, and the
@@ -73,6 +78,9 @@ public:
 
     // Devices: feed every SDL event here (the window's event handler).
     void handle_event(const SDL_Event& event);
+    // A key going down or up, as a keyboard event brings it (key repeats left
+    // out): the key itself and its desktop binding. The script's `press` uses it.
+    void key_event(Key key, bool down);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();
     // On by default; off leaves only touches, the mouse touch and the script.

@@ -1192,15 +1192,7 @@ std::pair<vec3, vec3> PhysicsWorld::collider_bounds(const Collider& collider) {
         return {glm::min(c - tip, c + tip) - vec3(r), glm::max(c - tip, c + tip) + vec3(r)};
     }
     auto [lo, hi] = collider_geometry::local_bounds(s);
-    vec3 out_lo(1e30f), out_hi(-1e30f);
-    const glm::mat4& m = t.local_to_world();
-    for (int i = 0; i < 8; ++i) {
-        vec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        p = vec3(m * vec4(p, 1));
-        out_lo = glm::min(out_lo, p);
-        out_hi = glm::max(out_hi, p);
-    }
-    return {out_lo, out_hi};
+    return math::transform_bounds(t.local_to_world(), lo, hi);
 }
 
 void PhysicsWorld::add_collider(Collider& collider) {

@@ -25,6 +25,9 @@ public:
     // Unlit surfaces show colour, texture and emissive as they are (fog still applies).
     bool unlit = false;
 
+    // World bounds (min, max) of the mesh as drawn.
+    std::pair<vec3, vec3> bounds() const;
+
 protected:
     void on_activate() override;
     void on_deactivate() override;

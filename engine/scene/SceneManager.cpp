@@ -322,14 +322,14 @@ void SceneManager::frame_begin(World&) {
     if (!any) {
         return;
     }
+    if (wait_for_parsing_) {
+        finish_parsing();
+    }
     // A copy: completion and failure change the list.
     loads_scratch_ = loads_;
     for (const auto& l : loads_scratch_) {
-        // A fixed-frame run takes the worker's result in the first frame after
-        // the request, waiting for it if need be, so the frame a load completes
-        // in is the same on a fast machine and a slow one.
         if (l->state_ == SceneLoad::State::Parsing &&
-            (fixed_frame_loads_ || l->parsing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+            l->parsing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             complete_parse(*l);
             if (!l->errors_.empty()) {
                 fail(l, l->errors_);
@@ -337,10 +337,10 @@ void SceneManager::frame_begin(World&) {
             }
         }
         // A window run lets the systems finish their part for the scene off the
-        // frame (its navigation mesh) before it wakes; a fixed-frame run wakes
-        // it now and the systems wait for their part at the wake.
+        // frame (its navigation mesh) before it wakes; a headless run wakes it
+        // now and the systems wait for their part at the wake.
         if (l->state_ == SceneLoad::State::Built && l->allow_ &&
-            (fixed_frame_loads_ || world_.scene_prepared(*l->built_))) {
+            (wait_for_parsing_ || world_.scene_prepared(*l->built_))) {
             request_activation(l);
         }
     }

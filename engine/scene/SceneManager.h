@@ -114,11 +114,14 @@ public:
     std::vector<std::string> held_back() const;
     // Waits for every worker thread to finish parsing (tests, benchmarks).
     void finish_parsing();
-
-    // Headless runs: a background load completes at a frame count that does
-    // not depend on how fast the machine is (see frame_begin).
-    void set_fixed_frame_loads(bool fixed) { fixed_frame_loads_ = fixed; }
-    bool fixed_frame_loads() const { return fixed_frame_loads_; }
+    // Headless runs step a fixed frame time as fast as the machine allows, so
+    // a background parse would end after a number of frames that depends on
+    // the machine's load. With this set, the next frame start waits for it:
+    // a background load is built one frame after its request, every run, and
+    // wakes at that frame's end without waiting for the systems' work for it
+    // (they finish it at the wake). Without it (a window run) the wake waits
+    // until every system is prepared, so that work never stalls a frame.
+    void set_wait_for_parsing(bool wait) { wait_for_parsing_ = wait; }
 
     void frame_begin(World&) override;
 
@@ -133,9 +136,9 @@ private:
     void forget(const std::shared_ptr<SceneLoad>& load);
 
     World& world_;
+    bool wait_for_parsing_ = false;
     SceneCatalogue catalogue_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     std::vector<std::shared_ptr<SceneLoad>> loads_scratch_;
     std::vector<std::string> last_errors_;
-    bool fixed_frame_loads_ = false;
 };

@@ -28,9 +28,6 @@ public:
     void pointer_down(int finger_id, vec2 position, vec2 rect_min, vec2 rect_max) override;
     void pointer_up(int finger_id, bool inside, bool cancelled) override;
 
-protected:
-    void on_deactivate() override { finger_ = -1; }
-
 private:
     std::vector<std::function<void()>> listeners_;
     int finger_ = -1;

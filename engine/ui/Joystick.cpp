@@ -46,8 +46,8 @@ void Joystick::set_axes(vec2 raw) {
 }
 
 void Joystick::on_deactivate() {
-    finger_ = -1;
-    finger_axes_ = vec2(0.0f);
+    // The finger is kept: switched back on within the frame, the stick steers
+    // on; still off at the next frame, the UI system lifts the finger.
     horizontal = 0;
     vertical = 0;
 }

@@ -32,9 +32,6 @@ public:
     void pointer_move(int finger_id, vec2 position, vec2 rect_min, vec2 rect_max) override;
     void pointer_up(int finger_id, bool inside, bool cancelled) override;
 
-protected:
-    void on_deactivate() override { finger_ = -1; }
-
 private:
     void set_from_x(float x, vec2 rect_min, vec2 rect_max);
 

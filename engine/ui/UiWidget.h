@@ -4,7 +4,9 @@
 
 // A UI element that takes touches (button, slider, joystick). The UI system
 // hands it the touches that began on it, in screen pixels (origin bottom-left),
-// along with its rect at that moment.
+// along with its rect at that moment. A widget keeps a finger through its own
+// deactivation: the game may switch it off and on within one frame, and a
+// widget still gone at the next frame has the finger cancelled by the system.
 class UiWidget : public Component {
 public:
     // Engine use, from the UI system.

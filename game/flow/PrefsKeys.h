@@ -5,15 +5,16 @@
 class Preferences;
 
 // Every key the game keeps in the preferences store, in one table. A key that
-// was never written reads 0. Float keys hold whole numbers and are compared
-// for exact equality. docs/preferences.md lists who writes and reads each key.
+// was never written reads 0 from the store; the settings are read through
+// setting(), which gives the key's default instead. Float keys hold whole
+// numbers and are compared for exact equality. docs/preferences.md lists who
+// writes and reads each key.
 enum class PrefType { Int, Float };
 
 struct PrefKey {
     std::string_view name;
     PrefType type = PrefType::Float;
-    // The value a player starts with: what a missing key reads as, except for
-    // the extra settings, whose missing keys read as this default instead.
+    // The value a player starts with, and what setting() reads for a missing key.
     float default_value = 0;
     std::string_view meaning;
 };
@@ -39,9 +40,10 @@ inline constexpr std::array<PrefKey, 11> LevelUnlock{{
     {"LevelUnlock11", PrefType::Float, 0, "11 once stage 11 is unlocked (read by nothing)"},
 }};
 inline constexpr int kStageCount = int(LevelUnlock.size());
-// Look sensitivity; the settings defaults write 10.
+// Look sensitivity; the settings defaults write 10, and a scene started
+// before they ran looks at 10 too.
 inline constexpr PrefKey CameraSensitivity{"CameraSensitivity", PrefType::Float, 10, "look sensitivity"};
-// Master volume 0..1; the settings defaults write 1.
+// Master volume 0..1; the settings defaults write 1 (heard before they ran too).
 inline constexpr PrefKey GameAudio{"GameAudio", PrefType::Float, 1, "master volume, 0 to 1"};
 // 1 once the first-launch defaults have been settled.
 inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, "1 once the defaults are settled"};
@@ -52,15 +54,17 @@ inline constexpr PrefKey InvertLook{"InvertLook", PrefType::Float, 0, "1 inverts
 inline constexpr PrefKey HeadBob{"HeadBob", PrefType::Float, 1, "1 bobs the head while walking, 0 keeps it still"};
 inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
                                      "the camera's vertical field of view, degrees"};
+// 1 shows captions for the game's sounds.
+inline constexpr PrefKey Captions{"Captions", PrefType::Int, 0, "1 shows captions for sounds"};
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 19> kAll{{
+inline constexpr std::array<PrefKey, 20> kAll{{
     FirstScenePlayed, SavedScene,     LevelUnlock[0],  LevelUnlock[1],    LevelUnlock[2],
     LevelUnlock[3],   LevelUnlock[4], LevelUnlock[5],  LevelUnlock[6],    LevelUnlock[7],
     LevelUnlock[8],   LevelUnlock[9], LevelUnlock[10], CameraSensitivity, GameAudio,
-    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,
+    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,       Captions,
 }};
 
 // The unlock key of stage n, or null outside 1..11.
@@ -70,6 +74,8 @@ inline constexpr const PrefKey* level_unlock(int n) {
 
 }  // namespace prefs_keys
 
-// An extra setting as the game should use it: the stored value, or the key's
-// default while the player has never applied one.
+// A setting as the game should use it: the stored value (a stored 0 stays 0),
+// or the key's default while nothing has written it: a scene opened directly on
+// fresh preferences, before the menu's first-launch defaults, looks and sounds
+// as after them.
 float setting(const Preferences& prefs, const PrefKey& key);

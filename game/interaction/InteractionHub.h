@@ -1,18 +1,54 @@
 #pragma once
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "game/interaction/InteractionScheme.h"
 
 class Button;
 class CameraController;
-class Collider;
 class Image;
 class ItemPickup;
 class PlayerController;
 class Text;
+
+namespace interaction {
+
+// What a tag row sees of the ray's hit: the collider's object (whose tag chose
+// the row), the object the item lookups use, and the row's own tag.
+struct TagHit {
+    GameObject& object;
+    GameObject& body;
+    std::string_view tag;
+};
+
+// One row of a hub's tag table: what the tag does while the ray rests on it,
+// and what the interaction button does while it is the ObjectID. A hub's whole
+// dispatch is its table; the next tag is one more row.
+template <class Hub>
+struct TagRow {
+    std::string_view tag;
+    // Null: the frame leaves ObjectID, prompt, texts and button as they were.
+    void (Hub::*in_view)(const TagHit&) = nullptr;
+    // Null: the button does nothing for this ObjectID.
+    void (Hub::*on_press)() = nullptr;
+};
+
+template <class Hub>
+const TagRow<Hub>* find_row(std::span<const TagRow<Hub>> rows, std::string_view tag) {
+    for (const TagRow<Hub>& row : rows) {
+        if (row.tag == tag) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace interaction
 
 // The interaction scheme shared by the store's PlayerRaycast and the basement's
 // two interaction classes, on the view camera: the fields they all have, the
@@ -80,7 +116,7 @@ protected:
     // is the hub's own work on each child.
     template <class Also>
     void scan_holder(Also&& also) {
-        if (!ItemSlot) {
+        if (!ItemSlot || ItemSlot->children().empty()) {
             return;
         }
         for (GameObject* child : ItemSlot->children()) {
@@ -90,9 +126,43 @@ protected:
             }
             CurrentlyHoldingItem = pickable;
             also(*child, pickable);
-            interaction::set_active(DropItemButton.get(), pickable);
+        }
+        // Switched once, to the last child's answer: the permanent hand comes
+        // first, and turning the button off and on again for every child would
+        // cost the button a press in progress each frame.
+        interaction::set_active(DropItemButton.get(), CurrentlyHoldingItem);
+    }
+
+    // The ray pass: the hit's tag picks its row, a hit without a row (or no hit)
+    // clears the target, and the holder follows at the end.
+    template <class Hub>
+    void ray_pass(std::span<const interaction::TagRow<Hub>> rows) {
+        const std::optional<RaycastHit> hit = interaction::cast_ray(*this, Distance);
+        GameObject* object = hit && hit->collider ? &hit->collider->game_object() : nullptr;
+        const interaction::TagRow<Hub>* row = object ? interaction::find_row(rows, object->tag()) : nullptr;
+        if (!row) {
+            clear_target();
+        } else if (row->in_view) {
+            (static_cast<Hub&>(*this).*
+             (row->in_view))(interaction::TagHit{*object, *interaction::body_object(*hit), row->tag});
+        }
+        move_holder();
+    }
+    // The interaction button: the row of the current ObjectID acts.
+    template <class Hub>
+    void press(std::span<const interaction::TagRow<Hub>> rows) {
+        const interaction::TagRow<Hub>* row = interaction::find_row(rows, ObjectID);
+        if (row && row->on_press) {
+            (static_cast<Hub&>(*this).*(row->on_press))();
         }
     }
+
+    // Row actions every hub has. In view: the target is shown under its own tag.
+    void show_row(const interaction::TagHit& hit) { show_target(hit.tag); }
+    void pickup_in_view(const interaction::TagHit& hit) { pickup_row(hit.body); }
+    // On a press: latch it for the next ray pass on a matching target.
+    void latch_press() { PressedButton = true; }
+    void latch_pickup() { ItemButton = true; }
 
     // A target in view: ObjectID, the crosshair feedback and the button.
     void show_target(std::string_view object_id);

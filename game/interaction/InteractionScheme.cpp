@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Outline.h"
@@ -120,6 +123,72 @@ void move_holder(GameObject* holder, const Transform* target, float smooth_speed
     const float f = std::clamp(smooth_speed * dt, 0.0f, 1.0f);
     const vec3 from = t.position();
     t.set_position_and_rotation(from + (target->position() - from) * f, target->rotation());
+}
+
+Component* find_component(const Scene& scene, std::string_view class_name) {
+    Component* found = nullptr;
+    scene.visit([&](GameObject& o) {
+        if (found || !o.active_in_hierarchy()) {
+            return;
+        }
+        for (const auto& c : o.components()) {
+            const ClassInfo* info = c->class_info() ? c->class_info() : ClassRegistry::instance().of(*c);
+            if (info && info->name == class_name) {
+                found = c.get();
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+void call(Component* target, std::string_view method) {
+    std::string err;
+    if (target && !call_method(*target, method, nullptr, &err)) {
+        Log::error(err);
+    }
+}
+
+void set_number(Component* target, std::string_view field, float value) {
+    if (!target) {
+        return;
+    }
+    const std::string err = set_field(*target, field, Value(value));
+    if (!err.empty()) {
+        Log::error(err);
+    }
+}
+
+namespace {
+std::optional<Value> read(const Component* target, std::string_view field) {
+    if (!target) {
+        return std::nullopt;
+    }
+    std::string err;
+    auto value = get_field(*target, field, &err);
+    if (!value) {
+        Log::error(err);
+    }
+    return value;
+}
+}  // namespace
+
+bool read_flag(const Component* target, std::string_view field) {
+    const auto value = read(target, field);
+    const bool* flag = value ? std::get_if<bool>(&value->data) : nullptr;
+    return flag && *flag;
+}
+
+GameObject* read_object(const Component* target, std::string_view field) {
+    const auto value = read(target, field);
+    const ObjectHandle* handle = value ? std::get_if<ObjectHandle>(&value->data) : nullptr;
+    return handle ? handle->object : nullptr;
+}
+
+void shake_camera(Component* camera_shake, float duration, float magnitude) {
+    set_number(camera_shake, "shakeDuration", duration);
+    set_number(camera_shake, "shakeMagnitude", magnitude);
+    call(camera_shake, "Shake");
 }
 
 }  // namespace interaction

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 class HingeDoor;
+class Scene;
 class Image;
 class Text;
 
@@ -50,5 +51,22 @@ void door_action(GameObject* holder, HingeDoor& door, bool& latch);
 
 // The item holder follows its target point with a lag and takes its rotation at once.
 void move_holder(GameObject* holder, const Transform* target, float smooth_speed, float dt);
+
+// Another subsystem's component (the breaker, the toilet flush, the camera
+// shake), reached by its class name and its described fields and methods, so
+// that no subsystem folder includes another's headers. A wrong name is a
+// programming error: it writes an error line, and the tests catch it.
+
+// The first active component of the class in the scene, or null.
+Component* find_component(const Scene& scene, std::string_view class_name);
+// Calls a method of no argument; a missing target does nothing.
+void call(Component* target, std::string_view method);
+void set_number(Component* target, std::string_view field, float value);
+// A bool field; false when the target is missing.
+bool read_flag(const Component* target, std::string_view field);
+// An object reference field; null when the target or the object is missing.
+GameObject* read_object(const Component* target, std::string_view field);
+// A camera shake (CameraShake) of the given length and strength; the values stay for its later calls.
+void shake_camera(Component* camera_shake, float duration, float magnitude);
 
 }  // namespace interaction

@@ -23,6 +23,11 @@ void ExtraSettings::ToggleHeadBob() {
     show();
 }
 
+void ExtraSettings::ToggleCaptions() {
+    Captions = !Captions;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -30,6 +35,7 @@ void ExtraSettings::LoadSettings() {
     }
     InvertLook = setting(*prefs, prefs_keys::InvertLook) == 1;
     HeadBob = setting(*prefs, prefs_keys::HeadBob) == 1;
+    Captions = setting(*prefs, prefs_keys::Captions) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -43,6 +49,7 @@ void ExtraSettings::SaveSettings() {
     }
     prefs->set_float(prefs_keys::InvertLook.name, InvertLook ? 1 : 0);
     prefs->set_float(prefs_keys::HeadBob.name, HeadBob ? 1 : 0);
+    prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -57,6 +64,9 @@ void ExtraSettings::show() {
     }
     if (HeadBobText) {
         HeadBobText->text = HeadBob ? "Head bob: On" : "Head bob: Off";
+    }
+    if (CaptionsText) {
+        CaptionsText->text = Captions ? "Captions: On" : "Captions: Off";
     }
 }
 

@@ -3,21 +3,24 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-// The pause menu's further settings: invert look, head bob and field of view.
+// The pause menu's further settings: invert look, head bob, captions and field of view.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
 public:
     Ref<Text> InvertLookText;
     Ref<Text> HeadBobText;
+    Ref<Text> CaptionsText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
+    bool Captions = false;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
+    void ToggleCaptions();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -30,5 +33,5 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, FieldOfViewSlider, FieldOfViewText, InvertLook, HeadBob,
-                       ToggleInvertLook, ToggleHeadBob, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, FieldOfViewSlider, FieldOfViewText, InvertLook,
+                       HeadBob, Captions, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, LoadSettings, SaveSettings))

@@ -14,10 +14,10 @@ ERRAND_REGISTER_COMPONENT(PauseManager)
 void PauseManager::PauseClick() {
     if (auto* prefs = world().system<Preferences>()) {
         if (SensitivitySlider) {
-            SensitivitySlider->set_value(prefs->get_float(prefs_keys::CameraSensitivity.name));
+            SensitivitySlider->set_value(setting(*prefs, prefs_keys::CameraSensitivity));
         }
         if (AudioSlider) {
-            AudioSlider->set_value(prefs->get_float(prefs_keys::GameAudio.name));
+            AudioSlider->set_value(setting(*prefs, prefs_keys::GameAudio));
         }
     }
     if (Extras) {
@@ -66,6 +66,6 @@ void PauseManager::on_frame() {
     auto* prefs = world().system<Preferences>();
     auto* audio = world().system<Audio>();
     if (prefs && audio) {
-        audio->set_master_volume(prefs->get_float(prefs_keys::GameAudio.name));
+        audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
     }
 }

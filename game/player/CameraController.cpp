@@ -26,7 +26,8 @@ void CameraController::on_frame() {
         return;
     }
     const Preferences* prefs = world().system<Preferences>();
-    cameraSensitivity = prefs ? prefs->get_float(prefs_keys::CameraSensitivity.name) : 0.0f;
+    cameraSensitivity =
+        prefs ? setting(*prefs, prefs_keys::CameraSensitivity) : prefs_keys::CameraSensitivity.default_value;
     track_touches();
     if (rightFingerId != -1) {
         Log::debug("Rotating");

@@ -8,7 +8,7 @@ namespace PlayerSettings {
 
 bool invert_look(const World& world) {
     const Preferences* prefs = world.system<Preferences>();
-    return prefs && prefs->get_float(prefs_keys::InvertLook.name) == 1.0f;
+    return prefs && setting(*prefs, prefs_keys::InvertLook) == 1.0f;
 }
 
 bool head_bob(const World& world) {

@@ -6,12 +6,11 @@
 #include "game/interaction/InteractionScheme.h"
 #include "game/puzzles/CloseDoorElec.h"
 #include "game/puzzles/SwitchBreaker.h"
-#include "game/store/PlayerRaycast.h"
 
 using interaction::set_active;
 
 void CheckItemPlate::on_start() {
-    playerraycast = scene().find_component<PlayerRaycast>();
+    playerraycast = interaction::find_component(scene(), "PlayerRaycast");
     switchbreaker = scene().find_component<SwitchBreaker>();
     closeelec = scene().find_component<CloseDoorElec>();
     // The store starts lit.
@@ -24,8 +23,10 @@ void CheckItemPlate::on_start() {
 // is thrown a new lights-out starts every frame. The overlapping sequences all
 // set the same states; the first one gives the timing.
 void CheckItemPlate::on_frame() {
-    const PlayerRaycast* p = playerraycast.get();
-    if (!p || !(p->PlacedTomatoCan && p->PlacedBread && p->PlacedPizza && p->PlacedNoodles)) {
+    using interaction::read_flag;
+    const Component* p = playerraycast.get();
+    if (!(read_flag(p, "PlacedTomatoCan") && read_flag(p, "PlacedBread") && read_flag(p, "PlacedPizza") &&
+          read_flag(p, "PlacedNoodles"))) {
         return;
     }
     Log::debug("Play Lights out Event");

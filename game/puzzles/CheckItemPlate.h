@@ -2,7 +2,6 @@
 #include "engine/core/Component.h"
 
 class CloseDoorElec;
-class PlayerRaycast;
 class SwitchBreaker;
 
 // The counter checker, on the counter's item plate: once all four groceries lie
@@ -10,7 +9,8 @@ class SwitchBreaker;
 // a second apart, the front door is held shut and the flashlight is offered.
 class CheckItemPlate : public Component {
 public:
-    Ref<PlayerRaycast> playerraycast;
+    // The store's interaction hub (PlayerRaycast), whose four placed flags it polls.
+    Ref<AnyComponent> playerraycast;
     bool LightsOutEvent = false;
     // The front door's trigger volume; while it is active the power is on.
     Ref<GameObject> DoorTrigger;

@@ -8,14 +8,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/audio/WCsfx.h"
 #include "game/interaction/ItemPickup.h"
 #include "game/interaction/StaticItem.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
-#include "game/puzzles/CheckItemPlate.h"
-#include "game/puzzles/SwitchBreaker.h"
 #include "game/store/DoorMove.h"
 
 namespace {
@@ -79,16 +76,17 @@ using interaction::set_active;
 
 void PlayerRaycast::on_start() {
     first_run();
-    itemplate = scene().find_component<CheckItemPlate>();
-    switchbreaker = scene().find_component<SwitchBreaker>();
-    wcsfx = scene().find_component<WCsfx>();
+    itemplate = interaction::find_component(scene(), "CheckItemPlate");
+    switchbreaker = interaction::find_component(scene(), "SwitchBreaker");
+    wcsfx = interaction::find_component(scene(), "WCsfx");
 }
 
 void PlayerRaycast::on_frame() {
     scan_holder([this](GameObject&, bool pickable) {
         if (pickable) {
             // The counter is highlighted only while the power is on (the front door still works).
-            if (itemplate && itemplate->DoorTrigger && itemplate->DoorTrigger->active_self()) {
+            const GameObject* door_trigger = interaction::read_object(itemplate.get(), "DoorTrigger");
+            if (door_trigger && door_trigger->active_self()) {
                 interaction::set_outline_width(itemPlacerObj.get(), 4);
             }
             interaction::set_outline_width(Staffkey.get(), 0);
@@ -100,73 +98,79 @@ void PlayerRaycast::on_frame() {
     conversation_frame();
 }
 
-void PlayerRaycast::on_after_frame() {
-    using interaction::body_object;
-    using interaction::set_text;
-    const auto hit = interaction::cast_ray(*this, Distance);
-    GameObject* hit_object = hit && hit->collider ? &hit->collider->game_object() : nullptr;
-    static const std::string kNoTag;
-    const std::string& tag = hit_object ? hit_object->tag() : kNoTag;
+// Tags the ray does not know clear the target, "MainDoorClosed" and
+// "StaticItem" change only the texts, so ObjectID keeps the last target's.
+std::span<const interaction::TagRow<PlayerRaycast>> PlayerRaycast::tags() {
+    using P = PlayerRaycast;
+    static constexpr interaction::TagRow<P> kRows[] = {
+        {"Door", &P::door_in_view, &P::latch_press},
+        {"MoveDoor", &P::panel_in_view, &P::latch_press},
+        {"PickupAble", &P::pickup_in_view, &P::latch_pickup},
+        {"ItemPlacer", &P::counter_in_view, &P::place_groceries},
+        {"MainDoorClosed", &P::closed_door_in_view, nullptr},
+        {"StaticItem", &P::static_item_in_view, nullptr},
+        {"Employee", &P::show_row, &P::open_conversation},
+        {"ShelfFlashLight", &P::show_row, &P::take_flashlight},
+        {"LightSwitchHandle", &P::show_row, &P::throw_breaker},
+        {"WC", &P::show_row, &P::flush_toilet},
+        {"Car", &P::show_row, &P::start_car},
+    };
+    return kRows;
+}
 
-    if (tag == "Door") {
-        door_row<DoorManager>(*hit_object, "Door", PressedButton);
-    } else if (tag == "MoveDoor") {
-        show_target("MoveDoor");
-        if (PressedButton && ObjectID == "MoveDoor") {
-            // A panel without its component keeps the press for the next one.
-            if (auto* panel = hit_object->get_component<DoorMove>()) {
-                panel->MoveDoor();
-                PressedButton = false;
-            }
-        }
-    } else if (tag == "PickupAble") {
-        pickup_row(*body_object(*hit));
-    } else if (tag == "ItemPlacer") {
-        show_target("ItemPlacer");
-        counter_text();
-    } else if (tag == "MainDoorClosed") {
-        // Only the feedback and the text: ObjectID and the button keep the last target's.
-        set_active(CrosshairFeedback.get(), true);
-        set_text(ItemLookatText.get(), "The door is closed due to lack of power");
-    } else if (tag == "StaticItem") {
-        if (auto* item = body_object(*hit)->get_component<StaticItem>()) {
-            set_text(ItemLookatText.get(), item->StaticItemName);
-        }
-    } else if (tag == "Employee" || tag == "ShelfFlashLight" || tag == "LightSwitchHandle" || tag == "WC" ||
-               tag == "Car") {
-        show_target(tag);
-    } else {
-        clear_target();
-    }
+void PlayerRaycast::on_after_frame() {
     // NOTE: The prompt is written only for doors and when nothing is in view, so
     // it keeps "[ Open Door ]" from the last door while other targets pass.
-
-    move_holder();
+    ray_pass(tags());
 }
 
 void PlayerRaycast::InteractButtonClick() {
-    if (ObjectID == "Door" || ObjectID == "MoveDoor") {
-        PressedButton = true;
-    } else if (ObjectID == "PickupAble") {
-        ItemButton = true;
-    } else if (ObjectID == "Car") {
-        set_active(CarAnimation.get(), true);
-    } else if (ObjectID == "ShelfFlashLight") {
-        take_flashlight();
-    } else if (ObjectID == "LightSwitchHandle") {
-        control_lock();
-        if (switchbreaker) {
-            switchbreaker->HandleSwitch();
+    press(tags());
+}
+
+void PlayerRaycast::door_in_view(const interaction::TagHit& hit) {
+    door_row<DoorManager>(hit.object, "Door", PressedButton);
+}
+
+void PlayerRaycast::panel_in_view(const interaction::TagHit& hit) {
+    show_target("MoveDoor");
+    if (PressedButton && ObjectID == "MoveDoor") {
+        // A panel without its component keeps the press for the next one.
+        if (auto* panel = hit.object.get_component<DoorMove>()) {
+            panel->MoveDoor();
+            PressedButton = false;
         }
-    } else if (ObjectID == "WC") {
-        if (wcsfx) {
-            wcsfx->FlushToilet();
-        }
-    } else if (ObjectID == "ItemPlacer") {
-        place_groceries();
-    } else if (ObjectID == "Employee") {
-        open_conversation();
     }
+}
+
+void PlayerRaycast::counter_in_view(const interaction::TagHit&) {
+    show_target("ItemPlacer");
+    counter_text();
+}
+
+void PlayerRaycast::closed_door_in_view(const interaction::TagHit&) {
+    // Only the feedback and the text: ObjectID and the button keep the last target's.
+    set_active(CrosshairFeedback.get(), true);
+    interaction::set_text(ItemLookatText.get(), "The door is closed due to lack of power");
+}
+
+void PlayerRaycast::static_item_in_view(const interaction::TagHit& hit) {
+    if (auto* item = hit.body.get_component<StaticItem>()) {
+        interaction::set_text(ItemLookatText.get(), item->StaticItemName);
+    }
+}
+
+void PlayerRaycast::start_car() {
+    set_active(CarAnimation.get(), true);
+}
+
+void PlayerRaycast::throw_breaker() {
+    control_lock();
+    interaction::call(switchbreaker.get(), "HandleSwitch");
+}
+
+void PlayerRaycast::flush_toilet() {
+    interaction::call(wcsfx.get(), "FlushToilet");
 }
 
 void PlayerRaycast::Drop() {

@@ -4,10 +4,6 @@
 
 #include "game/interaction/InteractionHub.h"
 
-class CheckItemPlate;
-class SwitchBreaker;
-class WCsfx;
-
 // The store's interaction hub, on the view camera. Its per-frame pass scans what
 // the player carries and moves the clerk's conversation along; its after-frame
 // pass casts the interaction ray, names what is in view (ObjectID), sets the
@@ -31,7 +27,8 @@ public:
     bool PlacedBread = false;
     bool PlacedPizza = false;
     bool PlacedNoodles = false;
-    Ref<CheckItemPlate> itemplate;
+    // The counter checker (CheckItemPlate); while its door trigger is active the power is on.
+    Ref<AnyComponent> itemplate;
     Ref<GameObject> Staffkey;
     Ref<GameObject> FlashlightShelfBeam;
     Ref<GameObject> FlashlightPlayer;
@@ -39,9 +36,11 @@ public:
     // The power-failure line has not been triggered yet.
     bool FlashlightDialog = true;
     bool PickedUpFlashlight = false;
-    Ref<SwitchBreaker> switchbreaker;
+    // The breaker (SwitchBreaker), thrown through its HandleSwitch.
+    Ref<AnyComponent> switchbreaker;
     Ref<Text> ObjectiveTxt;
-    Ref<WCsfx> wcsfx;
+    // The toilet flush (WCsfx).
+    Ref<AnyComponent> wcsfx;
     Ref<GameObject> itemPlacerObj;
     Ref<GameObject> CarAnimation;
 
@@ -58,7 +57,19 @@ protected:
     void on_after_frame() override;
 
 private:
+    static std::span<const interaction::TagRow<PlayerRaycast>> tags();
+
     void DropItem(ItemPickup& item);
+
+    // Rows of the tag table.
+    void door_in_view(const interaction::TagHit& hit);
+    void panel_in_view(const interaction::TagHit& hit);
+    void counter_in_view(const interaction::TagHit& hit);
+    void closed_door_in_view(const interaction::TagHit& hit);
+    void static_item_in_view(const interaction::TagHit& hit);
+    void start_car();
+    void throw_breaker();
+    void flush_toilet();
 
     void counter_text();
     void place_groceries();

@@ -20,6 +20,15 @@ struct FixtureWorld {
         install_engine_systems(world, options);
         loaded = world.system<SceneManager>()->load(scene);
     }
+    // Reads the script and plays it to its end, a frame at a time.
+    void play(ScriptDriver& driver, const std::string& script, const std::string& file) {
+        std::vector<std::string> errors;
+        ASSERT_TRUE(driver.parse(script, file, errors)) << errors.front();
+        driver.attach(world);
+        while (driver.before_frame(kDt)) {
+            world.step(kDt);
+        }
+    }
     World world;
     bool loaded = false;
 };
@@ -139,14 +148,9 @@ expect log "scene loaded: Gamma"
 expect Probe.label != "gamma"
 )";
     ScriptDriver driver;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(driver.parse(script, "fixture.script", errors)) << errors.front();
-    driver.attach(world);
     LogCapture log;
     int64_t start = world.time().frame_count;
-    while (driver.before_frame(kDt)) {
-        world.step(kDt);
-    }
+    fixture.play(driver, script, "fixture.script");
     EXPECT_TRUE(driver.finished());
     EXPECT_EQ(driver.failures(), 2);
     EXPECT_EQ(driver.exit_status(), 1);
@@ -156,6 +160,34 @@ expect Probe.label != "gamma"
         log.contains_substring("fixture.script:24: waituntil log \"scene loaded: Gamma\": timed out after 1 s"));
     EXPECT_TRUE(log.contains("fixture.script:28: expect Probe.label != \"gamma\": found \"gamma\""));
     EXPECT_EQ(log.count_level(LogLevel::Error), 2u);
+}
+
+// A float field holds 2.7 as the float nearest to it; the literal is read the
+// same way, so == finds it, and a literal that is a different float does not.
+TEST(ScriptDriverTest, FloatValuesCompareWithNumbersAtFloatPrecision) {
+    FixtureWorld fixture("Alpha");
+    ASSERT_TRUE(fixture.loaded);
+    World& world = fixture.world;
+    world.system<Preferences>()->set_float("CameraSensitivity", 0.3f);
+    world.time().time_scale = 0.1f;
+    const std::string script = R"(set Player#Probe.speed 2.7
+expect Player#Probe.speed == 2.7
+expect Player#Probe.speed <= 2.7
+expect Player#Probe.speed >= 2.7
+expect pref CameraSensitivity == 0.3
+expect time-scale == 0.1
+expect Player#Probe.speed ~= 2.705
+expect Player#Probe.speed != 2.7
+expect Player#Probe.speed == 2.7001
+expect Player#Probe.speed < 2.7
+)";
+    ScriptDriver driver;
+    LogCapture log;
+    fixture.play(driver, script, "float.script");
+    EXPECT_EQ(driver.failures(), 3);
+    EXPECT_TRUE(log.contains("float.script:8: expect Player#Probe.speed != 2.7: found 2.7"));
+    EXPECT_TRUE(log.contains_substring("float.script:9: "));
+    EXPECT_TRUE(log.contains_substring("float.script:10: "));
 }
 
 TEST(ScriptDriverTest, ASetThatCannotBeDoneStopsTheScript) {

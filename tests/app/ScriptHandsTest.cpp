@@ -7,7 +7,11 @@
 #include "app/ScriptHands.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "support/Probe.h"
 #include "support/StickWalker.h"
@@ -115,7 +119,51 @@ TEST(ScriptHandsTest, AimGivesUpWhenTheViewDoesNotTurn) {
     run.world.find("Main Camera")->get_component<TouchLook>()->set_enabled(false);
     LogCapture log;
     EXPECT_EQ(run.play("aim Target\n"), 1);
-    EXPECT_TRUE(log.contains_substring("aim: the view did not turn onto Target within"));
+    EXPECT_TRUE(log.contains_substring(
+        "aim: the view did not turn onto Target (aimed at its position, 5.00, 3.00, 0.00) within 240 frames"));
+}
+
+// A player looks at the middle of what they see: a hinged door's own position
+// is its hinge at the floor, its leaf is what the ray must find.
+TEST(ScriptHandsTest, AimTurnsToTheMiddleOfWhatCanBeSeen) {
+    struct Case {
+        const char* what;
+        bool collider;
+        bool mesh;
+        vec3 expected;
+    };
+    // The hinge at (4, 0, 0); the collider's middle 0.45 along and 1.05 up; the
+    // leaf drawn at (4, 2, 0.5), 1 across.
+    for (const Case& c :
+         {Case{"colliders first", true, true, {4.45f, 1.05f, 0}}, Case{"then meshes", false, true, {4, 2, 0.5f}},
+          Case{"else the position", false, false, {4, 0, 0}}}) {
+        SCOPED_TRACE(c.what);
+        HandsRun run;
+        ASSERT_TRUE(run.loaded);
+        Scene& scene = *run.world.active_scene();
+        GameObject& door = scene.create_object("Door");
+        door.transform().set_position({4, 0, 0});
+        auto& box = door.add_component<BoxCollider>();
+        box.center = {0.45f, 1.05f, 0};
+        box.size = {0.9f, 2.1f, 0.08f};
+        box.set_enabled(c.collider);
+        GameObject& leaf = scene.create_object("Leaf", &door);
+        leaf.transform().set_local_position({0, 2, 0.5f});
+        leaf.add_component<MeshRenderer>().set_enabled(c.mesh);
+        ASSERT_EQ(run.play("aim Door\n"), 0);
+        const Transform& cam = run.world.find("Main Camera")->transform();
+        EXPECT_LT(math::angle_between(cam.forward(), c.expected - cam.position()), 1.5f);
+    }
+}
+
+TEST(ScriptHandsTest, PressPutsAKeyDownForOneFrameAsTheKeyboardDoes) {
+    HandsRun run("Walk");
+    ASSERT_TRUE(run.loaded);
+    // E is the desktop binding of the interaction button.
+    EXPECT_EQ(run.play("press E\nexpect Manager#Probe.count == 1\npress e\nexpect Manager#Probe.count == 2\n"), 0);
+    const Input& input = *run.world.system<Input>();
+    EXPECT_FALSE(input.get_key(Key::E));
+    EXPECT_FALSE(input.get_button(Input::kInteract));
 }
 
 TEST(ScriptHandsTest, WalktoGoesRoundTheWallByTheJoystick) {
@@ -152,8 +200,10 @@ TEST(ScriptHandsTest, OneScriptUsesEveryHand) {
                        "look 40 0\n"
                        "aim Goal\n"
                        "walkto Goal\n"
+                       // The middle of the player's capsule, not its feet (above 19.5).
                        "aim Player\n"
-                       "expect \"Main Camera#TouchLook.pitch\" > 20\n",
+                       "expect \"Main Camera#TouchLook.pitch\" > 14\n"
+                       "expect \"Main Camera#TouchLook.pitch\" < 18\n",
                        3000),
               0)
         << [&] {
@@ -179,16 +229,31 @@ TEST(ScriptHandsTest, WalktoFailsWithoutAPathOrInTime) {
     LogCapture stuck_log;
     EXPECT_EQ(stuck.play("walkto Goal\n", 5000), 1);
     EXPECT_TRUE(stuck_log.contains_substring("walkto: did not reach Goal in time"));
+    EXPECT_FALSE(stuck_log.contains_substring("blocked by"));
+
+    // A closed door across the way: the failure says what stopped the walk.
+    HandsRun blocked("Walk");
+    GameObject& door = blocked.world.active_scene()->create_object("ToiletDoor");
+    door.set_tag("Door");
+    door.transform().set_position({0, 1, -2});
+    door.add_component<BoxCollider>().size = {20, 2, 0.1f};
+    LogCapture blocked_log;
+    EXPECT_EQ(blocked.play("walkto Goal\n", 5000), 1);
+    EXPECT_TRUE(blocked_log.contains_substring("blocked by ToiletDoor (Door) 0."));
+    EXPECT_TRUE(blocked_log.contains_substring(" m ahead)"));
 }
 
 TEST(ScriptHandsTest, ArgumentsAreCheckedWhenTheScriptIsRead) {
     ScriptDriver driver;
     add_input_commands(driver);
     std::vector<std::string> errors;
-    EXPECT_FALSE(driver.parse("joystick 1\nlook a 2\ntap\naim\nwalkto\nwalkto Goal -1\n", "bad.script", errors));
-    ASSERT_EQ(errors.size(), 6u);
+    EXPECT_FALSE(
+        driver.parse("joystick 1\nlook a 2\ntap\naim\nwalkto\nwalkto Goal -1\npress F1\n", "bad.script", errors));
+    ASSERT_EQ(errors.size(), 7u);
     EXPECT_EQ(errors[0].rfind("bad.script:1: joystick: usage: joystick X Y", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1].rfind("bad.script:2: look: usage: look DX DY", 0), 0u) << errors[1];
+    EXPECT_EQ(errors[6],
+              "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space)");
 }
 
 }  // namespace

@@ -18,4 +18,4 @@ void Probe::on_start() {
     }
 }
 
-ERRAND_REGISTER_COMPONENT(Probe)
+ERRAND_REGISTER_LOCAL_COMPONENT(Probe)

@@ -17,4 +17,4 @@ void StickWalker::on_frame() {
     body->move((move - vec3(0, fall_, 0)) * dt);
 }
 
-ERRAND_REGISTER_COMPONENT(StickWalker)
+ERRAND_REGISTER_LOCAL_COMPONENT(StickWalker)

@@ -35,4 +35,4 @@ void TouchLook::on_frame() {
     transform().set_local_euler_angles({pitch, yaw, 0});
 }
 
-ERRAND_REGISTER_COMPONENT(TouchLook)
+ERRAND_REGISTER_LOCAL_COMPONENT(TouchLook)

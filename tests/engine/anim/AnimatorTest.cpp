@@ -23,7 +23,7 @@ public:
     void Bump() { ++bumps; }
 };
 BOOST_DESCRIBE_STRUCT(Keyed, (Component), (flag, amount, count, tint, bumps, Bump))
-ERRAND_REGISTER_COMPONENT(Keyed)
+ERRAND_REGISTER_LOCAL_COMPONENT(Keyed)
 
 constexpr float kDt = 0.25f;
 

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -265,6 +266,34 @@ TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {
     EXPECT_FALSE(s.is_playing());
     EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
     EXPECT_EQ(audio->clip({"../secrets", nullptr}), nullptr);
+}
+
+TEST(AudioCaptionsTest, ABrokenEntryIsReportedAndTheOthersStillCaption) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "errand-captions";
+    fs::create_directories(dir / "sounds");
+    std::ofstream(dir / "sounds" / "captions.json") << R"({
+        "creak": "[a creak]",
+        "boom": {"text": "[a boom]", "priority": 4},
+        "bad_priority": {"text": "[never]", "priority": "high"},
+        "no_text": {"priority": 1},
+        "number": 7
+    })";
+    LogCapture log;
+    Audio audio(true, dir.string());
+    EXPECT_EQ(log.count_level(LogLevel::Error), 3u);
+    EXPECT_TRUE(log.contains_substring("bad_priority"));
+    ASSERT_NE(audio.caption("creak.ogg"), nullptr);
+    EXPECT_EQ(audio.caption("creak")->text, "[a creak]");
+    ASSERT_NE(audio.caption("boom"), nullptr);
+    EXPECT_EQ(audio.caption("boom")->priority, 4);
+    EXPECT_EQ(audio.caption("bad_priority"), nullptr);
+
+    std::ofstream(dir / "sounds" / "captions.json") << "{ broken";
+    LogCapture syntax;
+    Audio unreadable(true, dir.string());
+    EXPECT_EQ(syntax.count_level(LogLevel::Error), 1u);
+    EXPECT_TRUE(syntax.contains_substring("captions.json:1:"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
     void on_physics_step() override { g_events.push_back(label + ":physics"); }
 };
 BOOST_DESCRIBE_STRUCT(Recorder, (Component), (label, counter, Bump))
-ERRAND_REGISTER_COMPONENT(Recorder)
+ERRAND_REGISTER_LOCAL_COMPONENT(Recorder)
 
 // Adds a Recorder to a fresh object when it first runs.
 class Spawner : public Component {
@@ -46,7 +46,7 @@ private:
     bool spawned_ = false;
 };
 BOOST_DESCRIBE_STRUCT(Spawner, (Component), ())
-ERRAND_REGISTER_COMPONENT(Spawner)
+ERRAND_REGISTER_LOCAL_COMPONENT(Spawner)
 
 Recorder& add_recorder(Scene& scene, const std::string& name, GameObject* parent = nullptr) {
     auto& r = scene.create_object(name, parent).add_component<Recorder>();

@@ -31,7 +31,7 @@ public:
 BOOST_DESCRIBE_STRUCT(Sample, (Component),
                       (flag, count, speed, label, offset, tint, mask, mode, target, anchor, peer, steps, calls,
                        last_arg, Press, Say))
-ERRAND_REGISTER_COMPONENT(Sample)
+ERRAND_REGISTER_LOCAL_COMPONENT(Sample)
 
 TEST(ReflectionTest, FieldsRoundTripThroughValues) {
     World world;

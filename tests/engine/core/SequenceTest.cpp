@@ -44,7 +44,7 @@ public:
     }
 };
 BOOST_DESCRIBE_STRUCT(Stepper, (Component), (gate))
-ERRAND_REGISTER_COMPONENT(Stepper)
+ERRAND_REGISTER_LOCAL_COMPONENT(Stepper)
 
 class SequenceTest : public ::testing::Test {
 protected:

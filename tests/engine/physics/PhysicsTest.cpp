@@ -33,7 +33,7 @@ public:
     Contact last_contact;
 };
 BOOST_DESCRIBE_STRUCT(PhysicsEventLog, (Component), ())
-ERRAND_REGISTER_COMPONENT(PhysicsEventLog)
+ERRAND_REGISTER_LOCAL_COMPONENT(PhysicsEventLog)
 
 class PhysicsTest : public ::testing::Test {
 protected:

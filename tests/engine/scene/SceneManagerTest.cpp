@@ -109,18 +109,6 @@ TEST_F(SceneManagerTest, HeldBackPreloadStaysInMemoryAndALaterLoadReusesIt) {
     EXPECT_EQ(scenes->pending_loads(), 0u);
 }
 
-// A headless run is a replay: a background load is taken in the first frame
-// after the request, however slow the worker, and wakes at that frame's end.
-TEST_F(SceneManagerTest, HeadlessBackgroundLoadCompletesInTheFirstFrameAfterTheRequest) {
-    ASSERT_TRUE(scenes->fixed_frame_loads());
-    ASSERT_TRUE(scenes->load("Alpha"));
-    auto load = scenes->load_async("Beta");
-    EXPECT_FALSE(load->is_done());
-    world.step(kDt);
-    EXPECT_TRUE(load->is_done());
-    EXPECT_EQ(scenes->active_scene_name(), "Beta");
-}
-
 // A system still at work for a loaded scene holds its wake back in a window run.
 class SlowPreparer : public System {
 public:
@@ -132,7 +120,7 @@ public:
 
 TEST_F(SceneManagerTest, WindowRunWakesALoadedSceneOnceEverySystemIsPrepared) {
     auto& preparer = world.add_system(std::make_unique<SlowPreparer>());
-    scenes->set_fixed_frame_loads(false);
+    scenes->set_wait_for_parsing(false);
     ASSERT_TRUE(scenes->load("Alpha"));
     EXPECT_EQ(preparer.built, 1);
     auto load = scenes->load_async("Beta");
@@ -175,6 +163,20 @@ TEST_F(SceneManagerTest, AdditiveAsyncLoadNotifiesWhenActive) {
     // Additive loads leave the active scene as it was.
     EXPECT_EQ(scenes->active_scene_name(), "Gamma");
     EXPECT_NE(world.find_path("Runner"), nullptr);
+}
+
+// A headless run steps frames far faster than real time: a background load
+// that finished whenever its worker thread did would land on a different
+// frame on a loaded machine. It lands on the frame after its request.
+TEST_F(SceneManagerTest, HeadlessBackgroundLoadLandsOnTheNextFrameWhateverThePace) {
+    ASSERT_TRUE(scenes->load("Gamma"));
+    world.step(kDt);
+    auto held = scenes->load_async("Alpha", LoadMode::Single, false);
+    auto load = scenes->load_async("Beta");
+    world.step(kDt);
+    EXPECT_EQ(held->progress(), 0.9f);
+    EXPECT_TRUE(load->is_done());
+    EXPECT_EQ(scenes->active_scene_name(), "Beta");
 }
 
 TEST_F(SceneManagerTest, CompletionIsSkippedWhenItsOwnerIsGone) {

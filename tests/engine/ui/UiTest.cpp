@@ -27,7 +27,7 @@ public:
     void OnClick() { ++clicks; }
 };
 BOOST_DESCRIBE_STRUCT(ClickTarget, (Component), (clicks, OnClick))
-ERRAND_REGISTER_COMPONENT(ClickTarget)
+ERRAND_REGISTER_LOCAL_COMPONENT(ClickTarget)
 
 // Keeps every quad drawn, in screen pixels (y down).
 class RecordingDraw : public Draw2D {
@@ -185,6 +185,42 @@ TEST_F(UiTest, InactiveHiddenOrDisabledButtonsTakeNoClick) {
     EXPECT_EQ(clicks, 0);
     tap({400, 300});
     EXPECT_EQ(clicks, 1);
+}
+
+// Game code may switch a widget off and on again within one frame (a scan
+// over several children, say); a finger on it must not notice. Off at a frame
+// start, the widget has lost the finger for good.
+TEST_F(UiTest, AWidgetKeepsItsFingerThroughAnOffAndOnWithinOneFrame) {
+    GameObject& b = button("Drop", {400, 300});
+    int clicks = 0;
+    b.get_component<Button>()->add_listener([&] { ++clicks; });
+    GameObject& o = element("Joystick", {0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 300}, {1000, 300});
+    auto& stick = o.add_component<Joystick>();
+
+    for (bool back_within_the_frame : {true, false}) {
+        SCOPED_TRACE(back_within_the_frame ? "on again within the frame" : "still off at the next frame");
+        clicks = 0;
+        int press = input->begin_touch({400, 300});
+        int steer = input->begin_touch({1000, 300});
+        world.step(1.0f / 60);
+        input->move_touch(steer, {1150, 300});
+        world.step(1.0f / 60);
+        b.set_active(false);
+        o.set_active(false);
+        if (!back_within_the_frame) {
+            world.step(1.0f / 60);
+        }
+        b.set_active(true);
+        o.set_active(true);
+        world.step(1.0f / 60);
+        EXPECT_EQ(stick.horizontal, back_within_the_frame ? 1.0f : 0.0f);
+        input->end_touch(press);
+        input->end_touch(steer);
+        world.step(1.0f / 60);
+        EXPECT_EQ(clicks, back_within_the_frame ? 1 : 0);
+        EXPECT_FALSE(b.get_component<Button>()->pressed());
+        EXPECT_FALSE(stick.held());
+    }
 }
 
 TEST_F(UiTest, TopmostWidgetTakesTheTouchAndRaycastImagesBlock) {

@@ -138,7 +138,7 @@ private:
     }
 };
 BOOST_DESCRIBE_STRUCT(Timed, (Component), (ticks, called, Call))
-ERRAND_REGISTER_COMPONENT(Timed)
+ERRAND_REGISTER_LOCAL_COMPONENT(Timed)
 
 TEST_F(PauseTest, PauseShowsTheStoredSettingsHidesControlsAndHoldsTimedWork) {
     auto& timed = w.world.active_scene()->create_object("Timed").add_component<Timed>();
@@ -187,6 +187,25 @@ TEST_F(PauseTest, VolumeIsHeardOnlyOnceApplied) {
     EXPECT_FLOAT_EQ(audio->master_volume(), 0.2f);
     EXPECT_FLOAT_EQ(w.prefs->get_float(GameAudio.name), 0.2f);
     EXPECT_EQ(w.prefs->get_float(CameraSensitivity.name), 20.0f);
+}
+
+// A scene opened directly on fresh preferences, before the menu's first-launch
+// defaults ever ran, is heard at full volume; nothing writes the default, and a
+// volume the player set to 0 stays 0.
+TEST_F(PauseTest, AMissingVolumeIsHeardAtItsDefaultAndAStoredZeroStaysZero) {
+    auto* audio = w.world.system<Audio>();
+    ASSERT_NE(audio, nullptr);
+    w.prefs->delete_all();
+    audio->set_master_volume(0.5f);
+    w.world.active_scene()->wake();
+    w.frames(1);
+    EXPECT_FLOAT_EQ(audio->master_volume(), 1.0f);
+    EXPECT_FALSE(w.prefs->has_key(GameAudio.name));
+    EXPECT_FALSE(w.prefs->has_key(CameraSensitivity.name));
+
+    w.prefs->set_float(GameAudio.name, 0);
+    w.frames(1);
+    EXPECT_FLOAT_EQ(audio->master_volume(), 0.0f);
 }
 
 TEST_F(PauseTest, MainMenuRestoresNormalTimeBeforeLoadingTheMenu) {

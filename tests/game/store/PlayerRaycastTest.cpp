@@ -1,6 +1,13 @@
+#include <utility>
+
+#include <SDL.h>
+
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 #include "game/interaction/StaticItem.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/store/DoorMove.h"
@@ -217,38 +224,111 @@ TEST_F(PlayerRaycastTest, HolderFollowsItsTargetByAFractionPerSecond) {
 }  // namespace
 
 // The hub wired into the real player prefab by a scene file: the ray starts
-// inside the player's capsule and the store's ambience area, and looks past both.
-class PlayerPrefabRaycastTest : public GameFixture {};
+// inside the player's capsule and the store's ambience area, and looks past
+// both. Everything is pressed as a player presses it: a finger on the button's
+// screen rectangle, a key, a gamepad button.
+class PlayerPrefabRaycastTest : public GameFixture {
+protected:
+    void load() {
+        ASSERT_TRUE(world.system<SceneManager>()->load_file(ERRAND_TEST_FIXTURES "/store/PlayerAtShelf.scene.json"));
+        frames(10);
+        raycast = world.find_component<PlayerRaycast>();
+        ASSERT_NE(raycast, nullptr);
+    }
+    // A finger down on the middle of the object's screen rectangle, and up on the next frame.
+    void tap(GameObject& button) {
+        vec2 min;
+        vec2 max;
+        ASSERT_TRUE(world.system<UiSystem>()->screen_rect(button, min, max)) << button.path() << " is not shown";
+        Input& input = *world.system<Input>();
+        const int finger = input.begin_touch((min + max) * 0.5f, TouchSource::Screen);
+        frame();
+        input.end_touch(finger);
+        frame();
+    }
+    void press_key(Key key) {
+        world.system<Input>()->key_event(key, true);
+        frame();
+        world.system<Input>()->key_event(key, false);
+        frame();
+    }
+    void press_pad(uint8_t button) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = button;
+        world.system<Input>()->handle_event(e);
+        frame();
+        e.type = SDL_CONTROLLERBUTTONUP;
+        world.system<Input>()->handle_event(e);
+        frame();
+    }
+
+    PlayerRaycast* raycast = nullptr;
+};
 
 TEST_F(PlayerPrefabRaycastTest, SeesPastTheCapsuleAndTheAreaAndCarriesWithTheButtons) {
-    ASSERT_TRUE(world.system<SceneManager>()->load_file(ERRAND_TEST_FIXTURES "/store/PlayerAtShelf.scene.json"));
-    frames(10);
-    auto* raycast = world.find_component<PlayerRaycast>();
-    ASSERT_NE(raycast, nullptr);
+    load();
     ASSERT_TRUE(raycast->playercontroller->characterController->is_grounded());
     EXPECT_EQ(raycast->ObjectID, "PickupAble");
     EXPECT_EQ(raycast->ItemLookatText->text, "Loaf of bread");
     ASSERT_TRUE(raycast->InteractButtonObj->active_self());
 
     GameObject& bread = *world.find_path("Loaf of bread");
-    raycast->InteractButtonObj->get_component<Button>()->click();
-    frames(2);
+    tap(*raycast->InteractButtonObj);
     EXPECT_EQ(bread.parent(), raycast->ItemSlot.get());
+    // The holding scan sees it from the next frame.
+    frame();
     EXPECT_TRUE(raycast->CurrentlyHoldingItem);
     ASSERT_TRUE(raycast->DropItemButton->active_self());
     // The shelf behind the carried item: not pickable, so the prompt clears.
-    frame();
     EXPECT_EQ(raycast->ObjectID, "");
 
-    raycast->DropButton->click();
+    tap(*raycast->DropItemButton);
     EXPECT_EQ(bread.parent(), nullptr);
-    frames(15);
+    frames(13);
     // A quarter second at 2 units per second from the holder, 0.6 ahead of the eye.
     EXPECT_NEAR(bread.transform().position().z, 0.6f + 0.5f, 0.05f);
     frames(60);
     // Then the shelf's front (1.9) stops it.
     EXPECT_GT(bread.transform().position().z, 1.5f);
     EXPECT_LT(bread.transform().position().z, 1.81f);
+}
+
+// The holding scan runs every frame while the finger is down on the drop
+// button; the press must survive it, and the keyboard's and the gamepad's
+// drop reach the same button.
+TEST_F(PlayerPrefabRaycastTest, EveryDropInputDropsTheCarriedItemAndItCanBeTakenAgain) {
+    enum class By { Tap, Key, Pad };
+    const std::pair<By, const char*> cases[] = {
+        {By::Tap, "a tap on the drop button"}, {By::Key, "the Q key"}, {By::Pad, "the gamepad's east button"}};
+    load();
+    GameObject& bread = *world.find_path("Loaf of bread");
+    for (const auto& [by, what] : cases) {
+        SCOPED_TRACE(what);
+        // Back where it lay, in the middle of the view; E takes it.
+        bread.transform().set_position({0, 1.6f, 1.5f});
+        bread.get_component<Rigidbody>()->velocity = vec3(0.0f);
+        frame();
+        ASSERT_EQ(raycast->ObjectID, "PickupAble");
+        press_key(Key::E);
+        ASSERT_EQ(bread.parent(), raycast->ItemSlot.get());
+        ASSERT_TRUE(raycast->DropItemButton->active_self());
+        switch (by) {
+            case By::Tap:
+                tap(*raycast->DropItemButton);
+                break;
+            case By::Key:
+                press_key(Key::Q);
+                break;
+            case By::Pad:
+                press_pad(SDL_CONTROLLER_BUTTON_B);
+                break;
+        }
+        EXPECT_EQ(bread.parent(), nullptr);
+        EXPECT_FALSE(raycast->pickedItem);
+        EXPECT_FALSE(raycast->CurrentlyHoldingItem);
+        EXPECT_FALSE(raycast->DropItemButton->active_self());
+    }
 }
 
 // Rays hit triggers: the front door's sensor volume in front of the closed door

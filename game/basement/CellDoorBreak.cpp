@@ -1,0 +1,44 @@
+#include "game/basement/CellDoorBreak.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Contact.h"
+#include "game/interaction/InteractionScheme.h"
+
+namespace {
+constexpr float kFullHealth = 3;
+}  // namespace
+
+void CellDoorBreak::OpenDoor() {
+    swing().aim_open();
+}
+
+void CellDoorBreak::on_start() {
+    CellDoorHealth = kFullHealth;
+    HingedPart::on_start();
+}
+
+void CellDoorBreak::on_frame() {
+    if (CellDoorHealth == 0 && PlayOpenSound) {
+        Log::debug("CellDoor has broken open");
+        OpenDoor();
+    }
+    HingedPart::on_frame();
+}
+
+void CellDoorBreak::on_contact(const Contact& contact) {
+    if (!contact.collider || !contact.collider->game_object().compare_tag("PickupAble") || !CanDamageDoor ||
+        !(CellDoorHealth > 0)) {
+        return;
+    }
+    CellDoorHealth -= 1;
+    interaction::shake_camera(camerashake.get(), 0.5f, 0.05f);
+    if (CellDoorDamage) {
+        CellDoorDamage->play();
+    }
+    // One window admits one hit.
+    CanDamageDoor = false;
+}
+
+ERRAND_REGISTER_COMPONENT(CellDoorBreak)

@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/audio/AudioSource.h"
+#include "game/mechanisms/HingedPart.h"
+
+// The cell door of the basement intro: it gives way after three hits by thrown
+// items, each landing inside a damage window that a drop opens, and then swings
+// open about the vertical axis, stopping within one step of its open angle.
+class CellDoorBreak : public HingedPart {
+public:
+    // Hits it can still take; 3 when it first runs.
+    float CellDoorHealth = 0;
+    // A hit counts only while set; a counted hit closes it.
+    bool CanDamageDoor = false;
+    // The camera shake (CameraShake), shaken on each counted hit.
+    Ref<AnyComponent> camerashake;
+    // Not played here.
+    Ref<AudioSource> OpenSound;
+    Ref<AudioSource> CellDoorDamage;
+    // While set, a door with no health left is driven open every frame.
+    bool PlayOpenSound = true;
+
+    void OpenDoor();
+
+    CellDoorBreak() : HingedPart(SwingAxis::Y, SwingEnd::StopShort) {}
+
+protected:
+    void on_start() override;
+    void on_frame() override;
+    void on_contact(const Contact& contact) override;
+};
+BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
+                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))

@@ -1,0 +1,144 @@
+#include "game/basement/RaycastBasementIntro.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/Text.h"
+#include "game/basement/CellDoorBreak.h"
+#include "game/basement/DoorFall.h"
+#include "game/basement/ElevatorDoor.h"
+#include "game/interaction/ItemPickup.h"
+#include "game/mechanisms/DoorManager.h"
+#include "game/player/CameraController.h"
+#include "game/player/PlayerController.h"
+
+namespace {
+
+// Closing the newspaper puts the player back at this walking speed.
+constexpr float kWalkingSpeed = 3.0f;
+// Units per second along the thrown item's forward direction.
+constexpr float kThrowPush = 4.0f;
+// Seconds a throw may take to reach the cell door.
+constexpr float kDamageWindow = 1.5f;
+constexpr float kMetalDoorLandsAfter = 0.6f;
+
+}  // namespace
+
+using interaction::set_active;
+
+// "MoveDoor", "Employee" and "LightSwitchHandle" leave the frame as it was;
+// tags the ray does not know clear the target.
+std::span<const interaction::TagRow<RaycastBasementIntro>> RaycastBasementIntro::tags() {
+    using R = RaycastBasementIntro;
+    static constexpr interaction::TagRow<R> kRows[] = {
+        {"Door", &R::door_in_view, &R::latch_press},
+        {"MoveDoor", nullptr, nullptr},
+        {"Employee", nullptr, nullptr},
+        {"PickupAble", &R::pickup_in_view, &R::latch_pickup},
+        {"ElevatorButton", &R::show_row, &R::call_elevator},
+        {"NewsPaper", &R::show_row, &R::open_newspaper},
+        {"MetalFallDoor", &R::metal_door_in_view, &R::push_metal_door},
+        {"LightSwitchHandle", nullptr, nullptr},
+        {"WC", &R::show_row, &R::flush_toilet},
+    };
+    return kRows;
+}
+
+void RaycastBasementIntro::on_start() {
+    first_run();
+    wcsfx = interaction::find_component(scene(), "WCsfx");
+    elevatordoor = scene().find_component<ElevatorDoor>();
+    celldoorbreak = scene().find_component<CellDoorBreak>();
+}
+
+void RaycastBasementIntro::on_frame() {
+    scan_holder([](GameObject&, bool) {});
+}
+
+void RaycastBasementIntro::on_after_frame() {
+    ray_pass(tags());
+}
+
+void RaycastBasementIntro::InteractButtonClick() {
+    press(tags());
+}
+
+void RaycastBasementIntro::door_in_view(const interaction::TagHit& hit) {
+    door_row<DoorManager>(hit.object, "Door", PressedButton);
+}
+
+void RaycastBasementIntro::metal_door_in_view(const interaction::TagHit& hit) {
+    show_target("MetalFallDoor");
+    if (PressedButton && ObjectID == "MetalFallDoor") {
+        if (auto* door = hit.object.get_component<DoorFall>()) {
+            door->OpenDoor();
+        }
+        PressedButton = false;
+    }
+}
+
+void RaycastBasementIntro::push_metal_door() {
+    PressedButton = true;
+    call_later("LetMetalDoorFall", kMetalDoorLandsAfter);
+}
+
+void RaycastBasementIntro::LetMetalDoorFall() {
+    interaction::shake_camera(camerashake.get(), 0.7f, 0.05f);
+    if (FallDoorSFX) {
+        FallDoorSFX->play();
+    }
+}
+
+void RaycastBasementIntro::call_elevator() {
+    if (elevatordoor) {
+        elevatordoor->CallElevator();
+    }
+}
+
+void RaycastBasementIntro::open_newspaper() {
+    set_active(NewsPaperUI.get(), true);
+    if (NewsPaperSFX) {
+        NewsPaperSFX->play();
+    }
+    control_lock();
+    set_active(PauseUI.get(), false);
+    set_active(FootStepManager.get(), false);
+}
+
+void RaycastBasementIntro::QuitNewsPaper() {
+    set_active(NewsPaperUI.get(), false);
+    control_release(kWalkingSpeed);
+}
+
+void RaycastBasementIntro::flush_toilet() {
+    interaction::call(wcsfx.get(), "FlushToilet");
+}
+
+void RaycastBasementIntro::Drop() {
+    if (!pickedItem) {
+        return;
+    }
+    DropItem(*pickedItem);
+    start_sequence(DamageCellDoor());
+}
+
+void RaycastBasementIntro::DropItem(ItemPickup& item) {
+    drop_item(item, kThrowPush);
+}
+
+// NOTE: Overlapping windows are not merged: the first window's end closes the
+// door's window for a second throw made less than 1.5 s after the first.
+Sequence RaycastBasementIntro::DamageCellDoor() {
+    if (celldoorbreak) {
+        celldoorbreak->CanDamageDoor = true;
+    }
+    co_await seconds(kDamageWindow);
+    if (celldoorbreak) {
+        celldoorbreak->CanDamageDoor = false;
+    }
+}
+
+ERRAND_REGISTER_COMPONENT(RaycastBasementIntro)

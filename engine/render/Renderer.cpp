@@ -673,36 +673,32 @@ void Renderer::Impl::collect_outline_parts(const GameObject& g, const std::array
     }
 }
 
-// The pixels (x0, y0, x1, y1) that the parts' bounding boxes cover, grown by
-// margin; the whole image when a box reaches behind the camera.
+// The pixels (x0, y0, x1, y1) that the parts' bounds cover, grown by margin;
+// the whole image when a part reaches behind the camera.
 glm::ivec4 Renderer::Impl::screen_rect_of(const std::vector<const MeshRenderer*>& parts, const glm::mat4& view_proj,
                                           int margin) const {
-    const glm::ivec4 whole(0, 0, size.x, size.y);
+    if (parts.empty()) {
+        return {0, 0, 0, 0};
+    }
     vec2 lo(1e9f), hi(-1e9f);
     for (const MeshRenderer* m : parts) {
-        glm::mat4 mvp = view_proj * m->transform().local_to_world();
-        // Every primitive mesh fits in the unit cube around its origin (the
-        // cylinder and capsule are 2 tall).
+        auto [bmin, bmax] = m->bounds();
         for (int i = 0; i < 8; ++i) {
-            vec4 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 0.5f : -0.5f, 1);
-            vec4 clip = mvp * corner;
+            vec4 clip =
+                view_proj * vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z, 1);
             if (clip.w <= 0.001f) {
-                return whole;
+                return {0, 0, size.x, size.y};
             }
             vec2 ndc = vec2(clip) / clip.w;
             lo = glm::min(lo, ndc);
             hi = glm::max(hi, ndc);
         }
     }
-    if (parts.empty()) {
-        return {0, 0, 0, 0};
-    }
     vec2 px_lo = (lo * 0.5f + 0.5f) * vec2(size);
     vec2 px_hi = (hi * 0.5f + 0.5f) * vec2(size);
     glm::ivec4 r(int(std::floor(px_lo.x)) - margin, int(std::floor(px_lo.y)) - margin, int(std::ceil(px_hi.x)) + margin,
                  int(std::ceil(px_hi.y)) + margin);
-    r = glm::clamp(r, glm::ivec4(0), glm::ivec4(size.x, size.y, size.x, size.y));
-    return r;
+    return glm::clamp(r, glm::ivec4(0), glm::ivec4(size.x, size.y, size.x, size.y));
 }
 
 bool Renderer::Impl::draw_outlines(const Camera& camera, GLuint source, GLuint dest_fbo) {

@@ -59,6 +59,8 @@ struct FrameLight {
     vec3 energy{0};
     float range = 0;
     float inverse_range = 0;
+    // Half the cone's full angle, in radians.
+    float half_angle = 0;
     // The cone as the shader's smoothstep: scale and offset over the cosine.
     float cone_scale = 0;
     float cone_offset = 0;
@@ -424,6 +426,7 @@ void Renderer::Impl::gather_lights(vec3 eye) {
         f.inverse_range = 1.0f / std::max(l->range, 0.0001f);
         float outer = glm::radians(std::clamp(l->spot_angle, 0.1f, 179.0f) * 0.5f);
         float inner = outer * (1.0f - std::clamp(l->soft_edge, 0.0f, 1.0f));
+        f.half_angle = outer;
         // A hard edge still gets a sliver of fade so the cone does not alias.
         float cos_outer = std::cos(outer);
         float cos_inner = std::max(std::cos(inner), cos_outer + 0.0005f);
@@ -455,6 +458,14 @@ void Renderer::Impl::choose_lights(const DrawItem& item, ObjectLights& out) cons
             float d = glm::distance(l.position, item.center);
             if (d > l.range + item.radius) {
                 continue;
+            }
+            // A spot's cone that misses the bounding sphere lights nothing of it.
+            if (l.type == LightType::Spot && d > item.radius) {
+                float to_center =
+                    std::acos(std::clamp(glm::dot(l.direction, (item.center - l.position) / d), -1.0f, 1.0f));
+                if (to_center - std::asin(item.radius / d) > l.half_angle) {
+                    continue;
+                }
             }
             score = l.light->intensity * (1.0f - std::clamp((d - item.radius) * l.inverse_range, 0.0f, 1.0f)) + 0.001f;
         }

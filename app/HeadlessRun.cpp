@@ -7,6 +7,7 @@
 #include "app/StopSignal.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
 
 float frame_dt(const World& world, const RunOptions& options) {
     if (options.dt_given) {
@@ -32,8 +33,15 @@ int run_headless(World& world, const RunOptions& options) {
     if (!script && !limited) {
         Log::debug("headless: running until stopped (no --frames, --seconds or --script)");
     }
+    auto* scenes = world.system<SceneManager>();
     // The game's quit button ends the run like a stop signal.
     while (!stop_requested() && !world.quit_requested()) {
+        // Frames have a fixed length here, so a background load must not take
+        // however many of them the machine's load allows: each one starts with
+        // the parses done, and a run plays the same frames every time.
+        if (scenes) {
+            scenes->finish_parsing();
+        }
         float dt = frame_dt(world, options);
         if (script && !script->before_frame(dt)) {
             break;

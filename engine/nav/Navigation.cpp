@@ -172,7 +172,7 @@ bool Navigation::install(Scene& scene, Built built) {
     char line[200];
     std::snprintf(line, sizeof line, "navigation mesh of %s: %d polygons in %.1f ms%s", scene.name().c_str(),
                   built.mesh->polygon_count(), built.ms, built.baked ? " (baked)" : "");
-    Log::debug(line);
+    Log::info(line);
     meshes_.push_back({&scene, &scene.world(), std::move(built.mesh)});
     return true;
 }
@@ -217,7 +217,7 @@ std::unique_ptr<NavMesh> Navigation::load_bake(const Scene& scene, uint64_t key,
         return nullptr;
     }
     if (stored_key != key) {
-        Log::debug("navigation mesh of " + scene.name() + ": the bake is out of date; building instead");
+        Log::info("navigation mesh of " + scene.name() + ": the bake is out of date; building instead");
         return nullptr;
     }
     // A tile is tens of kilobytes; anything near this is a damaged file.

@@ -960,6 +960,15 @@ struct PhysicsWorld::Impl {
                cb.m_hitNormalWorld.normalized().y() >= min_normal_y;
     }
 
+    // A solid other than the capsule itself within reach along a ray.
+    bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach) {
+        btVector3 a = bt(from);
+        btVector3 b = bt(from + direction * reach);
+        RayCallback cb(a, b, LayerMask::everything().bits, false);
+        world.rayTest(a, b, cb);
+        return cb.hasHit() && cb.m_collisionObject != e.object.get();
+    }
+
     vec3 depenetrate(ColliderEntry& e, vec3 pos) {
         for (int i = 0; i < kDepenetrateIterations; ++i) {
             e.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
@@ -1028,6 +1037,9 @@ struct PhysicsWorld::Impl {
             }
             vec3 left = dir * (length - travel);
             left -= n * glm::dot(left, n);
+            left = CharacterController::corner_slide(
+                left, dir * (length - travel), n, hit.point, pos, cc.radius,
+                [&](vec3 from, vec3 d, float reach) { return ray_blocked(*e, from, d, reach); });
             if (glm::dot(left, horizontal) <= 0) {
                 break;
             }
@@ -1133,15 +1145,21 @@ std::optional<RaycastHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, flo
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(vec3 center, float radius, LayerMask mask, bool hit_triggers) {
     std::vector<Collider*> out;
+    overlap_sphere(center, radius, out, mask, hit_triggers);
+    return out;
+}
+
+void PhysicsWorld::overlap_sphere(vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                                  bool hit_triggers) {
+    out.clear();
     if (!(radius > 0)) {
-        return out;
+        return;
     }
     impl_->sync_if_moved();
     impl_->query_sphere.setUnscaledRadius(radius);
     impl_->query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
     OverlapCallback cb(&impl_->query_object, mask.bits, hit_triggers, out);
     impl_->world.contactTest(&impl_->query_object, cb);
-    return out;
 }
 
 void PhysicsWorld::sync_transforms() {

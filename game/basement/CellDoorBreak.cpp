@@ -8,7 +8,19 @@
 
 namespace {
 constexpr float kFullHealth = 3;
+// Seconds a throw may take to reach the door.
+constexpr float kDamageWindow = 1.5f;
 }  // namespace
+
+Sequence cell_door_damage_window(Ref<CellDoorBreak> door) {
+    if (door) {
+        door->CanDamageDoor = true;
+    }
+    co_await seconds(kDamageWindow);
+    if (door) {
+        door->CanDamageDoor = false;
+    }
+}
 
 void CellDoorBreak::OpenDoor() {
     swing().aim_open();

@@ -30,3 +30,9 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
                       (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))
+
+// The damage window a drop opens on the scene's cell door (none is fine): one
+// hit counts for the next 1.5 seconds. Both basement hubs start it from Drop.
+// NOTE: Overlapping windows are not merged: the first window's end closes the
+// door's window for a second throw made less than 1.5 s after the first.
+Sequence cell_door_damage_window(Ref<CellDoorBreak> door);

@@ -21,8 +21,6 @@ namespace {
 constexpr float kWalkingSpeed = 3.0f;
 // Units per second along the thrown item's forward direction.
 constexpr float kThrowPush = 4.0f;
-// Seconds a throw may take to reach the cell door.
-constexpr float kDamageWindow = 1.5f;
 constexpr float kMetalDoorLandsAfter = 0.6f;
 
 }  // namespace
@@ -129,16 +127,8 @@ void RaycastBasementIntro::DropItem(ItemPickup& item) {
     drop_item(item, kThrowPush);
 }
 
-// NOTE: Overlapping windows are not merged: the first window's end closes the
-// door's window for a second throw made less than 1.5 s after the first.
 Sequence RaycastBasementIntro::DamageCellDoor() {
-    if (celldoorbreak) {
-        celldoorbreak->CanDamageDoor = true;
-    }
-    co_await seconds(kDamageWindow);
-    if (celldoorbreak) {
-        celldoorbreak->CanDamageDoor = false;
-    }
+    return cell_door_damage_window(celldoorbreak);
 }
 
 ERRAND_REGISTER_COMPONENT(RaycastBasementIntro)

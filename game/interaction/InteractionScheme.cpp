@@ -179,6 +179,18 @@ bool read_flag(const Component* target, std::string_view field) {
     return flag && *flag;
 }
 
+float read_number(const Component* target, std::string_view field) {
+    const auto value = read(target, field);
+    const auto number = value ? value->number() : std::nullopt;
+    return number ? float(*number) : 0.0f;
+}
+
+std::string read_text(const Component* target, std::string_view field) {
+    const auto value = read(target, field);
+    const std::string* text = value ? std::get_if<std::string>(&value->data) : nullptr;
+    return text ? *text : std::string();
+}
+
 GameObject* read_object(const Component* target, std::string_view field) {
     const auto value = read(target, field);
     const ObjectHandle* handle = value ? std::get_if<ObjectHandle>(&value->data) : nullptr;

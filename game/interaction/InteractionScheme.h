@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -64,6 +65,10 @@ void call(Component* target, std::string_view method);
 void set_number(Component* target, std::string_view field, float value);
 // A bool field; false when the target is missing.
 bool read_flag(const Component* target, std::string_view field);
+// A number field; 0 when the target is missing.
+float read_number(const Component* target, std::string_view field);
+// A text field; empty when the target is missing.
+std::string read_text(const Component* target, std::string_view field);
 // An object reference field; null when the target or the object is missing.
 GameObject* read_object(const Component* target, std::string_view field);
 // A camera shake (CameraShake) of the given length and strength; the values stay for its later calls.

@@ -1,0 +1,5 @@
+#include "game/basement/LockerDoorManager.h"
+
+#include "engine/core/Reflection.h"
+
+ERRAND_REGISTER_COMPONENT(LockerDoorManager)

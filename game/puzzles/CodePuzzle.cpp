@@ -1,0 +1,5 @@
+#include "game/puzzles/CodePuzzle.h"
+
+#include "engine/core/Reflection.h"
+
+ERRAND_REGISTER_COMPONENT(CodePuzzle)

@@ -1,0 +1,853 @@
+#!/usr/bin/env python3
+"""Writes the main basement "BASETEST" (standard library only).
+
+Out: content/scenes/BASETEST.scene.json, its animation clips and controllers in
+content/animations/, and the dial faces' digit pictures in content/textures/dials/.
+The level is built from primitives in plan coordinates (x right, z forward, y up):
+
+  ground floor (y 0, ceiling 3): the crashed elevator (x 12..16, z 0.5..5) opens
+  on a corridor loop round a solid middle block (outer x 5..23, z 5..17); off
+  it the bathroom and the library (west), the lab behind "LabDoor" and the
+  vault room (north), the room under the storage and the stairs (east).
+  Upstairs (floor 3.25): the landing with the office desk and, behind
+  "StorageDoor", the storage room with its locker. Through the vault door: the
+  vault with the lever and valve holders, the inner gates, the rock's tunnel,
+  the bookshelf and the ladder room.
+
+Run again after changing the layout and commit what it writes.
+"""
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+H = 3.0  # ground floor wall height
+UP = 3.25  # upper floor level
+UPH = 2.75  # upper wall height
+T = 0.2  # wall thickness
+
+WALL = "#5a5750"
+WALL_UP = "#54585a"
+FLOOR = "#4a4843"
+
+
+def comp(cls, **fields):
+    d = {"class": cls}
+    d.update(fields)
+    return d
+
+
+def obj(name, pos=None, euler=None, scale=None, tag=None, layer=None, active=None, components=None, children=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if layer:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    tr = {}
+    if pos is not None:
+        tr["position"] = [round(v, 3) for v in pos]
+    if euler is not None:
+        tr["euler"] = [round(v, 3) for v in euler]
+    if scale is not None:
+        tr["scale"] = [round(v, 3) for v in scale]
+    if tr:
+        o["transform"] = tr
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(color, kind="Box", **extra):
+    return comp("MeshRenderer", mesh=kind, color=color, **extra)
+
+
+def block(name, x0, y0, z0, x1, y1, z1, color, tag=None, collider=True, **mesh_extra):
+    """An axis-aligned box between two corners."""
+    cs = [mesh(color, **mesh_extra)]
+    if collider:
+        cs.append(comp("BoxCollider"))
+    return obj(name, pos=[(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2],
+               scale=[abs(x1 - x0), abs(y1 - y0), abs(z1 - z0)], tag=tag, components=cs)
+
+
+def wall_x(name, x, z0, z1, y0=0.0, h=H, gaps=(), color=WALL, door_h=2.2):
+    """A wall along z at x, with door openings (za, zb) and a header over each."""
+    out, z, i = [], z0, 0
+    for za, zb in sorted(gaps):
+        if za > z:
+            out.append(block(f"{name}{i}", x - T / 2, y0, z, x + T / 2, y0 + h, za, color))
+            i += 1
+        out.append(block(f"{name}{i}", x - T / 2, y0 + door_h, za, x + T / 2, y0 + h, zb, color))
+        i += 1
+        z = zb
+    if z1 > z:
+        out.append(block(f"{name}{i}", x - T / 2, y0, z, x + T / 2, y0 + h, z1, color))
+    return out
+
+
+def wall_z(name, z, x0, x1, y0=0.0, h=H, gaps=(), color=WALL, door_h=2.2):
+    """A wall along x at z, with door openings (xa, xb) and a header over each."""
+    out, x, i = [], x0, 0
+    for xa, xb in sorted(gaps):
+        if xa > x:
+            out.append(block(f"{name}{i}", x, y0, z - T / 2, xa, y0 + h, z + T / 2, color))
+            i += 1
+        out.append(block(f"{name}{i}", xa, y0 + door_h, z - T / 2, xb, y0 + h, z + T / 2, color))
+        i += 1
+        x = xb
+    if x1 > x:
+        out.append(block(f"{name}{i}", x, y0, z - T / 2, x1, y0 + h, z + T / 2, color))
+    return out
+
+
+def floor(name, x0, z0, x1, z1, y=0.0, tag="Concrete", color=FLOOR, texture="noise"):
+    """A walkable slab whose top is at y."""
+    return obj(name, pos=[(x0 + x1) / 2, y - 0.1, (z0 + z1) / 2], scale=[x1 - x0, 0.2, z1 - z0], tag=tag,
+               components=[mesh(color, texture=texture, texture_tiling=[max(1, (x1 - x0) / 2), max(1, (z1 - z0) / 2)]),
+                           comp("BoxCollider")])
+
+
+def lamp(name, pos, color="#ffd9a0", intensity=0.9, rng=7.0, active=True):
+    """A failing ceiling lamp: a dim point light under a bulb."""
+    return obj(name, pos=pos, active=active, children=[
+        obj("Light", pos=[0, -0.25, 0], components=[comp("Light", type="Point", color=color, intensity=intensity,
+                                                         range=rng)]),
+        obj("Bulb", scale=[0.22, 0.08, 0.22], components=[mesh("#fff0c8", "Cylinder", unlit=True)]),
+    ])
+
+
+def sound(name, clip, pos=None, active=False, volume=0.8, loop=False, spatial=True):
+    return obj(name, pos=pos, active=active,
+               components=[comp("AudioSource", clip=clip, volume=volume, loop=loop, spatial=spatial)])
+
+
+def source(name, clip, pos=None, volume=0.8):
+    """An audio source played by code (not on activation)."""
+    return obj(name, pos=pos, components=[comp("AudioSource", clip=clip, volume=volume, play_on_activate=False,
+                                               spatial=True)])
+
+
+def hinge_door(name, hinge, closed, opened, width, tag="Door", cls="DoorManager", locked=False, key="",
+               color="#5a4634", height=2.1, speed=120):
+    """A door leaf along its local +x from the hinge; it turns about world Y."""
+    fields = dict(rotationSpeed=speed, currentRotation=closed, OpenRotation=opened, CloseRotation=closed,
+                  IsLocked=locked, ItemToUnlock=key, OpenSound=f"{name}/OpenSound#AudioSource",
+                  CloseSound=f"{name}/CloseSound#AudioSource")
+    return obj(name, pos=hinge, euler=[0, closed, 0], tag=tag, components=[
+        comp("BoxCollider", center=[width / 2, height / 2, 0], size=[width, height, 0.08]),
+        comp(cls, **fields)], children=[
+        source("OpenSound", "door_open", pos=[width / 2, 1.2, 0]),
+        source("CloseSound", "door_close", pos=[width / 2, 1.2, 0]),
+        obj("Leaf", pos=[width / 2, height / 2, 0], scale=[width, height, 0.05], components=[mesh(color)]),
+        obj("Handle", pos=[width - 0.15, 1.0, -0.06], scale=[0.12, 0.03, 0.04], components=[mesh("#b0b4b8")]),
+    ])
+
+
+# ---------------------------------------------------------------- the items and their spots
+
+# Spot positions (item centres) and where a player stands to reach each.
+SPOTS = {
+    "LibraryShelf": ([-1.55, 1.24, 14.0], [-0.2, 0, 14.0]),
+    "LibraryTable": ([1.8, 0.83, 12.6], [3.0, 0, 12.0]),
+    "LibraryFloor": ([3.2, 0.06, 15.6], [3.6, 0, 14.4]),
+    "LibraryBookShelf": ([0.4, 1.54, 16.55], [0.4, 0, 15.2]),
+    "LabDesk": ([6.2, 0.88, 21.0], [7.4, 0, 20.4]),
+    "LabFallenDrawer": ([13.6, 0.27, 21.8], [12.6, 0, 20.8]),
+    "LabFloor": ([12.4, 0.06, 18.6], [11.4, 0, 18.4]),
+    "UnderStorageFloor": ([26.5, 0.06, 6.2], [25.6, 0, 7.2]),
+    "underStorageShelf": ([28.45, 1.24, 9.2], [27.2, 0, 9.0]),
+    "BathroomSink": ([0.45, 0.93, 8.9], [1.6, 0, 8.5]),
+    "BathroomWC": ([1.0, 0.5, 5.55], [1.8, 0, 6.6]),
+    "UpDesk": ([31.1, UP + 0.83, 14.2], [29.9, UP, 14.2]),
+    "UpStorageFloor": ([26.2, UP + 0.06, 5.6], [26.6, UP, 7.0]),
+    "UpStorageLocker": ([23.55, UP + 1.02, 8.0], [25.0, UP, 8.0]),
+}
+
+ITEMS = [
+    # name, ItemRandomize field, look-at name, colour, size
+    ("Lab Key", "LabKey", "Lab Key", "#d8b840", [0.07, 0.03, 0.16]),
+    ("Storage Key", "StorageKey", "Storage Key", "#b8c0c8", [0.07, 0.03, 0.16]),
+    ("Vault Key", "VaultKey", "Vault Key", "#e0a020", [0.09, 0.04, 0.2]),
+    ("PickAxe", "PickAxe", "PickAxe", "#707070", [0.5, 0.08, 0.12]),
+    ("Lever", "BrokenLever", "Lever", "#a02020", [0.08, 0.08, 0.5]),
+    ("Valve", "Valve", "Valve", "#2a6ab0", [0.3, 0.06, 0.3]),
+]
+
+# Other places the walks go to.
+STANDS = {
+    "Start": [14.0, 0, 2.6],
+    "CorridorSouth": [14.0, 0, 6.3],
+    "CorridorWest": [6.3, 0, 11.0],
+    "CorridorNorth": [14.0, 0, 15.8],
+    "CorridorEast": [21.8, 0, 11.0],
+    "LabDoor": [10.7, 0, 15.6],
+    "BathroomDoor": [6.4, 0, 7.7],
+    "StairsBottom": [22.6, 0, 13.2],
+    "StorageDoor": [29.8, UP, 12.4],
+    "CodeLock": [16.6, 0, 22.7],
+    "KeyHolder": [21.0, 0, 22.6],
+    "Vault": [18.8, 0, 22.4],
+    "VaultRoomEntrance": [18.7, 0, 17.8],
+    "LeverHolder": [17.8, 0, 26.0],
+    "ValveHolder": [19.8, 0, 26.0],
+    "Gates": [18.8, 0, 27.6],
+    "Rock": [18.8, 0, 29.2],
+    "BookShelf": [18.8, 0, 31.8],
+    "BookShelfAside": [21.3, 0, 33.9],
+    "Ladder": [18.8, 0, 35.6],
+}
+
+
+def dial_faces(dial):
+    """Ten faces round a drum that turns about its up axis: face k sits where a
+    turn of k steps (36 degrees each about local -Y) brings it to the front (-z)."""
+    faces = []
+    r = 0.15
+    for k in range(10):
+        a = 180 + 36 * k
+        rad = math.radians(a)
+        faces.append(obj(f"Number{dial}v{k}", pos=[r * math.sin(rad), 0, r * math.cos(rad)], euler=[0, a, 0],
+                         scale=[0.09, 0.1, 0.02], tag=f"CodePuzzleSlot{dial}",
+                         components=[mesh("#ffffff", texture=f"textures/dials/digit{k}.png"), comp("BoxCollider")]))
+    return faces
+
+
+def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2):
+    """An open case with its back against a wall ("x": the wall at x0, "-x": at
+    x1, "z": at z1) and boards whose tops are at the given heights."""
+    parts = []
+    if back in ("x", "-x"):
+        bx = x0 if back == "x" else x1 - 0.05
+        parts.append(block(f"{name}Back", bx, 0, z0, bx + 0.05, height, z1, color))
+        parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color))
+        parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color))
+        for i, y in enumerate(boards):
+            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
+    else:  # back at z1, open toward -z
+        parts.append(block(f"{name}Back", x0, 0, z1 - 0.05, x1, height, z1, color))
+        parts.append(block(f"{name}SideA", x0, 0, z0, x0 + 0.05, height, z1, color))
+        parts.append(block(f"{name}SideB", x1 - 0.05, 0, z0, x1, height, z1, color))
+        for i, y in enumerate(boards):
+            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
+    parts.append(block(f"{name}Top", x0, height - 0.04, z0, x1, height, z1, color))
+    return parts
+
+
+def player():
+    cam = "PlayerRig/Player/Camera"
+    ui = "PlayerRig/PlayerUI"
+    hub = comp(
+        "PlayerRaycastBasementMain", Distance=2.7,
+        InteractButtonObj=f"{ui}/InteractUI/ItemUI/InteractButton",
+        interactText=f"{ui}/InteractUI/InteractText#Text",
+        JstickImage=f"{ui}/ControllUI/JoystickBackground#Image",
+        JstickInnerImage=f"{ui}/ControllUI/JoystickBackground/JoystickKnob#Image",
+        ItemUIelements=f"{ui}/InteractUI/ItemUI",
+        PauseUI="PlayerRig/PauseMenu/PauseButton",
+        FootStepManager="PlayerRig/Player/FootStepManager",
+        ItemSlot=f"{cam}/ItemSlot", target=f"{cam}/ItemTarget", smoothSpeed=20,
+        DropItemButton=f"{ui}/InteractUI/ItemUI/DropButton",
+        DropButton=f"{ui}/InteractUI/ItemUI/DropButton#Button",
+        ItemLookatText=f"{ui}/InteractUI/ItemLookatText#Text",
+        slot=f"{cam}/ItemSlot",
+        CrosshairFeedback=f"{ui}/InteractUI/Crosshair/CrosshairFeedback",
+        CodeRotateSlot1="VaultRoom/CodeLock/CodeDial1", CodeRotateSlot2="VaultRoom/CodeLock/CodeDial2",
+        CodeRotateSlot3="VaultRoom/CodeLock/CodeDial3", CodeRotateSlot4="VaultRoom/CodeLock/CodeDial4",
+        OriginalCodeRotation=[0, 0, 0],
+        RockPuzzleObject="Rock", camerashake="PlayerRig/Player/Camera#CameraShake",
+        BookShelfMove="BookShelf", BookShelfMoveSpeed=0.02, BookShelfMoveToPosition=[21.3, 0, 32.75],
+        codeGen="Puzzles#RandomCodeGenerator",
+        KeyHolderOBject="VaultRoom/KeyHolder", KeyHolder="VaultRoom/KeyHolder#Animator",
+        puzzlecheck="Puzzles#PuzzleChecker",
+        VaultObj="VaultDoor#Animator", VaultH="VaultDoor",
+        LeverHolderObj="Vault/LeverHolder", ValveHolderObj="Vault/ValveHolder",
+        UserLever="Items/Lever", UserValve="Items/Valve",
+        GameLever="Vault/GameLever", GameValve="Vault/GameValve",
+        GameLeverAnim="Vault/GameLever#Animator", GameValveAnim="Vault/GameValve#Animator",
+        RotatePuzzleLockSFX1="VaultRoom/CodeLock/Click1#AudioSource",
+        RotatePuzzleLockSFX2="VaultRoom/CodeLock/Click2#AudioSource",
+        RotatePuzzleLockSFX3="VaultRoom/CodeLock/Click3#AudioSource",
+        RotatePuzzleLockSFX4="VaultRoom/CodeLock/Click4#AudioSource",
+        UsePickaxeSFX="Rock/Hit#AudioSource",
+        RotateValveInsideSFX="Vault/GameValve/Turn#AudioSource",
+        PullLeverInsideSFX="Vault/GameLever/Pull#AudioSource",
+        MoveBookShelfSFX="BookShelf/Drag#AudioSource",
+        EndFadeScreen="EndFadeScreen",
+        ObjectiveTxt=f"{ui}/GeneralUI/ObjectiveText#Text")
+    return {"prefab": "Player", "transform": {"position": STANDS["Start"], "euler": [0, 0, 0]},
+            "overrides": {
+                "Player/Camera#Camera": {"background": "#020203"},
+                "Player/Camera": {"components": [hub, comp("CameraShake")], "children": [
+                    # The flashlight the player brought down from the store.
+                    obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
+                        comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
+                             soft_edge=0.5)])]},
+                "PlayerUI/InteractUI/ItemUI/InteractButton#Button": {
+                    "on_click": [{"target": "PlayerRig/Player/Camera#PlayerRaycastBasementMain",
+                                  "method": "InteractButtonClick"}]},
+                "PlayerUI/GeneralUI/ObjectiveText#Text": {"text": "Find a way out"},
+            }}
+
+
+def creature(at):
+    """The creature: a tall figure of primitives on its navigation agent, its
+    origin half a metre up (what it sees from and catches from). Its catch
+    camera and the catch's sounds are its children, switched on by the
+    "Caught" clip of its animator; it comes before the player in the scene so
+    that camera, while on, is the one the scene is drawn through."""
+    skin, dark = "#b9b2a4", "#161412"
+
+    def limb(name, pivot, length, width):
+        return obj(name, pos=pivot, children=[
+            obj("Limb", pos=[0, -length / 2, 0], scale=[width, length, width], components=[mesh(dark)])])
+
+    model = obj("Model", children=[
+        obj("Torso", pos=[0, 0.9, 0], scale=[0.46, 0.85, 0.26], components=[mesh(dark)]),
+        obj("Head", pos=[0, 1.5, 0.04], children=[
+            obj("Skull", scale=[0.3, 0.38, 0.3], components=[mesh(skin, "Sphere")]),
+            obj("EyeL", pos=[-0.07, 0.04, 0.14], scale=[0.05, 0.05, 0.03],
+                components=[mesh("#ffe0a0", "Sphere", unlit=True)]),
+            obj("EyeR", pos=[0.07, 0.04, 0.14], scale=[0.05, 0.05, 0.03],
+                components=[mesh("#ffe0a0", "Sphere", unlit=True)]),
+            obj("Mouth", pos=[0, -0.1, 0.13], scale=[0.12, 0.05, 0.03], components=[mesh("#2a0806")])]),
+        limb("ArmL", [-0.3, 1.28, 0], 1.0, 0.1),
+        limb("ArmR", [0.3, 1.28, 0], 1.0, 0.1),
+        limb("LegL", [-0.13, 0.48, 0], 0.98, 0.15),
+        limb("LegR", [0.13, 0.48, 0], 0.98, 0.15),
+    ])
+    waypoints = [f"Waypoints/Waypoint{i + 1}" for i in range(12)]
+    return obj("Creature", pos=[at[0], at[1] + 0.5, at[2]], layer="Enemy", active=False, components=[
+        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.3, height=2.2),
+        comp("Rigidbody", is_kinematic=True, use_gravity=False),
+        # Slower than the player at first; the first catch sets 3.8 against the player's 3.7.
+        comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=0.6, base_offset=0.5),
+        comp("AIController", waypoints=waypoints, waypointReachedThreshold=1, floorLayer=["Default"],
+             floorDetectionDistance=2, waypointWaitTime=2, viewRadius=11, viewAngle=90,
+             playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45),
+        # Ahead of the animator, so its parameters are this frame's when the
+        # animator picks its state (a creature switched on again after a catch
+        # must not go back into the catch).
+        comp("MovementDetector", EnemyCharacteranimator="Creature#Animator", AIcontroll="Creature#AIController",
+             EnemyFootstepPlayer="Creature/Footsteps", EnemyGargleSFX="Creature/Gargle",
+             catchmanag="CatchManager#CatchManager"),
+        comp("Animator", controller="Creature"),
+        # Its sight as debug drawing (F3): the same reach and opening as its own test.
+        comp("Viewcone", viewRadius=11, viewDistance=11, viewAngle=90),
+    ], children=[
+        model,
+        obj("DoorProbe", pos=[0, 0.8, 0.45], components=[comp("AIraycast", Distance=1.6,
+                                                              aicontroll="Creature#AIController")]),
+        obj("Footsteps", active=False, components=[
+            comp("AudioSource", volume=0.9, play_on_activate=False, spatial=True, min_distance=2, max_distance=25),
+            comp("EnemyFootsteps", SoundsTest=["creature_step_1", "creature_step_2", "creature_step_3"],
+                 TimeBetweenSteps=0.5)]),
+        obj("Gargle", active=False, components=[
+            comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
+                 max_distance=14)]),
+        # Facing the creature's face from close by.
+        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.38, 0.95], euler=[4, 180, 0], components=[
+            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
+            obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
+                comp("Light", type="Point", color="#ffd0b0", intensity=1.6, range=3)])]),
+        obj("CatchSounds", children=[
+            obj("Boom", active=False, components=[comp("AudioSource", clip="catch_boom", volume=1.0)]),
+            obj("HeartBeat", active=False, components=[comp("AudioSource", clip="catch_heartbeat", volume=0.9)]),
+            obj("Scream", active=False, components=[comp("AudioSource", clip="catch_scream", volume=0.8)])]),
+    ])
+
+
+def scene():
+    objects = []
+    objects.append(obj("Settings", components=[
+        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#0c0d10"),
+        comp("NavMeshSettings", agent_radius=0.3, agent_height=1.8, agent_climb=0.3, cell_size=0.1,
+             cell_height=0.05)]))
+    # Progress: the level to resume, the opening played, stage 4 unlocked; 60 fps.
+    objects.append(obj("Flow", components=[comp("SceneSaver"), comp("SecondPlay"), comp("StageEnable", Level=4),
+                                           comp("FrameLimit")]))
+    objects.append(obj("PlayerOriginalPos", pos=STANDS["Start"]))
+    player_rig = player()
+    objects.append(player_rig)
+
+    # The puzzle logic: items, code lock, code and vault.
+    spot_fields = {k: f"ItemSpots/{k}" for k in SPOTS}
+    item_fields = {field: f"Items/{name}" for name, field, *_ in ITEMS}
+    item_fields["Code"] = "Items/CodeNote"
+    lock = "VaultRoom/CodeLock"
+    objects.append(obj("Puzzles", components=[
+        comp("ItemRandomize", **item_fields, **spot_fields),
+        comp("CodePuzzle"),
+        comp("CheckCurrentCode", RaycastSlot1=f"{lock}/Probe1", RaycastSlot2=f"{lock}/Probe2",
+             RaycastSlot3=f"{lock}/Probe3", RaycastSlot4=f"{lock}/Probe4", Distance=0.5),
+        # After the reader in the frame, so a face read in one frame is judged two frames later.
+        comp("RandomCodeGenerator"),
+        comp("PuzzleChecker", checkcode="Puzzles#CheckCurrentCode",
+             basementray="PlayerRig/Player/Camera#PlayerRaycastBasementMain",
+             RotatingLights="Alarm/RotatingLights", DefaultLight="VaultRoom/Lamp", RedCLight="Alarm/RedLight",
+             LeftGateInside="Vault/InnerGates/LeftGate#Animator", RightGateInside="Vault/InnerGates/RightGate#Animator",
+             VaultOpenSFX="Alarm/VaultOpenSFX", VaultAlarmSFX="Alarm/VaultAlarmSFX",
+             GateOpenInsideSFX="Vault/InnerGates/GateOpenSFX", RealAlarm="Alarm/RealAlarm"),
+    ]))
+
+    # The creature's three objects, switched on five seconds in: the creature,
+    # a stall door that creaks open by itself, and a pale thing that drifts
+    # along the north corridor.
+    objects.append(obj("EnemyLoader", components=[comp("LoadEnemy", enem="Creature", enem2="CreakingDoor",
+                                                       enem3="DriftingThing")]))
+    enemy_at = [21.8, 0, 15.9]
+    objects.append(obj("EnemyOriginalPos", pos=enemy_at))
+    objects.insert(objects.index(player_rig), creature(enemy_at))
+    objects.append(obj("CreakingDoor", active=False, pos=[2.4, 0, 7.2], components=[
+        comp("BoxCollider", center=[0.4, 0.9, 0], size=[0.8, 1.8, 0.05]),
+        comp("AudioSource", clip="door_open", volume=0.5, pitch=0.6, spatial=True),
+        # Starts swinging as soon as it is switched on, slowly, to its 90 degrees.
+        comp("secondt", rotationSpeed=12, targetRotation=90, isRotating=True)], children=[
+        obj("Leaf", pos=[0.4, 0.9, 0], scale=[0.8, 1.8, 0.04], components=[mesh("#6a6e70")])]))
+    objects.append(obj("DriftingThing", active=False, pos=[8.0, 2.2, 15.8],
+                       components=[comp("RoadForward", CanMove=True, MoveSpeed=0.12)], children=[
+        obj("Shape", scale=[0.3, 0.3, 0.3], components=[mesh("#b8bcc4", "Sphere", emissive="#303438")])]))
+    # Round the loop, into the library, the vault room and the bathroom (its
+    # door is opened on the way), and one behind the locked lab door, which
+    # turns the creature away until the lab is opened.
+    waypoints = [[6.3, 0, 6.3], [14.0, 0, 6.3], [21.8, 0, 6.3], [21.8, 0, 15.9], [14.0, 0, 15.9], [6.3, 0, 15.9],
+                 [6.3, 0, 11.0], [21.8, 0, 11.0], [2.5, 0, 13.5], [19.0, 0, 20.0], [3.0, 0, 8.6], [9.0, 0, 20.0]]
+    objects.append(obj("Waypoints", children=[obj(f"Waypoint{i + 1}", pos=p) for i, p in enumerate(waypoints)]))
+
+    # The catch: the player held at the start, the black half second, both put back.
+    objects.append(obj("CatchManager", components=[
+        comp("CatchManager", aicontroll="Creature#AIController", EnemyObj="Creature", PlayerObj="PlayerRig/Player",
+             EnemyOriginalPos="EnemyOriginalPos", PlayerOriginalPos="PlayerOriginalPos",
+             EnemyCaughtCam="Creature/CatchCamera", EnemyCaughtBoomSFX="Creature/CatchSounds/Boom",
+             EnemyCaughtHeartBeatSFX="Creature/CatchSounds/HeartBeat",
+             EnemyCaughtScreamSFX="Creature/CatchSounds/Scream",
+             basecast="PlayerRig/Player/Camera#PlayerRaycastBasementMain", BlackScreen="BlackScreen",
+             playercontroll="PlayerRig/Player#PlayerController", PauseButton="PlayerRig/PauseMenu/PauseButton",
+             InteractionUI="PlayerRig/PlayerUI/InteractUI",
+             JstickImage="PlayerRig/PlayerUI/ControllUI/JoystickBackground#Image",
+             JstickInnerImage="PlayerRig/PlayerUI/ControllUI/JoystickBackground/JoystickKnob#Image"),
+        comp("ResetPosition", catchmang="CatchManager#CatchManager", PlayerObj="PlayerRig/Player",
+             PlayerOriginalPos="PlayerOriginalPos")]))
+    objects.append(obj("BlackScreen", active=False, components=[comp("Canvas", sort_order=15)], children=[
+        obj("Black", components=[comp("UiRect", anchor_min=[0, 0], anchor_max=[1, 1], size=[0, 0]),
+                                 comp("Image", color=[0, 0, 0, 1], raycast_target=True)])]))
+
+    # A security camera over the vault room's door, watching the north corridor.
+    objects.append(obj("SecurityCamera", pos=[22.6, 2.6, 16.6], euler=[12, 270, 0], components=[
+        comp("Camera", field_of_view=40, near_clip=0.1, far_clip=14),
+        comp("FOVcam", target="PlayerRig/Player", cam="SecurityCamera#Camera"),
+        comp("FieldOfView", viewRadius=14, viewAngle=50, targetTag="Player", obstacleMask=["Default"])], children=[
+        obj("Housing", pos=[0, 0, -0.12], scale=[0.14, 0.12, 0.3], components=[mesh("#2c2e30")]),
+        obj("Led", pos=[0.04, 0.05, 0.04], scale=[0.02, 0.02, 0.02],
+            components=[mesh("#ff2010", "Sphere", unlit=True)])]))
+
+    # The stairs, for the creature's sense of where the player is.
+    objects.append(obj("StairsTrigger", tag="Stairs", layer="Ignore Raycast", pos=[25.9, 1.8, 13.15],
+                       components=[comp("BoxCollider", is_trigger=True, size=[5.4, 3.6, 3.7])]))
+
+    objects.append(obj("Ambience", components=[comp("AudioSource", clip="ambience_basement", volume=0.5,
+                                                    loop=True)]))
+
+    objects.append(obj("Stands", children=[obj(k, pos=v) for k, v in STANDS.items()] +
+                       [obj(k, pos=v[1]) for k, v in SPOTS.items()]))
+    objects.append(obj("ItemSpots", children=[obj(k, pos=v[0]) for k, v in SPOTS.items()]))
+
+    # ------------------------------------------------------------ the items (placed by ItemRandomize)
+    items = []
+    for name, _field, shown, color, size in ITEMS:
+        items.append(obj(name, tag="PickupAble", pos=[14, 0.1, 3.5], scale=size, components=[
+            mesh(color), comp("BoxCollider"), comp("Rigidbody", mass=0.5, is_kinematic=True),
+            comp("ItemPickup", ItemName=shown), comp("Outline", width=2)]))
+    items.append(obj("CodeNote", tag="StaticItem", pos=[14, 0.05, 3.5], scale=[0.21, 0.01, 0.3], components=[
+        mesh("#ece6d0", unlit=False), comp("BoxCollider", size=[1, 4, 1]), comp("StaticItem", StaticItemName="Code")]))
+    objects.append(obj("Items", children=items))
+
+    # ------------------------------------------------------------ geometry
+    lv = []
+    # Floors.
+    lv.append(floor("FloorElevator", 12, 0.5, 16, 5, color="#3a3a3a", texture="checker"))
+    lv.append(floor("FloorCorridor", 5, 5, 23, 17))
+    lv.append(floor("FloorBathroom", 0, 5, 5, 10, color="#6a6e70", texture="checker"))
+    lv.append(floor("FloorLibrary", -2, 10, 5, 17, color="#4a3c30"))
+    lv.append(floor("FloorLab", 5, 17, 15, 23, color="#50565a", texture="checker"))
+    lv.append(floor("FloorVaultRoom", 15, 17, 23, 24))
+    lv.append(floor("FloorUnderStorage", 23, 5, 29, 11.1))
+    lv.append(floor("FloorStairwell", 23, 11.1, 28.6, 15.2))
+    lv.append(floor("FloorVault", 16.5, 24, 21, 29, color="#3c3e42", texture="checker"))
+    lv.append(floor("FloorTunnel", 17.6, 29, 20, 32.5, tag="Dirt", color="#4a3a2a"))
+    lv.append(floor("FloorLadderRoom", 15.5, 32.5, 23, 37, tag="Dirt", color="#4a3a2a"))
+    # Upstairs: the storage room (the ceiling of the room under it) and the landing.
+    lv.append(floor("FloorStorage", 23, 4.9, 31, 11.1, y=UP, color="#4e4a44"))
+    lv.append(floor("FloorLanding", 28.6, 11.1, 32, 16.5, y=UP, color="#4e4a44"))
+    # Stairs up along +x, 13 steps of 0.25.
+    for i in range(13):
+        lv.append(block(f"Step{i}", 23.4 + 0.4 * i, 0, 11.1, 23.8 + 0.4 * i, 0.25 * (i + 1), 15.2, "#5e5a54",
+                        tag="Concrete"))
+    # The middle block of the loop: it breaks the creature's sight.
+    lv.append(block("MiddleBlock", 7.6, 0, 7.6, 20.4, H, 14.4, "#4c4a46"))
+    # Elevator: a crashed cage, tilted panels.
+    lv += wall_x("ElevatorW", 12, 0.5, 5)
+    lv += wall_x("ElevatorE", 16, 0.5, 5)
+    lv += wall_z("ElevatorS", 0.5, 12, 16)
+    # Corridor's outer walls.
+    lv += wall_z("CorridorS", 5, 5, 23, gaps=[(13, 15)])
+    lv += wall_x("CorridorW", 5, 5, 17, gaps=[(7, 8.4), (13, 14.4)])
+    lv += wall_z("CorridorN", 17, 5, 23, gaps=[(10, 11.4), (18, 19.4)])
+    lv += wall_x("CorridorE", 23, 5, 17, gaps=[(7, 8.4), (11.2, 15.1)])
+    # West rooms.
+    lv += wall_x("BathroomW", 0, 5, 10)
+    lv += wall_z("BathroomS", 5, 0, 5)
+    lv += wall_z("LibraryS", 10, -2, 5)
+    lv += wall_x("LibraryW", -2, 10, 17)
+    lv += wall_z("LibraryN", 17, -2, 5)
+    # North rooms.
+    lv += wall_x("LabW", 5, 17, 23)
+    lv += wall_z("LabN", 23, 5, 15)
+    lv += wall_x("LabE", 15, 17, 24)
+    lv += wall_x("VaultRoomE", 23, 17, 24)
+    lv += wall_z("VaultRoomN", 24, 15, 23, gaps=[(18, 19.6)])
+    # East: the room under the storage and the stairwell.
+    lv += wall_z("UnderStorageS", 5, 23, 29)
+    lv += wall_x("UnderStorageE", 29, 5, 11.1)
+    lv += wall_z("StairwellS", 11.1, 23, 28.6, h=UP + UPH)
+    lv += wall_z("StairwellN", 15.2, 23, 28.6, h=UP + UPH)
+    lv += wall_x("StairwellE", 28.7, 11.1, 15.2, h=UP)
+    # Upstairs walls.
+    lv += wall_z("StorageS", 4.9, 23, 31, y0=UP, h=UPH, color=WALL_UP)
+    lv += wall_x("StorageW", 23, 4.9, 11.1, y0=UP, h=UPH, color=WALL_UP)
+    lv += wall_x("StorageE", 31, 4.9, 11.1, y0=UP, h=UPH, color=WALL_UP)
+    lv += wall_z("StorageN", 11.1, 23, 32, y0=UP, h=UPH, gaps=[(29.2, 30.4)], color=WALL_UP)
+    lv += wall_x("LandingE", 32, 11.1, 16.5, y0=UP, h=UPH, color=WALL_UP)
+    lv += wall_z("LandingN", 16.5, 28.6, 32, y0=UP, h=UPH, color=WALL_UP)
+    lv += wall_x("LandingW", 28.6, 15.2, 16.5, y0=UP, h=UPH, color=WALL_UP)
+    # The vault and beyond.
+    lv += wall_x("VaultW", 16.5, 24, 29)
+    lv += wall_x("VaultE", 21, 24, 29)
+    lv += wall_z("VaultN", 29, 16.5, 21, gaps=[(18, 19.6)])
+    lv += wall_x("TunnelW", 17.6, 29, 32.5)
+    lv += wall_x("TunnelE", 20, 29, 32.5)
+    lv += wall_z("LadderRoomS", 32.5, 15.5, 23, h=6, gaps=[(17.6, 20)])
+    lv += wall_x("LadderRoomW", 15.5, 32.5, 37, h=6)
+    lv += wall_x("LadderRoomE", 23, 32.5, 37, h=6)
+    lv += wall_z("LadderRoomN", 37, 15.5, 23, h=6)
+    objects.append(obj("Level", components=[comp("NavMeshSurface")], children=lv))
+
+    # Ceilings (not walked on): the ground floor's, less the stairwell, and the upstairs'.
+    ceil = [
+        block("CeilingWest", -2, H, 5, 12, H + 0.2, 17, "#2e2d2b"),
+        block("CeilingMiddle", 12, H, 0.5, 16, H + 0.2, 17, "#2e2d2b"),
+        block("CeilingEast", 16, H, 5, 23, H + 0.2, 17, "#2e2d2b"),
+        block("CeilingNorth", 5, H, 17, 23, H + 0.2, 24, "#2e2d2b"),
+        block("CeilingVault", 15.5, H, 24, 23, H + 0.2, 32.5, "#2a2826"),
+        # The ladder goes up through a shaft.
+        block("CeilingLadder", 15.5, 6, 32.5, 23, 6.2, 37, "#2a2826"),
+        block("CeilingUp", 23, UP + UPH, 4.9, 32, UP + UPH + 0.2, 16.5, "#2e2d2b"),
+    ]
+    objects.append(obj("Ceilings", children=ceil))
+
+    # ------------------------------------------------------------ furniture (blocks the mesh)
+    props = [
+        # Elevator wreck.
+        block("ElevatorPanel", 12.2, 0, 0.7, 13.2, 2.4, 0.9, "#6a6a66"),
+        obj("FallenCable", pos=[15.2, 0.1, 2.0], euler=[0, 30, 90], scale=[0.06, 1.2, 0.06],
+            components=[mesh("#202020", "Cylinder")]),
+        # Library: two open bookcases (a back, sides and boards), a table.
+        *bookcase("Bookcase", -1.95, 12.5, -1.15, 15.5, "x", [0.4, 1.2, 1.8]),
+        *bookcase("BookcaseNorth", -1.0, 16.15, 2.0, 16.95, "z", [0.4, 1.5, 1.9]),
+        block("LibraryTableTop", 1.0, 0.74, 11.9, 2.6, 0.78, 13.1, "#6a4a30"),
+        block("LibraryTableLeg", 1.7, 0, 12.4, 1.9, 0.74, 12.6, "#3a2a20"),
+        # Lab: desk, a fallen drawer, benches.
+        block("LabDeskTop", 5.4, 0.78, 19.8, 6.8, 0.83, 22.2, "#8a8e90"),
+        block("LabDeskBase", 5.5, 0, 20.0, 6.7, 0.78, 22.0, "#5a5e60"),
+        block("LabDrawer", 13.2, 0, 21.5, 14.0, 0.22, 22.1, "#6a5a40"),
+        block("LabBench", 8.0, 0, 22.2, 12.0, 0.9, 22.8, "#6a6e70"),
+        # Under the storage: a shelf.
+        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "-x", [0.4, 1.2], color="#5a5040"),
+        block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a"),
+        # Bathroom: sink and toilet.
+        block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc"),
+        block("SinkStand", 0.2, 0, 8.7, 0.6, 0.7, 9.1, "#b8bcbc"),
+        block("Toilet", 0.7, 0, 5.2, 1.3, 0.45, 5.9, "#d8dcdc"),
+        block("Cistern", 0.6, 0.45, 5.1, 1.4, 1.0, 5.3, "#d0d4d4"),
+        # Upstairs: the office desk on the landing.
+        block("OfficeDesk", 30.6, UP, 13.2, 31.7, UP + 0.78, 15.2, "#6a5036"),
+        block("OfficeChair", 30.0, UP, 13.9, 30.4, UP + 0.5, 14.4, "#2a2a2a"),
+        # Storage room: boxes and the locker body (open at +x, its door below).
+        block("StorageBoxes", 29.0, UP, 5.2, 30.6, UP + 1.2, 6.8, "#7a5a3a"),
+        block("LockerBack", 23.1, UP, 7.4, 23.2, UP + 2.0, 8.6, "#44505a"),
+        block("LockerLeft", 23.1, UP, 7.4, 24.0, UP + 2.0, 7.5, "#44505a"),
+        block("LockerRight", 23.1, UP, 8.5, 24.0, UP + 2.0, 8.6, "#44505a"),
+        block("LockerTop", 23.1, UP + 1.95, 7.4, 24.0, UP + 2.0, 8.6, "#44505a"),
+        block("LockerShelf", 23.2, UP + 0.95, 7.5, 23.95, UP + 0.99, 8.5, "#56606a"),
+    ]
+    objects.append(obj("Furniture", components=[comp("NavMeshSurface", walkable=False)], children=props))
+
+    # ------------------------------------------------------------ doors
+    objects.append(hinge_door("BathroomDoor", [5, 0, 7], -90, -180, 1.4))
+    objects.append(hinge_door("LabDoor", [10, 0, 17], 0, -90, 1.4, locked=True, key="Lab Key", color="#4a5a4a"))
+    # Hinged on the east jamb, so the open leaf lies clear of the way to the stairs.
+    objects.append(hinge_door("StorageDoor", [30.4, UP, 11.1], 180, 90, 1.2, locked=True, key="Storage Key",
+                              color="#5a4a3a"))
+    objects.append(hinge_door("StorageLocker", [24.0, UP, 7.5], -90, 0, 1.0, tag="LockerDoor",
+                              cls="LockerDoorManager", color="#56626c", height=2.0, speed=160))
+
+    # ------------------------------------------------------------ the vault room: code lock, key holder
+    lock_children = [obj("Panel", pos=[0.6, 0, 0.12], scale=[1.7, 0.5, 0.1], components=[mesh("#303438")])]
+    for d in range(1, 5):
+        x = 0.6 * 0 + (d - 1) * 0.4
+        lock_children.append(obj(f"CodeDial{d}", pos=[x, 0, 0], children=[
+            obj("Drum", scale=[0.26, 0.06, 0.26], components=[mesh("#1a1a1a", "Cylinder")])] + dial_faces(d)))
+        lock_children.append(obj(f"Probe{d}", pos=[x, 0, -0.35]))
+        lock_children.append(source(f"Click{d}", "click", pos=[x, 0, 0], volume=0.6))
+    vault_room = [
+        obj("CodeLock", pos=[16.0, 1.4, 23.55], children=lock_children),
+        obj("KeyHolder", pos=[21.0, 1.3, 23.75], tag="VaultKeyHolder", components=[
+            comp("BoxCollider", size=[0.4, 0.4, 0.2]), comp("Animator", controller="KeyHolder")], children=[
+            obj("Plate", scale=[0.36, 0.36, 0.06], components=[mesh("#6a5a30")]),
+            obj("Slot", pos=[0, 0, -0.04], scale=[0.1, 0.2, 0.02], components=[mesh("#101010")]),
+            obj("KeyInHolder", active=False, pos=[0, 0, -0.08], scale=[0.06, 0.18, 0.03],
+                components=[mesh("#e0a020", emissive="#402000")]),
+        ]),
+        lamp("Lamp", [19.0, 2.9, 20.5], intensity=1.0, rng=8),
+        # The steel frame round the vault's doorway.
+        block("VaultFrameLeft", 17.75, 0, 23.8, 18.0, 2.45, 23.9, "#3a3e44", collider=False),
+        block("VaultFrameRight", 19.6, 0, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
+        block("VaultFrameTop", 17.75, 2.2, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
+    ]
+    objects.append(obj("VaultRoom", children=vault_room))
+    # The vault door: a heavy leaf on a hinge at its west edge, swung by its clip.
+    objects.append(obj("VaultDoor", tag="Vault", pos=[18.0, 0, 24.0], components=[
+        comp("BoxCollider", center=[0.8, 1.1, 0], size=[1.6, 2.2, 0.25]),
+        comp("Animator", controller="VaultDoor")], children=[
+        obj("Leaf", pos=[0.8, 1.1, 0], scale=[1.6, 2.2, 0.22], components=[mesh("#6a7078", texture="noise")]),
+        obj("Wheel", pos=[0.8, 1.2, -0.14], euler=[90, 0, 0], scale=[0.5, 0.04, 0.5],
+            components=[mesh("#9aa0a8", "Cylinder")]),
+    ]))
+
+    # ------------------------------------------------------------ inside the vault
+    vault = [
+        obj("LeverHolder", pos=[16.7, 1.3, 26.0], tag="VaultLeverHolder", components=[
+            comp("BoxCollider", size=[0.2, 0.5, 0.4])], children=[
+            obj("Plate", scale=[0.08, 0.5, 0.4], components=[mesh("#505458")])]),
+        obj("GameLever", pos=[16.85, 1.3, 26.0], tag="VaultLeverPlaced", active=False, components=[
+            comp("BoxCollider", center=[0.15, 0, 0], size=[0.4, 0.7, 0.5]),
+            comp("Animator", controller="GameLever")], children=[
+            obj("Arm", children=[obj("Bar", pos=[0.2, 0.15, 0], scale=[0.06, 0.4, 0.06],
+                                     components=[mesh("#a02020")])]),
+            source("Pull", "breaker_lever")]),
+        obj("ValveHolder", pos=[20.8, 1.3, 26.0], tag="VaultValveHolder", components=[
+            comp("BoxCollider", size=[0.2, 0.5, 0.5])], children=[
+            obj("Plate", scale=[0.08, 0.5, 0.5], components=[mesh("#505458")])]),
+        obj("GameValve", pos=[20.65, 1.3, 26.0], tag="VaultValvePlaced", active=False, components=[
+            comp("BoxCollider", center=[-0.15, 0, 0], size=[0.4, 0.6, 0.6]),
+            comp("Animator", controller="GameValve")], children=[
+            obj("Wheel", euler=[0, 0, 90], children=[obj("Rim", scale=[0.4, 0.04, 0.4],
+                                                         components=[mesh("#2a6ab0", "Cylinder")])]),
+            source("Turn", "door_slide")]),
+        obj("InnerGates", children=[
+            obj("LeftGate", pos=[18.4, 1.1, 28.85], components=[
+                comp("BoxCollider", size=[0.8, 2.2, 0.1]), comp("Animator", controller="LeftGate")], children=[
+                obj("Bars", scale=[0.8, 2.2, 0.06], components=[mesh("#5a5e62", texture="stripes",
+                                                                     texture_tiling=[4, 1])])]),
+            obj("RightGate", pos=[19.2, 1.1, 28.85], components=[
+                comp("BoxCollider", size=[0.8, 2.2, 0.1]), comp("Animator", controller="RightGate")], children=[
+                obj("Bars", scale=[0.8, 2.2, 0.06], components=[mesh("#5a5e62", texture="stripes",
+                                                                     texture_tiling=[4, 1])])]),
+            sound("GateOpenSFX", "door_slide", pos=[18.8, 1.2, 28.8]),
+        ]),
+        lamp("VaultLamp", [18.8, 2.9, 26.5], color="#c8d8ff", intensity=0.7, rng=6),
+    ]
+    objects.append(obj("Vault", children=vault))
+
+    # The rock in the tunnel, the bookshelf at its end, the ladder beyond.
+    objects.append(obj("Rock", tag="RockPuzzle", pos=[18.8, 1.2, 30.8], components=[
+        comp("BoxCollider", size=[2.4, 2.4, 1.4])], children=[
+        obj("Boulder", scale=[2.3, 2.3, 1.4], components=[mesh("#5a5048", "Sphere", texture="noise")]),
+        obj("Chunk", pos=[0.6, -0.7, -0.4], scale=[0.9, 0.8, 0.8], components=[mesh("#4a4038", "Sphere")]),
+        source("Hit", "pickaxe_hit", pos=[0, 0, -0.7])]))
+    objects.append(obj("BookShelf", tag="BookShelfMover", pos=[18.8, 0, 32.75], components=[
+        comp("BoxCollider", center=[0, 1.2, 0], size=[2.4, 2.4, 0.4])], children=[
+        obj("Case", pos=[0, 1.2, 0], scale=[2.4, 2.4, 0.4], components=[
+            mesh("#4a3020", texture="stripes", texture_tiling=[1, 6])]),
+        source("Drag", "stone_drag", pos=[0, 1, 0])]))
+    objects.append(obj("Ladder", tag="Ladder", pos=[18.8, 0, 36.75], components=[
+        comp("BoxCollider", center=[0, 1.5, 0], size=[0.9, 3.0, 0.3])], children=[
+        obj("RailL", pos=[-0.35, 2.5, 0], scale=[0.06, 5, 0.06], components=[mesh("#8a8a80")]),
+        obj("RailR", pos=[0.35, 2.5, 0], scale=[0.06, 5, 0.06], components=[mesh("#8a8a80")]),
+    ] + [obj(f"Rung{i}", pos=[0, 0.3 + 0.35 * i, 0], scale=[0.7, 0.04, 0.04], components=[mesh("#8a8a80")])
+         for i in range(14)]))
+    objects.append(lamp("LadderLight", [18.8, 5.5, 36.3], color="#d0e0ff", intensity=1.2, rng=7))
+
+    # ------------------------------------------------------------ lamps and the alarm
+    objects.append(obj("Lamps", children=[
+        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
+        lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
+        lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),
+        lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.5, rng=6),
+        lamp("LabLamp", [10.0, 2.9, 20.0], color="#d0e8ff", intensity=0.45, rng=7),
+        lamp("BathroomLamp", [2.5, 2.9, 7.5], color="#e0f0ff", intensity=0.4, rng=5),
+        lamp("UnderStorageLamp", [26.0, 2.9, 8.0], intensity=0.35, rng=5),
+        lamp("StairsLamp", [26.0, UP + UPH - 0.1, 13.2], intensity=0.4, rng=6),
+        lamp("StorageLamp", [27.0, UP + UPH - 0.1, 8.0], intensity=0.45, rng=6),
+        lamp("ElevatorLamp", [14.0, 2.9, 2.6], color="#ff9060", intensity=0.6, rng=5),
+    ]))
+    objects.append(obj("Alarm", children=[
+        obj("RotatingLights", active=False, pos=[19.0, 2.8, 20.5], components=[
+            comp("RotateLight", rotationSpeed=180)], children=[
+            obj("BeamA", euler=[30, 0, 0], components=[comp("Light", type="Spot", color="#ff2010", intensity=3.0,
+                                                             range=12, spot_angle=50)]),
+            obj("BeamB", euler=[30, 180, 0], components=[comp("Light", type="Spot", color="#ff2010",
+                                                               intensity=3.0, range=12, spot_angle=50)]),
+            obj("Beacon", scale=[0.25, 0.2, 0.25], components=[mesh("#ff3020", "Cylinder", unlit=True)]),
+        ]),
+        obj("RedLight", active=False, pos=[19.0, 2.5, 22.0], components=[
+            comp("Light", type="Point", color="#ff1a10", intensity=1.2, range=10)]),
+        sound("VaultOpenSFX", "vault_open", pos=[18.8, 1.2, 24.0]),
+        sound("VaultAlarmSFX", "alarm", pos=[19.0, 2.5, 20.5], volume=0.6),
+        sound("RealAlarm", "alarm", pos=[14.0, 2.5, 11.0], volume=0.35, loop=True),
+    ]))
+
+    # The closing fade over everything.
+    objects.append(obj("EndFadeScreen", active=False, components=[comp("Canvas", sort_order=20)], children=[
+        obj("Black", components=[comp("UiRect", anchor_min=[0, 0], anchor_max=[1, 1], size=[0, 0]),
+                                 comp("Image", color=[0, 0, 0, 1])])]))
+    return {"objects": objects}
+
+
+# ---------------------------------------------------------------- clips and controllers
+
+def clip(name, length, tracks):
+    return name, {"length": length, "tracks": tracks}
+
+
+def one_state_controller(state):
+    return {"states": [{"name": "Idle"}, {"name": state, "clip": state}], "default": "Idle"}
+
+
+CLIPS = [
+    clip("KeyHoldDown", 0.6, [
+        {"path": "KeyInHolder", "property": "active", "keys": [[0, True]]},
+        {"path": "Plate", "property": "position", "keys": [[0, [0, 0, 0]], [0.6, [0, -0.05, 0.02]]]}]),
+    clip("VaultOpen", 3.0, [
+        {"path": "", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.4, [0, -4, 0]], [3.0, [0, -105, 0]]]}]),
+    clip("LeverPull", 0.6, [
+        {"path": "Arm", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.6, [0, 0, -70]]]}]),
+    clip("ValveRotate", 1.2, [
+        {"path": "Wheel", "property": "rotation",
+         "keys": [[0, [0, 0, 90]], [0.4, [120, 0, 90]], [0.8, [240, 0, 90]], [1.2, [359, 0, 90]]]}]),
+    clip("LeftGateOpen", 2.0, [
+        {"path": "", "property": "position", "keys": [[0, [18.4, 1.1, 28.85]], [2.0, [17.5, 1.1, 28.85]]]}]),
+    clip("RightGateOpen", 2.0, [
+        {"path": "", "property": "position", "keys": [[0, [19.2, 1.1, 28.85]], [2.0, [20.1, 1.1, 28.85]]]}]),
+]
+# The creature: a slow breath at rest, a stiff loping walk, and the catch: the
+# arms come up, the head jerks forward, and the catch camera, its light and
+# the three sounds come on.
+CLIPS += [
+    clip("CreatureIdle", 2.0, [
+        {"path": "Model/Head", "property": "rotation", "keys": [[0, [6, 0, 4]], [1.0, [10, 0, -3]], [2.0, [6, 0, 4]]]},
+        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, -4]], [1.0, [4, 0, -6]], [2.0, [0, 0, -4]]]},
+        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 4]], [1.0, [4, 0, 6]], [2.0, [0, 0, 4]]]}]),
+    clip("CreatureWalk", 1.0, [
+        {"path": "Model/LegL", "property": "rotation", "keys": [[0, [28, 0, 0]], [0.5, [-28, 0, 0]], [1.0, [28, 0, 0]]]},
+        {"path": "Model/LegR", "property": "rotation", "keys": [[0, [-28, 0, 0]], [0.5, [28, 0, 0]], [1.0, [-28, 0, 0]]]},
+        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [-30, 0, -5]], [0.5, [30, 0, -5]], [1.0, [-30, 0, -5]]]},
+        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [30, 0, 5]], [0.5, [-30, 0, 5]], [1.0, [30, 0, 5]]]},
+        {"path": "Model/Head", "property": "rotation", "keys": [[0, [12, 0, 6]], [0.5, [12, 0, -6]], [1.0, [12, 0, 6]]]}]),
+    clip("CreatureCaught", 2.5, [
+        {"path": "CatchCamera", "property": "active", "keys": [[0, True]]},
+        {"path": "CatchSounds/Boom", "property": "active", "keys": [[0, True]]},
+        {"path": "CatchSounds/HeartBeat", "property": "active", "keys": [[0, False], [0.3, True]]},
+        {"path": "CatchSounds/Scream", "property": "active", "keys": [[0, False], [0.5, True]]},
+        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, -12]], [2.5, [-95, 0, -10]]]},
+        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, 12]], [2.5, [-95, 0, 10]]]},
+        {"path": "Model/Head", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.4, [22, 0, 0]], [0.6, [14, 0, 8]], [2.5, [18, 0, -6]]]},
+        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}]),
+]
+CREATURE_CONTROLLER = {
+    "states": [{"name": "Idle", "clip": "CreatureIdle", "loop": True},
+               {"name": "Walk", "clip": "CreatureWalk", "loop": True},
+               {"name": "Caught", "clip": "CreatureCaught"}],
+    "parameters": {"IsMoving": False, "IsCaught": False},
+    "transitions": [{"from": "*", "to": "Caught", "when": {"IsCaught": True}},
+                    {"from": "Caught", "to": "Idle", "when": {"IsCaught": False}},
+                    {"from": "Idle", "to": "Walk", "when": {"IsMoving": True, "IsCaught": False}},
+                    {"from": "Walk", "to": "Idle", "when": {"IsMoving": False, "IsCaught": False}}],
+    "default": "Idle",
+}
+CONTROLLERS = {
+    "KeyHolder": "KeyHoldDown",
+    "VaultDoor": "VaultOpen",
+    "GameLever": "LeverPull",
+    "GameValve": "ValveRotate",
+    "LeftGate": "LeftGateOpen",
+    "RightGate": "RightGateOpen",
+}
+
+# ---------------------------------------------------------------- digit pictures
+
+SEGMENTS = {  # a b c d e f g
+    0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
+    9: "abcdfg",
+}
+
+
+def digit_png(path, d, size=64):
+    bg, fg = (216, 207, 168, 255), (32, 24, 16, 255)
+    px = [[bg for _ in range(size)] for _ in range(size)]
+    l, r, t, m, b, w = 18, 46, 8, 32, 56, 6
+
+    def rect(x0, y0, x1, y1):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                px[y][x] = fg
+
+    seg = {"a": (l, t, r, t + w), "g": (l, m - w // 2, r, m + w // 2), "d": (l, b - w, r, b),
+           "f": (l, t, l + w, m), "b": (r - w, t, r, m), "e": (l, m, l + w, b), "c": (r - w, m, r, b)}
+    for s in SEGMENTS[d]:
+        rect(*seg[s])
+    # A face's outward side shows its picture turned half round: draw it so.
+    px = [row[::-1] for row in px[::-1]]
+    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in px)
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def main():
+    with open(os.path.join(ROOT, "scenes", "BASETEST.scene.json"), "w") as f:
+        f.write("// The main basement. Written by tools/make_basetest.py: change the layout there.\n")
+        json.dump(scene(), f, indent=1)
+        f.write("\n")
+    for name, data in CLIPS:
+        with open(os.path.join(ROOT, "animations", f"{name}.anim.json"), "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+    for name, state in CONTROLLERS.items():
+        with open(os.path.join(ROOT, "animations", f"{name}.controller.json"), "w") as f:
+            json.dump(one_state_controller(state), f, indent=1)
+            f.write("\n")
+    with open(os.path.join(ROOT, "animations", "Creature.controller.json"), "w") as f:
+        json.dump(CREATURE_CONTROLLER, f, indent=1)
+        f.write("\n")
+    os.makedirs(os.path.join(ROOT, "textures", "dials"), exist_ok=True)
+    for d in range(10):
+        digit_png(os.path.join(ROOT, "textures", "dials", f"digit{d}.png"), d)
+
+
+if __name__ == "__main__":
+    main()

@@ -141,6 +141,7 @@ int run_errand(int argc, char** argv) {
     bool check = false;
     bool list = false;
     bool dump_physics = false;
+    bool debug_draw = false;
     std::string size = "1920x1080";
     std::string screenshot;
     std::string news_url;
@@ -173,6 +174,8 @@ int run_errand(int argc, char** argv) {
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
+    cli.add_flag("--debug-draw", debug_draw,
+                 "Start with the F3 overlay and its debug lines (view cones, sight rays) on");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
         cli.parse(argc, argv);
@@ -260,6 +263,9 @@ int run_errand(int argc, char** argv) {
     install_engine_systems(world, engine);
     if (auto* renderer = world.system<Renderer>()) {
         renderer->set_render_scale(render_scale);
+        if (debug_draw) {
+            renderer->set_overlay_visible(true);
+        }
     }
     if (!news_url.empty()) {
         world.add_system(std::make_unique<NewsSource>(news_url));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/ContentCheck.h"
 #include "app/HeadlessRun.h"
 #include "app/RunOptions.h"
 #include "app/ScriptDriver.h"
@@ -15,11 +16,15 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/menus/JSONDataLoader.h"
 
 namespace {
@@ -45,8 +50,43 @@ bool parse_size(const std::string& text, int& width, int& height) {
     return true;
 }
 
-// Checks every catalogue scene, every prefab and the layer table without
-// running anything; prints each fault. Returns the exit status.
+// Builds every catalogue scene's navigation mesh and stores it with the content,
+// so loading a scene takes its mesh from the file instead of building it.
+int bake_navmeshes(World& world) {
+    auto* scenes = world.system<SceneManager>();
+    auto* nav = world.system<Navigation>();
+    int failures = 0;
+    for (const auto& name : scenes->catalogue().names()) {
+        std::vector<std::string> errors;
+        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
+        std::unique_ptr<Scene> scene;
+        if (desc) {
+            desc->name = name;
+            scene = SceneFile::build(*desc, world, -1, errors);
+        }
+        if (!scene) {
+            for (const auto& e : errors) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+            }
+            ++failures;
+            continue;
+        }
+        if (Navigation::gather(*scene).indices.empty()) {
+            continue;
+        }
+        std::string error;
+        if (nav->bake(*scene, &error)) {
+            std::printf("baked %s\n", nav->bake_file(*scene).c_str());
+        } else {
+            std::fprintf(stderr, "errand: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// Checks every catalogue scene, every prefab, every asset they refer to and
+// the layer table without running anything; prints each fault. Returns the exit status.
 int check_content(World& world) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
@@ -58,8 +98,14 @@ int check_content(World& world) {
     if (!scenes->load_catalogue(err)) {
         errors.push_back(err);
     }
+    ContentCheck assets(content->directory());
     for (const auto& name : scenes->catalogue().names()) {
-        scenes->check_file(scenes->scene_file(name), errors);
+        std::string file = scenes->scene_file(name);
+        if (auto desc = SceneFile::read(file, scenes->prefab_dir(), errors)) {
+            if (auto scene = SceneFile::build(*desc, world, -1, errors)) {
+                assets.check_scene(*scene, file, errors);
+            }
+        }
     }
     size_t prefabs = 0;
     std::error_code ec;
@@ -69,10 +115,13 @@ int check_content(World& world) {
             ++prefabs;
             std::string name = file.substr(0, file.size() - std::string(".prefab.json").size());
             if (auto desc = SceneFile::read_prefab(name, scenes->prefab_dir(), errors)) {
-                SceneFile::build(*desc, world, -1, errors);
+                if (auto scene = SceneFile::build(*desc, world, -1, errors)) {
+                    assets.check_scene(*scene, entry.path().string(), errors);
+                }
             }
         }
     }
+    assets.check_shaders(errors);
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }
@@ -80,8 +129,8 @@ int check_content(World& world) {
         std::fprintf(stderr, "errand: %zu content error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
         return kExitBadUsage;
     }
-    std::printf("content ok: %zu scenes, %zu prefabs in %s\n", scenes->catalogue().size(), prefabs,
-                content->directory().c_str());
+    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets in %s\n", scenes->catalogue().size(), prefabs,
+                assets.assets_checked(), content->directory().c_str());
     return 0;
 }
 
@@ -104,6 +153,7 @@ int run_errand(int argc, char** argv) {
     bool check = false;
     bool list = false;
     bool dump_physics = false;
+    bool debug_draw = false;
     std::string size = "1920x1080";
     std::string screenshot;
     std::string news_url;
@@ -122,14 +172,22 @@ int run_errand(int argc, char** argv) {
                    "The least level the log file keeps: debug, info (default), warning or error");
     cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
+    bool bake = false;
+    cli.add_flag("--bake-navmesh", bake, "Build every scene's navigation mesh into content/navmesh");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
     auto* size_opt = cli.add_option("--size", size,
                                     "The window, or the virtual screen of a headless run, as WxH (a window "
                                     "without it fits the display, or opens where it was last closed)");
+    float render_scale = 1;
+    cli.add_option("--render-scale", render_scale,
+                   "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics")
+        ->check(CLI::Range(0.25f, 1.0f));
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
+    cli.add_flag("--debug-draw", debug_draw,
+                 "Start with the F3 overlay and its debug lines (view cones, sight rays) on");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
         cli.parse(argc, argv);
@@ -201,7 +259,7 @@ int run_errand(int argc, char** argv) {
     if (!content_dir.empty() && !std::filesystem::is_directory(content_dir)) {
         return usage_error("the content folder '" + content_dir + "' does not exist");
     }
-    bool tool = check || list;
+    bool tool = check || list || bake;
     EngineOptions engine;
     engine.headless = headless || tool;
     engine.width = run.width;
@@ -213,14 +271,24 @@ int run_errand(int argc, char** argv) {
     engine.seed = seed;
 
     register_game_components();
+    register_pref_rules();
     World world;
     install_engine_systems(world, engine);
+    if (auto* renderer = world.system<Renderer>()) {
+        renderer->set_render_scale(render_scale);
+        if (debug_draw) {
+            renderer->set_overlay_visible(true);
+        }
+    }
     if (!news_url.empty()) {
         world.add_system(std::make_unique<NewsSource>(news_url));
     }
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);
+    }
+    if (bake) {
+        return bake_navmeshes(world);
     }
     if (scenes->catalogue().size() == 0) {
         return usage_error("no scene catalogue in '" + world.system<Content>()->directory() + "'");

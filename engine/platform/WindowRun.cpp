@@ -45,10 +45,7 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
     bool written = false;
     while (window->poll_events()) {
         float dt = capture ? options.fixed_dt : std::clamp(pacer.frame_seconds(), 0.0f, options.max_frame_time);
-        // A script that ends before the frame limit still leaves its picture:
-        // that last frame is the one a script-driven screenshot is after.
-        bool stopping = options.before_frame && !options.before_frame(dt);
-        if (stopping && !capture) {
+        if (options.before_frame && !options.before_frame(dt)) {
             break;
         }
         // F11 and the window manager change the drawable without always saying
@@ -62,7 +59,7 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
         world.step(dt);
         ++frames;
         elapsed += double(dt);
-        bool done = stopping || (frame_limit >= 0 && frames >= frame_limit) ||
+        bool done = (frame_limit >= 0 && frames >= frame_limit) ||
                     (!capture && options.seconds >= 0 && elapsed >= options.seconds);
         if (done && capture) {
             if (!write_shot()) {

@@ -114,18 +114,4 @@ TEST_F(WindowRunTest, BeforeFrameCanEndTheLoop) {
     EXPECT_EQ(world_.time().frame_count, 3);
 }
 
-TEST_F(WindowRunTest, ScreenshotIsWrittenWhenBeforeFrameEndsTheRunEarly) {
-    // A script that finishes before the given seconds still leaves its picture.
-    std::string path = ::testing::TempDir() + "errand-window-run-early.png";
-    std::filesystem::remove(path);
-    WindowRunOptions run;
-    run.screenshot = path;
-    run.seconds = 10;
-    run.before_frame = [&](float) { return world_.time().frame_count < 3; };
-    ASSERT_EQ(run_window_loop(world_, run), 0);
-    EXPECT_LT(world_.time().frame_count, 10);
-    std::string error;
-    EXPECT_TRUE(load_image_file(path, &error)) << error;
-}
-
 }  // namespace

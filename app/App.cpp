@@ -15,7 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/physics/PhysicsDebug.h"
+#include "engine/debug/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"

@@ -80,7 +80,8 @@ float AudioClip::length() const {
     if (channels <= 0 || sample_rate <= 0) {
         return 0;
     }
-    return float(samples.size() / size_t(channels)) / float(sample_rate);
+    // Whole frames: a trailing part-frame is not played.
+    return float(samples.size() / size_t(channels)) / float(sample_rate);  // NOLINT(bugprone-integer-division)
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, std::string name, std::string& err) {

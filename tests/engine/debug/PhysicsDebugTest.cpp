@@ -8,29 +8,11 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
 
 namespace {
 
-class PhysicsDebugTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Layers::reset_defaults();
-        world.add_system(std::make_unique<PhysicsWorld>());
-        scene = &world.create_scene("Physics");
-    }
-    void TearDown() override { Layers::reset_defaults(); }
-
-    GameObject& box(const std::string& name, vec3 position, vec3 size, int layer = 0, GameObject* parent = nullptr) {
-        GameObject& o = scene->create_object(name, parent);
-        o.transform().set_position(position);
-        o.set_layer(layer);
-        o.add_component<BoxCollider>().size = size;
-        return o;
-    }
-
-    World world;
-    Scene* scene = nullptr;
-};
+using PhysicsDebugTest = PhysicsFixture;
 
 TEST_F(PhysicsDebugTest, DumpListsEveryColliderWithLayerKindAndBounds) {
     Layers::set(8, "Enemy");

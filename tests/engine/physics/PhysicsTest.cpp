@@ -12,6 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
 
 namespace {
 
@@ -34,33 +35,7 @@ public:
 BOOST_DESCRIBE_STRUCT(PhysicsEventLog, (Component), ())
 ERRAND_REGISTER_LOCAL_COMPONENT(PhysicsEventLog)
 
-class PhysicsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Layers::reset_defaults();
-        physics = &world.add_system(std::make_unique<PhysicsWorld>());
-        scene = &world.create_scene("Physics");
-    }
-    void TearDown() override { Layers::reset_defaults(); }
-
-    GameObject& box(const std::string& name, vec3 position, vec3 size, int layer = 0, GameObject* parent = nullptr) {
-        GameObject& o = scene->create_object(name, parent);
-        o.transform().set_position(position);
-        o.set_layer(layer);
-        o.add_component<BoxCollider>().size = size;
-        return o;
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) {
-            world.step(0.02f);
-        }
-    }
-    std::string hit_name(std::optional<RaycastHit> hit) { return hit ? hit->collider->game_object().name() : "none"; }
-
-    World world;
-    PhysicsWorld* physics = nullptr;
-    Scene* scene = nullptr;
-};
+using PhysicsTest = PhysicsFixture;
 
 TEST_F(PhysicsTest, RayMasksFilterBothTheQueryAndTheLayerOfWhatIsHit) {
     Layers::set(8, "Enemy");

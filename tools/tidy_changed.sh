@@ -21,7 +21,9 @@ while IFS= read -r f; do
   if grep -qF "\"file\": \"$PWD/$f\"" "$db"; then
     files+=("$f")
   fi
-done < <(git diff --name-only --diff-filter=d HEAD~1 -- '*.cpp')
+# Benchmarks are left out: their timing loop (`for (auto _ : state)`) is a
+# dead store by design.
+done < <(git diff --name-only --diff-filter=d HEAD~1 -- '*.cpp' ':!bench/')
 if [ ${#files[@]} -eq 0 ]; then
   echo "tidy: no compiled C++ file changed in the last commit"
   exit 0

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
@@ -59,6 +60,7 @@ void install_engine_systems(World& world, const EngineOptions& options) {
         }
     }
     world.add_system(std::make_unique<PhysicsWorld>());
+    world.add_system(std::make_unique<DebugLines>());
     world.add_system(std::make_unique<Navigation>());
     // After navigation: 3D sounds follow agents to where this frame left them.
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));

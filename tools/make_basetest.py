@@ -296,6 +296,73 @@ def player():
             }}
 
 
+def creature(at):
+    """The creature: a tall figure of primitives on its navigation agent, its
+    origin half a metre up (what it sees from and catches from). Its catch
+    camera and the catch's sounds are its children, switched on by the
+    "Caught" clip of its animator; it comes before the player in the scene so
+    that camera, while on, is the one the scene is drawn through."""
+    skin, dark = "#b9b2a4", "#161412"
+
+    def limb(name, pivot, length, width):
+        return obj(name, pos=pivot, children=[
+            obj("Limb", pos=[0, -length / 2, 0], scale=[width, length, width], components=[mesh(dark)])])
+
+    model = obj("Model", children=[
+        obj("Torso", pos=[0, 0.9, 0], scale=[0.46, 0.85, 0.26], components=[mesh(dark)]),
+        obj("Head", pos=[0, 1.5, 0.04], children=[
+            obj("Skull", scale=[0.3, 0.38, 0.3], components=[mesh(skin, "Sphere")]),
+            obj("EyeL", pos=[-0.07, 0.04, 0.14], scale=[0.05, 0.05, 0.03],
+                components=[mesh("#ffe0a0", "Sphere", unlit=True)]),
+            obj("EyeR", pos=[0.07, 0.04, 0.14], scale=[0.05, 0.05, 0.03],
+                components=[mesh("#ffe0a0", "Sphere", unlit=True)]),
+            obj("Mouth", pos=[0, -0.1, 0.13], scale=[0.12, 0.05, 0.03], components=[mesh("#2a0806")])]),
+        limb("ArmL", [-0.3, 1.28, 0], 1.0, 0.1),
+        limb("ArmR", [0.3, 1.28, 0], 1.0, 0.1),
+        limb("LegL", [-0.13, 0.48, 0], 0.98, 0.15),
+        limb("LegR", [0.13, 0.48, 0], 0.98, 0.15),
+    ])
+    waypoints = [f"Waypoints/Waypoint{i + 1}" for i in range(12)]
+    return obj("Creature", pos=[at[0], at[1] + 0.5, at[2]], layer="Enemy", active=False, components=[
+        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.3, height=2.2),
+        comp("Rigidbody", is_kinematic=True, use_gravity=False),
+        # Slower than the player at first; the first catch sets 3.8 against the player's 3.7.
+        comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=0.6, base_offset=0.5),
+        comp("AIController", waypoints=waypoints, waypointReachedThreshold=1, floorLayer=["Default"],
+             floorDetectionDistance=2, waypointWaitTime=2, viewRadius=11, viewAngle=90,
+             playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45),
+        # Ahead of the animator, so its parameters are this frame's when the
+        # animator picks its state (a creature switched on again after a catch
+        # must not go back into the catch).
+        comp("MovementDetector", EnemyCharacteranimator="Creature#Animator", AIcontroll="Creature#AIController",
+             EnemyFootstepPlayer="Creature/Footsteps", EnemyGargleSFX="Creature/Gargle",
+             catchmanag="CatchManager#CatchManager"),
+        comp("Animator", controller="Creature"),
+        # Its sight as debug drawing (F3): the same reach and opening as its own test.
+        comp("Viewcone", viewRadius=11, viewDistance=11, viewAngle=90),
+    ], children=[
+        model,
+        obj("DoorProbe", pos=[0, 0.8, 0.45], components=[comp("AIraycast", Distance=1.6,
+                                                              aicontroll="Creature#AIController")]),
+        obj("Footsteps", active=False, components=[
+            comp("AudioSource", volume=0.9, play_on_activate=False, spatial=True, min_distance=2, max_distance=25),
+            comp("EnemyFootsteps", SoundsTest=["creature_step_1", "creature_step_2", "creature_step_3"],
+                 TimeBetweenSteps=0.5)]),
+        obj("Gargle", active=False, components=[
+            comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
+                 max_distance=14)]),
+        # Facing the creature's face from close by.
+        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.38, 0.95], euler=[4, 180, 0], components=[
+            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
+            obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
+                comp("Light", type="Point", color="#ffd0b0", intensity=1.6, range=3)])]),
+        obj("CatchSounds", children=[
+            obj("Boom", active=False, components=[comp("AudioSource", clip="catch_boom", volume=1.0)]),
+            obj("HeartBeat", active=False, components=[comp("AudioSource", clip="catch_heartbeat", volume=0.9)]),
+            obj("Scream", active=False, components=[comp("AudioSource", clip="catch_scream", volume=0.8)])]),
+    ])
+
+
 def scene():
     objects = []
     objects.append(obj("Settings", components=[
@@ -306,7 +373,8 @@ def scene():
     objects.append(obj("Flow", components=[comp("SceneSaver"), comp("SecondPlay"), comp("StageEnable", Level=4),
                                            comp("FrameLimit")]))
     objects.append(obj("PlayerOriginalPos", pos=STANDS["Start"]))
-    objects.append(player())
+    player_rig = player()
+    objects.append(player_rig)
 
     # The puzzle logic: items, code lock, code and vault.
     spot_fields = {k: f"ItemSpots/{k}" for k in SPOTS}
@@ -328,23 +396,56 @@ def scene():
              GateOpenInsideSFX="Vault/InnerGates/GateOpenSFX", RealAlarm="Alarm/RealAlarm"),
     ]))
 
-    # The creature's three objects, switched on five seconds in.
+    # The creature's three objects, switched on five seconds in: the creature,
+    # a stall door that creaks open by itself, and a pale thing that drifts
+    # along the north corridor.
     objects.append(obj("EnemyLoader", components=[comp("LoadEnemy", enem="Creature", enem2="CreakingDoor",
                                                        enem3="DriftingThing")]))
     enemy_at = [21.8, 0, 15.9]
     objects.append(obj("EnemyOriginalPos", pos=enemy_at))
-    objects.append(obj("Creature", pos=enemy_at, active=False, children=[
-        obj("Body", pos=[0, 1.0, 0], scale=[0.6, 1.0, 0.6], components=[mesh("#151312", "Capsule")]),
-        obj("DoorProbe", pos=[0, 1.0, 0.5]),
-        obj("Footsteps"),
-    ]))
-    objects.append(obj("CreakingDoor", active=False, pos=[2.5, 1.2, 7.7], components=[
-        comp("AudioSource", clip="door_open", volume=0.5, pitch=0.6, spatial=True)]))
-    objects.append(obj("DriftingThing", active=False, pos=[14.0, 2.2, 15.8], children=[
-        obj("Shape", scale=[0.3, 0.3, 0.3], components=[mesh("#2a2a30", "Sphere")])]))
+    objects.insert(objects.index(player_rig), creature(enemy_at))
+    objects.append(obj("CreakingDoor", active=False, pos=[2.4, 0, 7.2], components=[
+        comp("BoxCollider", center=[0.4, 0.9, 0], size=[0.8, 1.8, 0.05]),
+        comp("AudioSource", clip="door_open", volume=0.5, pitch=0.6, spatial=True),
+        # Starts swinging as soon as it is switched on, slowly, to its 90 degrees.
+        comp("secondt", rotationSpeed=12, targetRotation=90, isRotating=True)], children=[
+        obj("Leaf", pos=[0.4, 0.9, 0], scale=[0.8, 1.8, 0.04], components=[mesh("#6a6e70")])]))
+    objects.append(obj("DriftingThing", active=False, pos=[8.0, 2.2, 15.8],
+                       components=[comp("RoadForward", CanMove=True, MoveSpeed=0.12)], children=[
+        obj("Shape", scale=[0.3, 0.3, 0.3], components=[mesh("#b8bcc4", "Sphere", emissive="#303438")])]))
+    # Round the loop, into the library, the vault room and the bathroom (its
+    # door is opened on the way), and one behind the locked lab door, which
+    # turns the creature away until the lab is opened.
     waypoints = [[6.3, 0, 6.3], [14.0, 0, 6.3], [21.8, 0, 6.3], [21.8, 0, 15.9], [14.0, 0, 15.9], [6.3, 0, 15.9],
-                 [6.3, 0, 11.0], [21.8, 0, 11.0], [2.5, 0, 13.5], [19.0, 0, 20.0]]
+                 [6.3, 0, 11.0], [21.8, 0, 11.0], [2.5, 0, 13.5], [19.0, 0, 20.0], [3.0, 0, 8.6], [9.0, 0, 20.0]]
     objects.append(obj("Waypoints", children=[obj(f"Waypoint{i + 1}", pos=p) for i, p in enumerate(waypoints)]))
+
+    # The catch: the player held at the start, the black half second, both put back.
+    objects.append(obj("CatchManager", components=[
+        comp("CatchManager", aicontroll="Creature#AIController", EnemyObj="Creature", PlayerObj="PlayerRig/Player",
+             EnemyOriginalPos="EnemyOriginalPos", PlayerOriginalPos="PlayerOriginalPos",
+             EnemyCaughtCam="Creature/CatchCamera", EnemyCaughtBoomSFX="Creature/CatchSounds/Boom",
+             EnemyCaughtHeartBeatSFX="Creature/CatchSounds/HeartBeat",
+             EnemyCaughtScreamSFX="Creature/CatchSounds/Scream",
+             basecast="PlayerRig/Player/Camera#PlayerRaycastBasementMain", BlackScreen="BlackScreen",
+             playercontroll="PlayerRig/Player#PlayerController", PauseButton="PlayerRig/PauseMenu/PauseButton",
+             InteractionUI="PlayerRig/PlayerUI/InteractUI",
+             JstickImage="PlayerRig/PlayerUI/ControllUI/JoystickBackground#Image",
+             JstickInnerImage="PlayerRig/PlayerUI/ControllUI/JoystickBackground/JoystickKnob#Image"),
+        comp("ResetPosition", catchmang="CatchManager#CatchManager", PlayerObj="PlayerRig/Player",
+             PlayerOriginalPos="PlayerOriginalPos")]))
+    objects.append(obj("BlackScreen", active=False, components=[comp("Canvas", sort_order=15)], children=[
+        obj("Black", components=[comp("UiRect", anchor_min=[0, 0], anchor_max=[1, 1], size=[0, 0]),
+                                 comp("Image", color=[0, 0, 0, 1], raycast_target=True)])]))
+
+    # A security camera over the vault room's door, watching the north corridor.
+    objects.append(obj("SecurityCamera", pos=[22.6, 2.6, 16.6], euler=[12, 270, 0], components=[
+        comp("Camera", field_of_view=40, near_clip=0.1, far_clip=14),
+        comp("FOVcam", target="PlayerRig/Player", cam="SecurityCamera#Camera"),
+        comp("FieldOfView", viewRadius=14, viewAngle=50, targetTag="Player", obstacleMask=["Default"])], children=[
+        obj("Housing", pos=[0, 0, -0.12], scale=[0.14, 0.12, 0.3], components=[mesh("#2c2e30")]),
+        obj("Led", pos=[0.04, 0.05, 0.04], scale=[0.02, 0.02, 0.02],
+            components=[mesh("#ff2010", "Sphere", unlit=True)])]))
 
     # The stairs, for the creature's sense of where the player is.
     objects.append(obj("StairsTrigger", tag="Stairs", layer="Ignore Raycast", pos=[25.9, 1.8, 13.15],
@@ -646,6 +747,41 @@ CLIPS = [
     clip("RightGateOpen", 2.0, [
         {"path": "", "property": "position", "keys": [[0, [19.2, 1.1, 28.85]], [2.0, [20.1, 1.1, 28.85]]]}]),
 ]
+# The creature: a slow breath at rest, a stiff loping walk, and the catch: the
+# arms come up, the head jerks forward, and the catch camera, its light and
+# the three sounds come on.
+CLIPS += [
+    clip("CreatureIdle", 2.0, [
+        {"path": "Model/Head", "property": "rotation", "keys": [[0, [6, 0, 4]], [1.0, [10, 0, -3]], [2.0, [6, 0, 4]]]},
+        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, -4]], [1.0, [4, 0, -6]], [2.0, [0, 0, -4]]]},
+        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 4]], [1.0, [4, 0, 6]], [2.0, [0, 0, 4]]]}]),
+    clip("CreatureWalk", 1.0, [
+        {"path": "Model/LegL", "property": "rotation", "keys": [[0, [28, 0, 0]], [0.5, [-28, 0, 0]], [1.0, [28, 0, 0]]]},
+        {"path": "Model/LegR", "property": "rotation", "keys": [[0, [-28, 0, 0]], [0.5, [28, 0, 0]], [1.0, [-28, 0, 0]]]},
+        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [-30, 0, -5]], [0.5, [30, 0, -5]], [1.0, [-30, 0, -5]]]},
+        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [30, 0, 5]], [0.5, [-30, 0, 5]], [1.0, [30, 0, 5]]]},
+        {"path": "Model/Head", "property": "rotation", "keys": [[0, [12, 0, 6]], [0.5, [12, 0, -6]], [1.0, [12, 0, 6]]]}]),
+    clip("CreatureCaught", 2.5, [
+        {"path": "CatchCamera", "property": "active", "keys": [[0, True]]},
+        {"path": "CatchSounds/Boom", "property": "active", "keys": [[0, True]]},
+        {"path": "CatchSounds/HeartBeat", "property": "active", "keys": [[0, False], [0.3, True]]},
+        {"path": "CatchSounds/Scream", "property": "active", "keys": [[0, False], [0.5, True]]},
+        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, -12]], [2.5, [-95, 0, -10]]]},
+        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, 12]], [2.5, [-95, 0, 10]]]},
+        {"path": "Model/Head", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.4, [22, 0, 0]], [0.6, [14, 0, 8]], [2.5, [18, 0, -6]]]},
+        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}]),
+]
+CREATURE_CONTROLLER = {
+    "states": [{"name": "Idle", "clip": "CreatureIdle", "loop": True},
+               {"name": "Walk", "clip": "CreatureWalk", "loop": True},
+               {"name": "Caught", "clip": "CreatureCaught"}],
+    "parameters": {"IsMoving": False, "IsCaught": False},
+    "transitions": [{"from": "*", "to": "Caught", "when": {"IsCaught": True}},
+                    {"from": "Caught", "to": "Idle", "when": {"IsCaught": False}},
+                    {"from": "Idle", "to": "Walk", "when": {"IsMoving": True, "IsCaught": False}},
+                    {"from": "Walk", "to": "Idle", "when": {"IsMoving": False, "IsCaught": False}}],
+    "default": "Idle",
+}
 CONTROLLERS = {
     "KeyHolder": "KeyHoldDown",
     "VaultDoor": "VaultOpen",
@@ -705,6 +841,9 @@ def main():
         with open(os.path.join(ROOT, "animations", f"{name}.controller.json"), "w") as f:
             json.dump(one_state_controller(state), f, indent=1)
             f.write("\n")
+    with open(os.path.join(ROOT, "animations", "Creature.controller.json"), "w") as f:
+        json.dump(CREATURE_CONTROLLER, f, indent=1)
+        f.write("\n")
     os.makedirs(os.path.join(ROOT, "textures", "dials"), exist_ok=True)
     for d in range(10):
         digit_png(os.path.join(ROOT, "textures", "dials", f"digit{d}.png"), d)

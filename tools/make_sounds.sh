@@ -125,4 +125,32 @@ sox -R -n -r 22050 -c 1 "$tmp/metal.wav" synth 3 sine 240 sine 377 sine 511 trem
 sox -R -m "$tmp/smash.wav" "$tmp/metal.wav" "$tmp/slam.wav" -C 0 "$out/elevator_crash.ogg"
 make elevator_crash_debris synth 3.5 brownnoise lowpass 1500 tremolo 11 80 fade q 0.3 3.5 2.5 gain -6
 
+# The creature: heavy dragging steps, a wet gargle that loops, and the catch's
+# boom, heartbeat and scream.
+lengths=(0.34 0.3 0.38)
+for i in 1 2 3; do
+    len=${lengths[$((i - 1))]}
+    sox -R -n -r 22050 -c 1 "$tmp/stomp.wav" synth "$len" sine $((55 + i * 6))-35 fade q 0.004 "$len" 0.3 gain -2
+    sox -R -n -r 22050 -c 1 "$tmp/scrape.wav" synth "$len" brownnoise gain -6 lowpass $((700 + i * 120)) \
+        fade q 0.03 "$len" 0.2 gain -4
+    sox -R -m "$tmp/stomp.wav" "$tmp/scrape.wav" -C 0 "$out/creature_step_$i.ogg"
+done
+sox -R -n -r 22050 -c 1 "$tmp/throat.wav" synth 3 sawtooth 70 gain -10 tremolo 11 80 lowpass 600
+sox -R -n -r 22050 -c 1 "$tmp/bubbles.wav" synth 3 brownnoise gain -8 tremolo 17 95 bandpass 380 200
+sox -R -m "$tmp/throat.wav" "$tmp/bubbles.wav" -C 0 "$out/creature_gargle.ogg" fade q 0.1 3 0.1 gain 2
+sox -R -n -r 22050 -c 1 "$tmp/hit.wav" synth 1.8 sine 60-28 fade q 0.002 1.8 1.6 gain 0
+sox -R -n -r 22050 -c 1 "$tmp/crash.wav" synth 1.8 brownnoise lowpass 900 fade q 0.002 1.8 1.5 gain -4
+sox -R -m "$tmp/hit.wav" "$tmp/crash.wav" -C 0 "$out/catch_boom.ogg"
+# Two beats a second for 2.5 s: lub then dub.
+sox -R -n -r 22050 -c 1 "$tmp/lub.wav" synth 0.12 sine 55 fade q 0.005 0.12 0.1 gain -1
+sox -R -n -r 22050 -c 1 "$tmp/dub.wav" synth 0.1 sine 48 fade q 0.005 0.1 0.08 gain -4
+sox -R -n -r 22050 -c 1 "$tmp/rest1.wav" trim 0 0.13
+sox -R -n -r 22050 -c 1 "$tmp/rest2.wav" trim 0 0.15
+sox -R "$tmp/lub.wav" "$tmp/rest1.wav" "$tmp/dub.wav" "$tmp/rest2.wav" "$tmp/beat.wav"
+sox -R "$tmp/beat.wav" "$tmp/beat.wav" "$tmp/beat.wav" "$tmp/beat.wav" "$tmp/beat.wav" -C 0 "$out/catch_heartbeat.ogg"
+sox -R -n -r 22050 -c 1 "$tmp/shriek.wav" synth 1.6 sawtooth 900-1500 gain -8 tremolo 23 60 \
+    highpass 400 lowpass 4500 fade q 0.05 1.6 0.6
+sox -R -n -r 22050 -c 1 "$tmp/breath.wav" synth 1.6 pinknoise gain -10 highpass 1500 fade q 0.05 1.6 0.7
+sox -R -m "$tmp/shriek.wav" "$tmp/breath.wav" -C 0 "$out/catch_scream.ogg" gain 1
+
 ls -l "$out"

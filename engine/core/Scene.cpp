@@ -70,12 +70,16 @@ GameObject* Scene::find_with_tag(std::string_view tag, bool include_inactive) co
 
 std::vector<GameObject*> Scene::find_all_with_tag(std::string_view tag, bool include_inactive) const {
     std::vector<GameObject*> out;
+    find_all_with_tag(tag, out, include_inactive);
+    return out;
+}
+
+void Scene::find_all_with_tag(std::string_view tag, std::vector<GameObject*>& out, bool include_inactive) const {
     visit([&](GameObject& o) {
         if (o.tag() == tag && (include_inactive || o.active_in_hierarchy())) {
             out.push_back(&o);
         }
     });
-    return out;
 }
 
 void Scene::wake() {

@@ -34,6 +34,8 @@ public:
     GameObject* find_path(std::string_view path) const;
     GameObject* find_with_tag(std::string_view tag, bool include_inactive = false) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag, bool include_inactive = false) const;
+    // Appends the matches to out, for callers that keep a list from scan to scan.
+    void find_all_with_tag(std::string_view tag, std::vector<GameObject*>& out, bool include_inactive = false) const;
     template <class T>
     T* find_component(bool include_inactive = false) const {
         T* found = nullptr;

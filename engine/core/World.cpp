@@ -116,14 +116,17 @@ GameObject* World::find_with_tag(std::string_view tag, bool include_inactive) co
 
 std::vector<GameObject*> World::find_all_with_tag(std::string_view tag, bool include_inactive) const {
     std::vector<GameObject*> out;
+    find_all_with_tag(tag, out, include_inactive);
+    return out;
+}
+
+void World::find_all_with_tag(std::string_view tag, std::vector<GameObject*>& out, bool include_inactive) const {
+    out.clear();
     for (const auto& s : scenes_) {
         if (s->awake()) {
-            for (GameObject* o : s->find_all_with_tag(tag, include_inactive)) {
-                out.push_back(o);
-            }
+            s->find_all_with_tag(tag, out, include_inactive);
         }
     }
-    return out;
 }
 
 void World::at_end_of_frame(std::function<void()> f) {

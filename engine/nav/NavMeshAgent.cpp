@@ -85,7 +85,14 @@ bool NavMeshAgent::bind() {
         return false;
     }
     if (!s.placed || s.replace) {
-        return place(transform().position());
+        // Switched on again on its way somewhere: the path goes on from here.
+        const bool resume = s.placed && s.replace && has_path;
+        if (!place(transform().position())) {
+            return false;
+        }
+        if (resume) {
+            plan(s.target);
+        }
     }
     return true;
 }

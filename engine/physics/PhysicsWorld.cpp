@@ -1109,15 +1109,21 @@ std::optional<RaycastHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, flo
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(vec3 center, float radius, LayerMask mask, bool hit_triggers) {
     std::vector<Collider*> out;
+    overlap_sphere(center, radius, out, mask, hit_triggers);
+    return out;
+}
+
+void PhysicsWorld::overlap_sphere(vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                                  bool hit_triggers) {
+    out.clear();
     if (!(radius > 0)) {
-        return out;
+        return;
     }
     impl_->sync_if_moved();
     impl_->query_sphere.setUnscaledRadius(radius);
     impl_->query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
     OverlapCallback cb(&impl_->query_object, mask.bits, hit_triggers, out);
     impl_->world.contactTest(&impl_->query_object, cb);
-    return out;
 }
 
 void PhysicsWorld::sync_transforms() {

@@ -44,6 +44,9 @@ public:
     // Every collider overlapping the sphere, each once, in the order found.
     std::vector<Collider*> overlap_sphere(vec3 center, float radius, LayerMask mask = Layers::default_ray_mask(),
                                           bool hit_triggers = true);
+    // The same into a list the caller keeps, so a per-frame query allocates nothing.
+    void overlap_sphere(vec3 center, float radius, std::vector<Collider*>& out,
+                        LayerMask mask = Layers::default_ray_mask(), bool hit_triggers = true);
     // Brings the physics world up to date with transforms moved from code.
     void sync_transforms();
 

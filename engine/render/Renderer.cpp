@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/FrameOverlay.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -211,7 +212,8 @@ struct Renderer::Impl {
     void choose_lights(const DrawItem& item, std::array<int, kMaxLightsPerObject>& out, int& count) const;
     bool draw_outlines(World& world, const Camera& camera, GLuint source, GLuint dest_fbo);
     void fullscreen(ShaderProgram& program, GLuint source, GLuint dest_fbo);
-    void draw_2d();
+    void draw_2d(World& world, const Camera* camera);
+    void draw_debug_lines(World& world, const Camera* camera);
     void release();
 };
 
@@ -574,8 +576,48 @@ bool Renderer::Impl::draw_outlines(World& world, const Camera& camera, GLuint so
     return true;
 }
 
-void Renderer::Impl::draw_2d() {
+void Renderer::Impl::draw_debug_lines(World& world, const Camera* camera) {
+    DebugLines* lines = world.system<DebugLines>();
+    if (!lines) {
+        return;
+    }
+    // The overlay switches the drawing on for the next frame's components.
+    lines->set_enabled(overlay);
+    if (!overlay || !camera || size.y <= 0) {
+        return;
+    }
+    const glm::mat4 view_projection = camera->projection(float(size.x) / float(size.y)) * camera->view();
+    auto to_screen = [&](vec4 clip) {
+        const vec2 ndc = vec2(clip) / clip.w;
+        return vec2((ndc.x * 0.5f + 0.5f) * float(size.x), (0.5f - ndc.y * 0.5f) * float(size.y));
+    };
+    constexpr float kNearW = 1e-3f;
+    for (const DebugLines::Line& line : lines->lines()) {
+        vec4 a = view_projection * vec4(line.from, 1);
+        vec4 b = view_projection * vec4(line.to, 1);
+        if (a.w < kNearW && b.w < kNearW) {
+            continue;
+        }
+        // Cut off the part behind the eye, which would project mirrored.
+        if (a.w < kNearW) {
+            a = glm::mix(a, b, (kNearW - a.w) / (b.w - a.w));
+        } else if (b.w < kNearW) {
+            b = glm::mix(b, a, (kNearW - b.w) / (a.w - b.w));
+        }
+        const vec2 sa = to_screen(a);
+        const vec2 sb = to_screen(b);
+        const vec2 d = sb - sa;
+        const float length = glm::length(d);
+        if (length < 0.5f || !(length < 1e5f)) {
+            continue;
+        }
+        batch.rotated_quad((sa + sb) * 0.5f, vec2(length, 2.0f), glm::degrees(std::atan2(d.y, d.x)), line.color);
+    }
+}
+
+void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
     batch.begin(size);
+    draw_debug_lines(world, camera);
     for (Draw2DClient* c : std::vector<Draw2DClient*>(clients)) {
         c->draw_2d(batch, vec2(size));
     }
@@ -779,7 +821,7 @@ void Renderer::render(World& world) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.stats.render_ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
-    m.draw_2d();
+    m.draw_2d(world, Camera::main(world));
 }
 
 void Renderer::add_2d_client(Draw2DClient* client) {

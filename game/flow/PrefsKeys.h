@@ -58,13 +58,15 @@ inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
 inline constexpr PrefKey Captions{"Captions", PrefType::Int, 0, "1 shows captions for sounds"};
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
+// 1 keeps the creature from ever catching the player; it still patrols, sees and chases.
+inline constexpr PrefKey SafeMode{"SafeMode", PrefType::Int, 0, "1: the creature never catches the player"};
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 20> kAll{{
-    FirstScenePlayed, SavedScene,     LevelUnlock[0],  LevelUnlock[1],    LevelUnlock[2],
-    LevelUnlock[3],   LevelUnlock[4], LevelUnlock[5],  LevelUnlock[6],    LevelUnlock[7],
-    LevelUnlock[8],   LevelUnlock[9], LevelUnlock[10], CameraSensitivity, GameAudio,
-    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,       Captions,
+inline constexpr std::array<PrefKey, 21> kAll{{
+    FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2], LevelUnlock[3],
+    LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8], LevelUnlock[9],
+    LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,     HeadBob,
+    FieldOfView,      Captions,          SafeMode,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

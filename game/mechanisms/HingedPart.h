@@ -17,6 +17,10 @@ public:
     float CloseRotation = 0;
     bool isRotating = false;
 
+    // Standing at its closed angle with nothing sending it elsewhere (a door
+    // the player sent open this frame still stands at its closed angle).
+    bool rests_closed() const { return currentRotation == CloseRotation && targetRotation == CloseRotation; }
+
 protected:
     explicit HingedPart(SwingAxis axis, SwingEnd end = SwingEnd::Land) : axis_(axis), end_(end) {}
 

@@ -28,6 +28,11 @@ void ExtraSettings::ToggleCaptions() {
     show();
 }
 
+void ExtraSettings::ToggleSafeMode() {
+    SafeMode = !SafeMode;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -36,6 +41,7 @@ void ExtraSettings::LoadSettings() {
     InvertLook = setting(*prefs, prefs_keys::InvertLook) == 1;
     HeadBob = setting(*prefs, prefs_keys::HeadBob) == 1;
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
+    SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -50,6 +56,7 @@ void ExtraSettings::SaveSettings() {
     prefs->set_float(prefs_keys::InvertLook.name, InvertLook ? 1 : 0);
     prefs->set_float(prefs_keys::HeadBob.name, HeadBob ? 1 : 0);
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
+    prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -67,6 +74,9 @@ void ExtraSettings::show() {
     }
     if (CaptionsText) {
         CaptionsText->text = Captions ? "Captions: On" : "Captions: Off";
+    }
+    if (SafeModeText) {
+        SafeModeText->text = SafeMode ? "Safe mode: On" : "Safe mode: Off";
     }
 }
 

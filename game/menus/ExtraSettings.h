@@ -11,16 +11,20 @@ public:
     Ref<Text> InvertLookText;
     Ref<Text> HeadBobText;
     Ref<Text> CaptionsText;
+    Ref<Text> SafeModeText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
     bool Captions = false;
+    // The creature never catches the player.
+    bool SafeMode = false;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
+    void ToggleSafeMode();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -33,5 +37,6 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, FieldOfViewSlider, FieldOfViewText, InvertLook,
-                       HeadBob, Captions, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, FieldOfViewSlider, FieldOfViewText,
+                       InvertLook, HeadBob, Captions, SafeMode, ToggleInvertLook, ToggleHeadBob, ToggleCaptions,
+                       ToggleSafeMode, LoadSettings, SaveSettings))

@@ -1,26 +1,7 @@
 #pragma once
-#include <vector>
-
-#include "engine/audio/AudioClip.h"
-#include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
+#include "game/mechanisms/StepSounds.h"
 
-class AudioSource;
-
-// One surface's footsteps: while active, a random clip of the list every
-// TimeBetweenSteps seconds, skipped while the previous one still sounds.
-class FootStepPlayer : public Component {
-public:
-    std::vector<Asset<AudioClip>> SoundsTest;
-    Ref<AudioSource> audioSource;
-    float TimeBetweenSteps = 0;
-
-protected:
-    void on_activate() override;
-    void on_deactivate() override;
-
-private:
-    Sequence StepLoop();
-    void Step();
-};
-BOOST_DESCRIBE_STRUCT(FootStepPlayer, (Component), (SoundsTest, audioSource, TimeBetweenSteps))
+// One surface's footsteps, switched on by the footstep detection.
+class FootStepPlayer : public StepSounds {};
+BOOST_DESCRIBE_STRUCT(FootStepPlayer, (StepSounds), ())

@@ -135,6 +135,15 @@ TEST_F(NavigationTest, SwitchedOffTheAgentFreezesAndResumesFromWhereItIs) {
     a.set_enabled(true);
     frames(200);
     EXPECT_NEAR(flat_distance(a.transform().position(), vec3(-5, 0, 5)), 0.0f, 0.05f);
+
+    // Off and on again for a frame where it stands: it keeps its way.
+    ASSERT_TRUE(a.set_destination({5, 0, 5}));
+    frames(10);
+    a.set_enabled(false);
+    frames(1);
+    a.set_enabled(true);
+    frames(200);
+    EXPECT_NEAR(flat_distance(a.transform().position(), vec3(5, 0, 5)), 0.0f, 0.05f);
 }
 
 TEST_F(NavigationTest, WarpAndCalculatePath) {

@@ -1,0 +1,159 @@
+#include "game/enemy/AIController.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/Preferences.h"
+#include "game/enemy/ViewCheck.h"
+#include "game/flow/PrefsKeys.h"
+
+ERRAND_REGISTER_COMPONENT(AIController)
+
+namespace {
+
+// The safe mode setting: the creature does everything but catch.
+bool safe_mode(const World& world) {
+    const auto* prefs = world.system<Preferences>();
+    return prefs && setting(*prefs, prefs_keys::SafeMode) == 1;
+}
+
+}  // namespace
+
+void AIController::on_start() {
+    agent.reset(get_component<NavMeshAgent>());
+    SetRandomWaypointDestination();
+}
+
+void AIController::SetRandomWaypointDestination() {
+    if (waypoints.empty()) {
+        return;
+    }
+    currentWaypointIndex = world().random().range(0, int(waypoints.size()));
+    const Ref<Transform>& waypoint = waypoints[size_t(currentWaypointIndex)];
+    if (agent && waypoint) {
+        agent->set_destination(waypoint->position());
+    }
+}
+
+bool AIController::PlayerInSight() {
+    auto* physics = world().system<PhysicsWorld>();
+    if (!physics) {
+        return false;
+    }
+    const vec3 origin = transform().position();
+    // Solid colliders only: a trigger volume on the player's layer is not the player.
+    physics->overlap_sphere(origin, viewRadius, seen_, playerMask, false);
+    for (Collider* collider : seen_) {
+        const vec3 target = collider->transform().position();
+        // Strict: a player exactly on the edge of the cone is not seen.
+        if (!(view_check::angle_to(transform(), target) < viewAngle * 0.5f)) {
+            continue;
+        }
+        // Trigger volumes (areas, the stairs) are not things one cannot see through.
+        const vec3 direction = math::normalize_or_zero(target - origin);
+        if (!physics->raycast(origin, direction, glm::distance(origin, target), obstacleMask, false)) {
+            lastPlayerPosition = target;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AIController::ChasingPlayer() {
+    GameObject* player = world().find_with_tag("Player");
+    if (!player) {
+        return;
+    }
+    lastPlayerPosition = player->transform().position();
+    if (agent) {
+        agent->set_destination(lastPlayerPosition);
+    }
+}
+
+void AIController::TryCatchPlayer() {
+    const vec3 origin = transform().position();
+    // Both limits are inclusive.
+    if (glm::distance(origin, lastPlayerPosition) > catchDistance) {
+        return;
+    }
+    if (view_check::angle_to(transform(), lastPlayerPosition) > catchAngle) {
+        return;
+    }
+    if (safe_mode(world())) {
+        // Said, so a run can tell a withheld catch from a creature that never came close.
+        Log::debug("Safe mode: no catch");
+        return;
+    }
+    Log::debug("Player caught!");
+    PlayerHasbeenCaught = true;
+}
+
+bool AIController::DetectFloor(vec3& hitPoint) {
+    auto* physics = world().system<PhysicsWorld>();
+    auto hit = physics ? physics->raycast(transform().position(), vec3(0, -1, 0), floorDetectionDistance, floorLayer)
+                       : std::nullopt;
+    hitPoint = hit ? hit->point : vec3(0.0f);
+    return hit.has_value();
+}
+
+void AIController::on_frame() {
+    if (!agent) {
+        return;
+    }
+    const vec3 position = transform().position();
+    if (navigatingStairs) {
+        // Measured level with the creature: only the ground plan counts.
+        const vec3 level_point(stairsDestination.x, position.y, stairsDestination.z);
+        if (glm::distance(position, level_point) < waypointReachedThreshold) {
+            agent->set_enabled(true);
+            navigatingStairs = false;
+        } else {
+            agent->set_destination(level_point);
+        }
+    } else if (PlayerInSight()) {
+        ChasingPlayer();
+        playerInSight = true;
+        TryCatchPlayer();
+    } else if (playerInSight) {
+        agent->set_destination(lastPlayerPosition);
+        if (glm::distance(position, lastPlayerPosition) < waypointReachedThreshold) {
+            playerInSight = false;
+        }
+    } else if (waitingAtWaypoint) {
+        // A chase leaves this wait frozen; it runs out once the search is over.
+        if (waypointWaitTimer <= 0) {
+            waitingAtWaypoint = false;
+            SetRandomWaypointDestination();
+        } else {
+            waypointWaitTimer -= time().delta;
+        }
+    } else if (!agent->path_pending && agent->remaining_distance <= waypointReachedThreshold) {
+        waitingAtWaypoint = true;
+        waypointWaitTimer = waypointWaitTime;
+    }
+
+    if (playerInSight && glm::distance(transform().position(), lastPlayerPosition) > agent->stopping_distance &&
+        agent->calculate_path(lastPlayerPosition, &path_) != NavPathStatus::Complete) {
+        // Nowhere the creature can walk to: back to patrolling.
+        SetRandomWaypointDestination();
+        playerInSight = false;
+    }
+}
+
+void AIController::on_trigger_enter(Collider& other) {
+    if (navigatingStairs || !agent) {
+        return;
+    }
+    // The sight test runs first, with its usual side effect, whatever the volume is.
+    if (PlayerInSight() || !other.game_object().compare_tag("Stairs")) {
+        return;
+    }
+    vec3 floor{0.0f};
+    if (DetectFloor(floor)) {
+        stairsDestination = floor;
+        agent->set_enabled(false);
+        navigatingStairs = true;
+    }
+}

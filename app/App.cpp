@@ -122,6 +122,7 @@ int run_errand(int argc, char** argv) {
     bool autoplay = false;
     std::string seeds;
     bool creature = false;
+    std::string goal = "End";
 
     cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
     auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
@@ -144,6 +145,8 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--seeds", seeds, "With --autoplay: play the seeds A to B one after the other, as A-B")
         ->needs(autoplay_opt);
     cli.add_flag("--creature", creature, "With --autoplay: leave the creature on")->needs(autoplay_opt);
+    cli.add_option("--goal", goal, "With --autoplay: the scene that counts as the end of a run (default End)")
+        ->needs(autoplay_opt);
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
@@ -217,6 +220,7 @@ int run_errand(int argc, char** argv) {
             return usage_error("--seeds must be FIRST-LAST with FIRST <= LAST, such as 1-36, not '" + seeds + "'");
         }
         bot.creature = creature;
+        bot.goal = goal;
         bot.headless = headless;
         bot.prefs_file = prefs_file;
         bot.content_dir = content_dir;

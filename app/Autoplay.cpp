@@ -114,7 +114,8 @@ int AutoplayResult::catches() const {
     return total;
 }
 
-Autoplay::Autoplay(ScriptDriver& hands, bool creature) : hands_(hands), creature_(creature) {
+Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
+    : hands_(hands), creature_(creature), goal_(std::move(goal)) {
     hands_.set_stop_on_failure(true);
     // A step round what stands in the way: the stick held across the line to
     // it, and a little away, for a moment.
@@ -130,7 +131,7 @@ Autoplay::Autoplay(ScriptDriver& hands, bool creature) : hands_(hands), creature
                                 return {};
                             }
                             float side = std::strtof(c.args[1].text.c_str(), nullptr) < 0 ? -1.0f : 1.0f;
-                            float left = 0.9f;
+                            float left = 1.5f;
                             Ref<GameObject> other;
                             other.reset(in_way);
                             Ref<GameObject> me;
@@ -145,7 +146,7 @@ Autoplay::Autoplay(ScriptDriver& hands, bool creature) : hands_(hands), creature
                                 vec3 to = other->transform().position() - t.position();
                                 to.y = 0;
                                 to = math::normalize_or_zero(to);
-                                vec3 across = vec3(-to.z, 0, to.x) * side - to * 0.4f;
+                                vec3 across = vec3(-to.z, 0, to.x) * side - to;
                                 vec3 fwd = math::normalize_or_zero(vec3(t.forward().x, 0, t.forward().z));
                                 vec3 right = math::normalize_or_zero(vec3(t.right().x, 0, t.right().z));
                                 vec2 stick(glm::dot(across, right), glm::dot(across, fwd));
@@ -232,6 +233,11 @@ bool Autoplay::before_frame(float dt) {
             give_up(hands_.last_failure());
             break;
         }
+        if (Scene* scene = world_->active_scene(); scene && scene->name() == goal_) {
+            result_.finished = true;
+            done_ = true;
+            break;
+        }
         if (hands_.before_frame(dt)) {
             if (!count_frame(dt)) {
                 break;
@@ -242,13 +248,7 @@ bool Autoplay::before_frame(float dt) {
             continue;
         }
         if (steps_.empty()) {
-            Scene* scene = world_->active_scene();
-            if (scene && scene->name() == "End") {
-                result_.finished = true;
-                done_ = true;
-            } else {
-                give_up("nothing left to try");
-            }
+            give_up("nothing left to try");
             break;
         }
         Step step = std::move(steps_.front());
@@ -597,6 +597,45 @@ std::string scratch_prefs(uint64_t seed) {
 
 }  // namespace
 
+AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
+    std::string prefs = run.prefs_file.empty() ? scratch_prefs(seed) : run.prefs_file;
+    std::error_code ec;
+    std::filesystem::remove(prefs, ec);
+    EngineOptions engine;
+    engine.headless = run.headless;
+    engine.width = run.width;
+    engine.height = run.height;
+    engine.content_dir = run.content_dir;
+    engine.prefs_file = prefs;
+    engine.seed = seed;
+    AutoplayResult result;
+    {
+        World world;
+        install_engine_systems(world, engine);
+        ScriptDriver hands;
+        add_input_commands(hands);
+        Autoplay bot(hands, run.creature, run.goal);
+        bot.attach(world);
+        RunOptions options;
+        options.width = run.width;
+        options.height = run.height;
+        options.before_frame = [&bot](float dt) { return bot.before_frame(dt); };
+        if (run.headless) {
+            run_headless(world, options);
+        } else {
+            run_windowed(world, options);
+        }
+        result = bot.result();
+    }
+    if (run.prefs_file.empty()) {
+        std::filesystem::remove(prefs, ec);
+    }
+    if (!result.finished && result.reason.empty()) {
+        result.reason = "stopped before the end";
+    }
+    return result;
+}
+
 int run_autoplay(const AutoplayRun& run) {
     bool table = run.last_seed > run.first_seed;
     struct Row {
@@ -606,49 +645,15 @@ int run_autoplay(const AutoplayRun& run) {
     std::vector<Row> rows;
     auto wall_start = std::chrono::steady_clock::now();
     for (uint64_t seed = run.first_seed;; ++seed) {
-        std::string prefs = run.prefs_file.empty() ? scratch_prefs(seed) : run.prefs_file;
-        std::error_code ec;
-        std::filesystem::remove(prefs, ec);
-        EngineOptions engine;
-        engine.headless = run.headless;
-        engine.width = run.width;
-        engine.height = run.height;
-        engine.content_dir = run.content_dir;
-        engine.prefs_file = prefs;
-        engine.seed = seed;
-        AutoplayResult result;
-        {
-            World world;
-            install_engine_systems(world, engine);
-            ScriptDriver hands;
-            add_input_commands(hands);
-            Autoplay bot(hands, run.creature);
-            bot.attach(world);
-            RunOptions options;
-            options.width = run.width;
-            options.height = run.height;
-            options.before_frame = [&bot](float dt) { return bot.before_frame(dt); };
-            if (run.headless) {
-                run_headless(world, options);
-            } else {
-                run_windowed(world, options);
-            }
-            result = bot.result();
-        }
-        if (run.prefs_file.empty()) {
-            std::filesystem::remove(prefs, ec);
-        }
-        if (!result.finished && result.reason.empty()) {
-            result.reason = "stopped before the end";
-        }
+        AutoplayResult result = play_seed(run, seed);
         for (const auto& s : result.scenes) {
             std::printf("autoplay seed %llu: %s: %s s, %lld frames, %d catches, %d items\n", (unsigned long long)seed,
                         s.name.empty() ? "(loading)" : s.name.c_str(), seconds_text(s.seconds).c_str(), s.frames,
                         s.catches, s.items);
         }
         if (result.finished) {
-            std::printf("autoplay seed %llu: reached \"End\" in %s s of game time\n", (unsigned long long)seed,
-                        seconds_text(result.game_seconds()).c_str());
+            std::printf("autoplay seed %llu: reached \"%s\" in %s s of game time\n", (unsigned long long)seed,
+                        run.goal.c_str(), seconds_text(result.game_seconds()).c_str());
         } else {
             std::printf("autoplay seed %llu: gave up: %s\n", (unsigned long long)seed, result.reason.c_str());
         }

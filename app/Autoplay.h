@@ -42,8 +42,9 @@ struct AutoplayResult {
 // arrangement by looking at its spots.
 class Autoplay {
 public:
-    // With `creature` false the bot turns safe mode on in the pause menu.
-    Autoplay(ScriptDriver& hands, bool creature);
+    // With `creature` false the bot turns safe mode on in the pause menu; the
+    // run counts as finished when the scene `goal` is showing.
+    Autoplay(ScriptDriver& hands, bool creature, std::string goal = "End");
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -88,6 +89,7 @@ private:
 
     ScriptDriver& hands_;
     bool creature_;
+    std::string goal_;
     World* world_ = nullptr;
     std::deque<Step> steps_;
     int failures_seen_ = 0;
@@ -122,6 +124,7 @@ struct AutoplayRun {
     uint64_t first_seed = 0;
     uint64_t last_seed = 0;
     bool creature = false;
+    std::string goal = "End";
     bool headless = true;
     std::string prefs_file;
     std::string content_dir;
@@ -129,3 +132,5 @@ struct AutoplayRun {
     int height = 1080;
 };
 int run_autoplay(const AutoplayRun& run);
+// One seed of such a run, quietly.
+AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed);

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -30,6 +31,10 @@ const std::string kLookAt = "PlayerRaycastBasementMain.ItemLookatText.text";
 std::string act(const std::string& target, const std::string& after = "frames 2") {
     return "aim \"" + target + "\"\nframes 2\ntap " + kInteract + "\n" + after + "\n";
 }
+
+// How far a dodge looks for open floor, and how long it steps.
+constexpr float kDodgeLook = 4.0f;
+constexpr float kDodgeSeconds = 1.0f;
 
 // Walk to a stand, then act on the target.
 std::string use(const std::string& stand, const std::string& target, const std::string& after = "frames 2") {
@@ -85,6 +90,10 @@ const std::vector<Autoplay::Room>& rooms() {
     return all;
 }
 
+bool upstairs(const std::string& stand) {
+    return stand.starts_with("Up") || stand == "StorageDoor";
+}
+
 const Autoplay::Room* room_of(const std::string& spot) {
     for (const auto& r : rooms()) {
         for (const auto& s : r.spots) {
@@ -117,39 +126,53 @@ int AutoplayResult::catches() const {
 Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
     : hands_(hands), creature_(creature), goal_(std::move(goal)) {
     hands_.set_stop_on_failure(true);
-    // A step round what stands in the way: the stick held across the line to
-    // it, and a little away, for a moment.
+    // A step away from what stands in the way, into the most open direction
+    // that does not lead towards it (a wall behind, a corner, the creature
+    // pressing in): the stick held that way for a moment.
     hands_.add_command("dodge",
                        {[](const ScriptCommand& c) {
-                            return c.args.size() == 2 ? std::string() : std::string("usage: dodge TARGET SIDE");
+                            return c.args.size() <= 1 ? std::string() : std::string("usage: dodge [TARGET]");
                         },
                         [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                             Input* input = d.world().system<Input>();
-                            GameObject* in_way = d.find_target(c.args[0].text);
+                            PhysicsWorld* physics = d.world().system<PhysicsWorld>();
+                            GameObject* in_way = c.args.empty() ? nullptr : d.find_target(c.args[0].text);
                             GameObject* player = d.world().find_with_tag("Player");
-                            if (!input || !in_way || !player) {
+                            if (!input || !physics || !player) {
                                 return {};
                             }
-                            float side = std::strtof(c.args[1].text.c_str(), nullptr) < 0 ? -1.0f : 1.0f;
-                            float left = 1.5f;
-                            Ref<GameObject> other;
-                            other.reset(in_way);
+                            vec3 at = player->transform().position();
+                            vec3 to = in_way ? in_way->transform().position() - at : vec3(0.0f);
+                            to = math::normalize_or_zero(vec3(to.x, 0, to.z));
+                            vec3 best(0.0f);
+                            float best_room = -1;
+                            for (int i = 0; i < 16; ++i) {
+                                float a = float(i) * 3.14159265f / 8.0f;
+                                vec3 dir(std::sin(a), 0, std::cos(a));
+                                if (glm::dot(dir, to) > 0.2f) {
+                                    continue;
+                                }
+                                auto hit = physics->raycast(at + vec3(0, 0.9f, 0), dir, kDodgeLook,
+                                                            Layers::default_ray_mask(), false);
+                                float room = hit ? hit->distance : kDodgeLook;
+                                if (room > best_room) {
+                                    best_room = room;
+                                    best = dir;
+                                }
+                            }
+                            float left = kDodgeSeconds;
                             Ref<GameObject> me;
                             me.reset(player);
-                            return [input, other, me, side, left](float dt) mutable {
+                            return [input, me, best, left](float dt) mutable {
                                 left -= dt;
-                                if (left <= 0 || !other.get() || !me.get()) {
+                                if (left <= 0 || !me.get()) {
                                     input->hold_joystick({0, 0});
                                     return true;
                                 }
                                 const Transform& t = me->transform();
-                                vec3 to = other->transform().position() - t.position();
-                                to.y = 0;
-                                to = math::normalize_or_zero(to);
-                                vec3 across = vec3(-to.z, 0, to.x) * side - to;
                                 vec3 fwd = math::normalize_or_zero(vec3(t.forward().x, 0, t.forward().z));
                                 vec3 right = math::normalize_or_zero(vec3(t.right().x, 0, t.right().z));
-                                vec2 stick(glm::dot(across, right), glm::dot(across, fwd));
+                                vec2 stick(glm::dot(best, right), glm::dot(best, fwd));
                                 input->hold_joystick(glm::length(stick) > 1e-4f ? glm::normalize(stick) : vec2(0.0f));
                                 return false;
                             };
@@ -214,19 +237,22 @@ bool Autoplay::shown(const std::string& object) const {
 
 bool Autoplay::before_frame(float dt) {
     while (!done_) {
-        if (hands_.failures() != failures_seen_ && !hands_.aborted() && hands_.last_failure().starts_with("walkto:") &&
-            retries_ < kWalkRetries) {
+        const std::string& failure = hands_.last_failure();
+        const bool walk_failed = failure.starts_with("walkto:");
+        const bool tap_failed = failure.starts_with("tap:") && failure.find("Interact") != std::string::npos;
+        if (hands_.failures() != failures_seen_ && !hands_.aborted() && (walk_failed || tap_failed) &&
+            retries_ < kRetries) {
             // Something stood in the way (the creature wanders even in safe
-            // mode): wait a little, then walk again from the failed line.
-            Log::debug("autoplay: " + hands_.last_failure() + "; trying again");
+            // mode, and opens doors): step round it or wait a little, then try
+            // the walk again, or the aim before a tap that found nothing.
+            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " + failure + "; trying again");
             failures_seen_ = hands_.failures();
             ++retries_;
-            // Round the creature, one side then the other; else stand a while.
-            std::string first = hands_.last_failure().find("blocked by Creature") != std::string::npos
-                                    ? std::string("dodge Creature ") + (retries_ % 2 ? "1" : "-1") + "\n"
-                                    : "wait 1.5\n";
+            std::string first = !walk_failed                                               ? "wait 1.5\n"
+                                : failure.find("blocked by Creature") != std::string::npos ? "dodge Creature\n"
+                                                                                           : "dodge\n";
             std::vector<std::string> errors;
-            hands_.resume_at_failure(first, errors);
+            hands_.resume_at_failure(first, errors, tap_failed ? "aim" : "");
             continue;
         }
         if (hands_.failures() != failures_seen_ || hands_.aborted()) {
@@ -255,7 +281,8 @@ bool Autoplay::before_frame(float dt) {
         steps_.pop_front();
         retries_ = 0;
         if (auto* lines = std::get_if<std::string>(&step)) {
-            Log::debug("autoplay: " + lines->substr(0, lines->find('\n')));
+            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " +
+                       lines->substr(0, lines->find('\n')));
             std::vector<std::string> errors;
             if (!hands_.append(*lines, "autoplay", errors)) {
                 give_up(errors.empty() ? "a bad plan line" : errors.front());
@@ -401,6 +428,11 @@ std::string Autoplay::at(const std::string& stand) {
         walk(from->inside);
         walk(from->door);
     }
+    // The stairs' foot, where the stairwell meets the corridor's corner, is
+    // passed through its middle: a walk cutting the corner sticks on it.
+    if (upstairs(here_) != upstairs(stand) && !here_.empty()) {
+        walk("StairsBottom");
+    }
     if (from != to && to && !to->inside.empty()) {
         walk(to->door);
         walk(to->inside);
@@ -417,7 +449,19 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
             steps.push_back(std::move(s));
         }
     }
-    steps.emplace_back(at(room.door) + act(room.door + "/Handle", "wait 1"));
+    if (room.key.empty()) {
+        // A door without a lock may stand open already (the creature opens
+        // doors): its handle, swung away, is then out of reach and no button
+        // shows; a press would only shut it.
+        steps.emplace_back(at(room.door) + "aim \"" + room.door + "/Handle\"\nframes 2\n");
+        steps.emplace_back(std::function<void()>([this] {
+            if (shown(kInteract)) {
+                next({"tap " + kInteract + "\nwait 1\n"});
+            }
+        }));
+    } else {
+        steps.emplace_back(at(room.door) + act(room.door + "/Handle", "wait 1"));
+    }
     if (room.name == "storage") {
         // The locker stands shut; the spot inside it is seen once it is open.
         steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));

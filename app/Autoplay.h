@@ -93,8 +93,8 @@ private:
     World* world_ = nullptr;
     std::deque<Step> steps_;
     int failures_seen_ = 0;
-    // Walks tried again since the last step began.
-    static constexpr int kWalkRetries = 8;
+    // Walks and taps tried again since the last step began.
+    static constexpr int kRetries = 8;
     int retries_ = 0;
 
     int log_sink_ = -1;

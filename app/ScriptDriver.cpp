@@ -495,9 +495,21 @@ bool ScriptDriver::before_frame(float dt) {
     return false;
 }
 
-bool ScriptDriver::resume_at_failure(const std::string& first, std::vector<std::string>& errors) {
+// How many lines back a resume looks for the line it starts from.
+constexpr size_t kResumeReach = 4;
+
+bool ScriptDriver::resume_at_failure(const std::string& first, std::vector<std::string>& errors,
+                                     std::string_view back_to) {
     if (failed_line_ >= script_.size()) {
         return true;
+    }
+    if (!back_to.empty()) {
+        for (size_t back = 1; back <= kResumeReach && back <= failed_line_; ++back) {
+            if (script_[failed_line_ - back].name == back_to) {
+                failed_line_ -= back;
+                break;
+            }
+        }
     }
     std::vector<ScriptCommand> rest(script_.begin() + long(failed_line_), script_.end());
     script_.resize(failed_line_);

@@ -88,8 +88,9 @@ public:
     // A failure ends the lines still to play instead of going on with them, so
     // a player that plans as it goes can try the failed line again.
     void set_stop_on_failure(bool stop) { stop_on_failure_ = stop; }
-    // Plays the failed line again, after the lines of `first`.
-    bool resume_at_failure(const std::string& first, std::vector<std::string>& errors);
+    // Plays the failed line again, after the lines of `first`; with `back_to`,
+    // from the nearest line a few before it that runs that command.
+    bool resume_at_failure(const std::string& first, std::vector<std::string>& errors, std::string_view back_to = {});
     // 0 all passed, 1 an expectation failed, 2 a script error stopped it.
     int exit_status() const { return aborted_ ? 2 : failures_ > 0 || unfinished_ ? 1 : 0; }
     // The run ended (frame limit) before the script did.

@@ -129,54 +129,53 @@ Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
     // A step away from what stands in the way, into the most open direction
     // that does not lead towards it (a wall behind, a corner, the creature
     // pressing in): the stick held that way for a moment.
-    hands_.add_command("dodge",
-                       {[](const ScriptCommand& c) {
-                            return c.args.size() <= 1 ? std::string() : std::string("usage: dodge [TARGET]");
-                        },
-                        [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
-                            Input* input = d.world().system<Input>();
-                            PhysicsWorld* physics = d.world().system<PhysicsWorld>();
-                            GameObject* in_way = c.args.empty() ? nullptr : d.find_target(c.args[0].text);
-                            GameObject* player = d.world().find_with_tag("Player");
-                            if (!input || !physics || !player) {
-                                return {};
-                            }
-                            vec3 at = player->transform().position();
-                            vec3 to = in_way ? in_way->transform().position() - at : vec3(0.0f);
-                            to = math::normalize_or_zero(vec3(to.x, 0, to.z));
-                            vec3 best(0.0f);
-                            float best_room = -1;
-                            for (int i = 0; i < 16; ++i) {
-                                float a = float(i) * 3.14159265f / 8.0f;
-                                vec3 dir(std::sin(a), 0, std::cos(a));
-                                if (glm::dot(dir, to) > 0.2f) {
-                                    continue;
-                                }
-                                auto hit = physics->raycast(at + vec3(0, 0.9f, 0), dir, kDodgeLook,
-                                                            Layers::default_ray_mask(), false);
-                                float room = hit ? hit->distance : kDodgeLook;
-                                if (room > best_room) {
-                                    best_room = room;
-                                    best = dir;
-                                }
-                            }
-                            float left = kDodgeSeconds;
-                            Ref<GameObject> me;
-                            me.reset(player);
-                            return [input, me, best, left](float dt) mutable {
-                                left -= dt;
-                                if (left <= 0 || !me.get()) {
-                                    input->hold_joystick({0, 0});
-                                    return true;
-                                }
-                                const Transform& t = me->transform();
-                                vec3 fwd = math::normalize_or_zero(vec3(t.forward().x, 0, t.forward().z));
-                                vec3 right = math::normalize_or_zero(vec3(t.right().x, 0, t.right().z));
-                                vec2 stick(glm::dot(best, right), glm::dot(best, fwd));
-                                input->hold_joystick(glm::length(stick) > 1e-4f ? glm::normalize(stick) : vec2(0.0f));
-                                return false;
-                            };
-                        }});
+    hands_.add_command(
+        "dodge",
+        {[](const ScriptCommand& c) {
+             return c.args.size() <= 1 ? std::string() : std::string("usage: dodge [TARGET]");
+         },
+         [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+             Input* input = d.world().system<Input>();
+             PhysicsWorld* physics = d.world().system<PhysicsWorld>();
+             GameObject* in_way = c.args.empty() ? nullptr : d.find_target(c.args[0].text);
+             GameObject* player = d.world().find_with_tag("Player");
+             if (!input || !physics || !player) {
+                 return {};
+             }
+             vec3 at = player->transform().position();
+             vec3 to = in_way ? in_way->transform().position() - at : vec3(0.0f);
+             to = math::normalize_or_zero(vec3(to.x, 0, to.z));
+             vec3 best(0.0f);
+             float best_room = -1;
+             for (int i = 0; i < 16; ++i) {
+                 float a = float(i) * 3.14159265f / 8.0f;
+                 vec3 dir(std::sin(a), 0, std::cos(a));
+                 auto hit = physics->raycast(at + vec3(0, 0.9f, 0), dir, kDodgeLook, Layers::default_ray_mask(), false);
+                 // Open floor counts; floor towards what is in the way counts
+                 // less, so a corner with it in front still leaves along a wall.
+                 float room = (hit ? hit->distance : kDodgeLook) * (1.0f - 0.8f * std::max(0.0f, glm::dot(dir, to)));
+                 if (room > best_room) {
+                     best_room = room;
+                     best = dir;
+                 }
+             }
+             float left = kDodgeSeconds;
+             Ref<GameObject> me;
+             me.reset(player);
+             return [input, me, best, left](float dt) mutable {
+                 left -= dt;
+                 if (left <= 0 || !me.get()) {
+                     input->hold_joystick({0, 0});
+                     return true;
+                 }
+                 const Transform& t = me->transform();
+                 vec3 fwd = math::normalize_or_zero(vec3(t.forward().x, 0, t.forward().z));
+                 vec3 right = math::normalize_or_zero(vec3(t.right().x, 0, t.right().z));
+                 vec2 stick(glm::dot(best, right), glm::dot(best, fwd));
+                 input->hold_joystick(glm::length(stick) > 1e-4f ? glm::normalize(stick) : vec2(0.0f));
+                 return false;
+             };
+         }});
 }
 
 Autoplay::~Autoplay() {

@@ -21,6 +21,7 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
+#include "game/menus/JSONDataLoader.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ int run_errand(int argc, char** argv) {
     uint64_t seed = 0x5eed;
     std::string prefs_file;
     std::string log_file;
+    std::string log_level = "info";
     std::string script_file;
     bool check = false;
     bool list = false;
@@ -123,6 +125,7 @@ int run_errand(int argc, char** argv) {
     std::string seeds;
     bool creature = false;
     std::string goal = "End";
+    std::string news_url;
 
     cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
     auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
@@ -134,10 +137,14 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--seed", seed, "Seed of every random draw");
     cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
     cli.add_option("--log", log_file, "Write the log to this file");
+    cli.add_option("--log-level", log_level,
+                   "The least level the log file keeps: debug, info (default), warning or error");
     cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
-    cli.add_option("--size", size, "The window, or the virtual screen of a headless run, as WxH");
+    auto* size_opt = cli.add_option("--size", size,
+                                    "The window, or the virtual screen of a headless run, as WxH (a window "
+                                    "without it fits the display, or opens where it was last closed)");
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     auto* autoplay_opt = cli.add_flag(
@@ -147,6 +154,7 @@ int run_errand(int argc, char** argv) {
     cli.add_flag("--creature", creature, "With --autoplay: leave the creature on")->needs(autoplay_opt);
     cli.add_option("--goal", goal, "With --autoplay: the scene that counts as the end of a run (default End)")
         ->needs(autoplay_opt);
+    cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
@@ -173,26 +181,35 @@ int run_errand(int argc, char** argv) {
         return usage_error("--screenshot needs the window; leave out --headless");
     }
 
+    LogLevel file_level = LogLevel::Info;
+    if (!parse_log_level(log_level, file_level)) {
+        return usage_error("--log-level must be debug, info, warning or error, not '" + log_level + "'");
+    }
     std::FILE* log = nullptr;
     int log_sink = -1;
+    std::unique_ptr<LogCollapser> collapser;
     if (!log_file.empty()) {
         log = std::fopen(log_file.c_str(), "w");
         if (!log) {
             return usage_error("cannot write the log file '" + log_file + "'");
         }
         std::setvbuf(log, nullptr, _IOLBF, 1 << 16);
-        log_sink = Log::add_sink([log](const LogEntry& line) { Log::print(log, line); });
+        collapser = std::make_unique<LogCollapser>(file_level, [log](const LogEntry& line) { Log::print(log, line); });
+        LogCollapser* c = collapser.get();
+        log_sink = Log::add_sink([c](const LogEntry& line) { c->write(line); });
     }
     struct LogCloser {
         std::FILE* file;
         int sink;
+        std::unique_ptr<LogCollapser>& collapser;
         ~LogCloser() {
             if (file) {
                 Log::remove_sink(sink);
+                collapser.reset();
                 std::fclose(file);
             }
         }
-    } log_closer{log, log_sink};
+    } log_closer{log, log_sink, collapser};
 
     ScriptDriver driver;
     add_input_commands(driver);
@@ -235,6 +252,7 @@ int run_errand(int argc, char** argv) {
     engine.headless = headless || tool;
     engine.width = run.width;
     engine.height = run.height;
+    engine.place_window = !engine.headless && screenshot.empty() && size_opt->count() == 0;
     engine.content_dir = content_dir;
     // The tools never touch the player's preferences.
     engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;
@@ -243,6 +261,9 @@ int run_errand(int argc, char** argv) {
     register_game_components();
     World world;
     install_engine_systems(world, engine);
+    if (!news_url.empty()) {
+        world.add_system(std::make_unique<NewsSource>(news_url));
+    }
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,39 @@ Input* input_of(ScriptDriver& d, const ScriptCommand& c) {
         d.abort(c, c.name + ": the world has no input system");
     }
     return input;
+}
+
+// The stick position that reads as `effective` past the input's dead zone, so
+// a pad-driven walk or aim pushes exactly as far as the finger-driven one.
+vec2 stick_for(vec2 effective, float dead_zone) {
+    float len = glm::length(effective);
+    if (len < 1e-6f) {
+        return vec2(0.0f);
+    }
+    return effective / len * (dead_zone + std::min(len, 1.0f) * (1.0f - dead_zone));
+}
+
+// Trailing `pad` on walkto and aim: the pad's sticks steer instead of the
+// on-screen joystick and a finger.
+bool pad_word(const ScriptCommand& c, size_t index) {
+    return c.args.size() > index && !c.args[index].quoted && c.args[index].text == "pad";
+}
+
+// What a press leaves running: the frame it is down, then `release` before the
+// next frame, which then runs with it up.
+ScriptWait release_next_frame(std::function<void()> release) {
+    auto step = std::make_shared<int>(0);
+    return [release = std::move(release), step](float) {
+        switch ((*step)++) {
+            case 0:
+                return false;  // the frame it is down
+            case 1:
+                release();
+                return false;
+            default:
+                return true;
+        }
+    };
 }
 
 // A point on the right half that no widget covers, where a look drag begins.
@@ -146,8 +180,9 @@ struct AimState {
     vec2 position{0.0f};
     vec2 last_drag{0.0f};
     vec2 last_angles{0.0f};
-    vec2 gain{0.0f};  // degrees per pixel, signed; 0 until measured
+    vec2 gain{0.0f};  // degrees per pixel (or per stick deflection), signed; 0 until measured
     bool begun = false;
+    bool pad = false;  // the right stick turns instead of a finger
     // On target with the finger still down: one frame held still before lifting.
     bool settled = false;
 };
@@ -186,7 +221,17 @@ struct WalkState {
     vec3 heading{0.0f};
     // Arrived: the stick is let go and one frame runs so everything sees it.
     bool arrived = false;
+    bool pad = false;  // the pad's left stick walks instead of the joystick
 };
+
+void steer(const WalkState& s, Input& input, vec2 axes) {
+    if (!s.pad) {
+        input.hold_joystick(axes);
+        return;
+    }
+    std::string ignored;
+    input.virtual_pad().set_stick(PadStick::Left, stick_for(axes, input.stick_dead_zone()), ignored);
+}
 
 std::string metres(float m) {
     char buf[32];
@@ -248,7 +293,7 @@ std::string blocked_text(World& world, const GameObject& player, vec3 heading) {
 bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& driver, const ScriptCommand& c,
                float dt) {
     auto finish = [&](const std::string& failure) {
-        input.hold_joystick({0, 0});
+        steer(s, input, {0, 0});
         if (!failure.empty()) {
             driver.fail(c, failure);
         }
@@ -265,7 +310,7 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     vec3 at = player->transform().position();
     float to_target = flat_distance(at, target->transform().position());
     if (to_target <= s.radius) {
-        input.hold_joystick({0, 0});
+        steer(s, input, {0, 0});
         s.arrived = true;
         return false;
     }
@@ -302,7 +347,7 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     // Ease off near the end so a small radius is not overshot.
     float pace = std::clamp(to_target / 1.5f, 0.35f, 1.0f);
     vec3 unit = math::normalize_or_zero(vec3(axes, 0));
-    input.hold_joystick(vec2(unit.x, unit.y) * pace);
+    steer(s, input, vec2(unit.x, unit.y) * pace);
     return false;
 }
 
@@ -382,19 +427,8 @@ void add_input_commands(ScriptDriver& driver) {
                                        d.fail(c, "tap: " + o->path() + " is not interactable");
                                        return {};
                                    }
-                                   auto step = std::make_shared<int>(0);
-                                   auto finger = std::make_shared<int>(input->begin_touch(centre));
-                                   return [input, step, finger](float) {
-                                       switch ((*step)++) {
-                                           case 0:
-                                               return false;
-                                           case 1:
-                                               input->end_touch(*finger);
-                                               return false;
-                                           default:
-                                               return true;
-                                       }
-                                   };
+                                   const int finger = input->begin_touch(centre);
+                                   return release_next_frame([input, finger] { input->end_touch(finger); });
                                }});
 
     // A key down for one frame and up on the next, as the keyboard brings it.
@@ -418,24 +452,81 @@ void add_input_commands(ScriptDriver& driver) {
                                      }
                                      const Key key = *key_from_name(c.args[0].text);
                                      input->key_event(key, true);
-                                     auto step = std::make_shared<int>(0);
-                                     return [input, key, step](float) {
-                                         switch ((*step)++) {
-                                             case 0:
-                                                 return false;  // the frame it is down
-                                             case 1:
-                                                 input->key_event(key, false);
-                                                 return false;
-                                             default:
-                                                 return true;
-                                         }
-                                     };
+                                     return release_next_frame([input, key] { input->key_event(key, false); });
+                                 }});
+
+    // A pad button down for one frame and up on the next, through the virtual
+    // pad; `pad disconnect` unplugs it and `pad connect` plugs it back in.
+    driver.add_command("pad", {[](const ScriptCommand& c) {
+                                   if (c.args.size() != 1 || c.args[0].quoted) {
+                                       return std::string("usage: pad BUTTON|connect|disconnect");
+                                   }
+                                   const std::string& word = c.args[0].text;
+                                   if (word == "connect" || word == "disconnect" || pad_button_from_name(word)) {
+                                       return std::string();
+                                   }
+                                   std::string known;
+                                   for (int b = 0; b < int(PadButton::Count); ++b) {
+                                       known += std::string(b ? ", " : "") + to_string(PadButton(b));
+                                   }
+                                   return "unknown pad button '" + word + "' (" + known + ")";
+                               },
+                               [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                   Input* input = input_of(d, c);
+                                   if (!input) {
+                                       return {};
+                                   }
+                                   VirtualPad& pad = input->virtual_pad();
+                                   const std::string& word = c.args[0].text;
+                                   std::string error;
+                                   if (word == "disconnect") {
+                                       pad.disconnect();
+                                       return {};
+                                   }
+                                   if (word == "connect") {
+                                       if (!pad.connect(error)) {
+                                           d.abort(c, "pad: " + error);
+                                       }
+                                       return {};
+                                   }
+                                   const PadButton button = *pad_button_from_name(word);
+                                   if (!pad.set_button(button, true, error)) {
+                                       d.abort(c, "pad: " + error);
+                                       return {};
+                                   }
+                                   return release_next_frame([&pad, button] {
+                                       std::string ignored;
+                                       pad.set_button(button, false, ignored);
+                                   });
+                               }});
+
+    // A pad stick held at (X, Y), y up, until changed; 0 0 lets it go.
+    driver.add_command("stick", {[](const ScriptCommand& c) {
+                                     if (c.args.size() != 3 || !pad_stick_from_name(c.args[0].text)) {
+                                         return std::string("usage: stick LEFT|RIGHT X Y");
+                                     }
+                                     ScriptCommand axes = c;
+                                     axes.args.erase(axes.args.begin());
+                                     return check_numbers(axes, 2, "stick LEFT|RIGHT X Y");
+                                 },
+                                 [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                     Input* input = input_of(d, c);
+                                     std::string error;
+                                     if (input && !input->virtual_pad().set_stick(*pad_stick_from_name(c.args[0].text),
+                                                                                  {arg(c, 1), arg(c, 2)}, error)) {
+                                         d.abort(c, "stick: " + error);
+                                     }
+                                     return {};
                                  }});
 
     // Look drags, frame by frame, until the main camera faces the target's centre.
     driver.add_command(
         "aim",
-        {[](const ScriptCommand& c) { return c.args.size() == 1 ? std::string() : std::string("usage: aim TARGET"); },
+        {[](const ScriptCommand& c) {
+             return c.args.size() == 1 || (c.args.size() == 2 && pad_word(c, 1))
+                        ? std::string()
+                        : std::string("usage: aim TARGET [pad]");
+         },
          [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
              Input* input = input_of(d, c);
              if (!input) {
@@ -452,14 +543,27 @@ void add_input_commands(ScriptDriver& driver) {
              }
              auto s = std::make_shared<AimState>();
              s->target.reset(target);
+             s->pad = pad_word(c, 1);
+             std::string error;
+             if (s->pad && !input->virtual_pad().connect(error)) {
+                 d.abort(c, "aim: " + error);
+                 return {};
+             }
              World* world = &d.world();
              ScriptDriver* driver = &d;
              ScriptCommand command = c;
              return [s, input, world, driver, command](float) {
                  GameObject* cam = world->find_with_tag("MainCamera");
                  GameObject* target = s->target.get();
+                 std::string ignored;
+                 auto push_stick = [&](vec2 deflection) {
+                     input->virtual_pad().set_stick(PadStick::Right, stick_for(deflection, input->stick_dead_zone()),
+                                                    ignored);
+                 };
                  auto finish = [&](const std::string& failure) {
-                     if (s->finger >= 0) {
+                     if (s->pad) {
+                         push_stick(vec2(0.0f));
+                     } else if (s->finger >= 0) {
                          input->end_touch(s->finger);
                          s->finger = -1;
                      }
@@ -483,7 +587,7 @@ void add_input_commands(ScriptDriver& driver) {
                  if (s->begun && s->last_drag != vec2(0.0f)) {
                      vec2 turned(wrap180(now.x - s->last_angles.x), now.y - s->last_angles.y);
                      for (int k = 0; k < 2; ++k) {
-                         if (std::abs(s->last_drag[k]) > 0.5f && std::abs(turned[k]) > 1e-4f) {
+                         if (std::abs(s->last_drag[k]) > (s->pad ? 0.005f : 0.5f) && std::abs(turned[k]) > 1e-4f) {
                              s->gain[k] = turned[k] / s->last_drag[k];
                          }
                      }
@@ -492,8 +596,11 @@ void add_input_commands(ScriptDriver& driver) {
                      // A player's finger rests on the target before it lifts; that still
                      // frame ends the look's last turn, so a tap right after does not
                      // turn the view on by the final correction.
-                     if (s->finger >= 0 && !s->settled) {
+                     if (s->begun && !s->settled) {
                          s->settled = true;
+                         if (s->pad) {
+                             push_stick(vec2(0.0f));
+                         }
                          return false;
                      }
                      return finish({});
@@ -503,14 +610,19 @@ void add_input_commands(ScriptDriver& driver) {
                                    ", " + point_text(aimed.point) + ") within " + std::to_string(kAimMaxFrames) +
                                    " frames");
                  }
-                 if (s->finger < 0) {
-                     s->position = look_start(*world, *input);
-                     s->finger = input->begin_touch(s->position);
+                 if (!s->begun) {
+                     if (!s->pad) {
+                         s->position = look_start(*world, *input);
+                         s->finger = input->begin_touch(s->position);
+                     }
                      s->begun = true;
                      s->last_drag = vec2(0.0f);
                      s->last_angles = now;
                      return false;
                  }
+                 // A finger drags pixels; the stick is deflected, up to all the way.
+                 const float max_step = s->pad ? 1.0f : kAimMaxStep;
+                 const float probe = s->pad ? 0.1f : 10.0f;
                  vec2 drag(0.0f);
                  for (int k = 0; k < 2; ++k) {
                      if (std::abs(error[k]) <= kAimTolerance * 0.5f) {
@@ -521,14 +633,18 @@ void add_input_commands(ScriptDriver& driver) {
                      } else {
                          // A probe in the direction a player would drag: right turns
                          // right, up looks up (lowers the pitch).
-                         drag[k] = k == 0 ? (error[k] > 0 ? 10.0f : -10.0f) : (error[k] > 0 ? -10.0f : 10.0f);
+                         drag[k] = k == 0 ? (error[k] > 0 ? probe : -probe) : (error[k] > 0 ? -probe : probe);
                      }
-                     drag[k] = std::clamp(drag[k], -kAimMaxStep, kAimMaxStep);
+                     drag[k] = std::clamp(drag[k], -max_step, max_step);
                  }
                  s->last_drag = drag;
                  s->last_angles = now;
-                 s->position += drag;
-                 input->move_touch(s->finger, s->position);
+                 if (s->pad) {
+                     push_stick(drag);
+                 } else {
+                     s->position += drag;
+                     input->move_touch(s->finger, s->position);
+                 }
                  return false;
              };
          }});
@@ -537,9 +653,10 @@ void add_input_commands(ScriptDriver& driver) {
     driver.add_command("walkto",
                        {[](const ScriptCommand& c) {
                             float r = 0;
-                            if (c.args.empty() || c.args.size() > 2 ||
-                                (c.args.size() == 2 && (!parse_float(c.args[1].text, r) || r <= 0))) {
-                                return std::string("usage: walkto TARGET [RADIUS] (a radius in metres, above 0)");
+                            const size_t words = c.args.size() - (pad_word(c, c.args.size() - 1) ? 1 : 0);
+                            if (c.args.empty() || words < 1 || words > 2 ||
+                                (words == 2 && (!parse_float(c.args[1].text, r) || r <= 0))) {
+                                return std::string("usage: walkto TARGET [RADIUS] [pad] (a radius in metres, above 0)");
                             }
                             return std::string();
                         },
@@ -566,7 +683,13 @@ void add_input_commands(ScriptDriver& driver) {
                             auto s = std::make_shared<WalkState>();
                             s->player.reset(player);
                             s->target.reset(target);
-                            s->radius = c.args.size() == 2 ? arg(c, 1) : kWalkRadius;
+                            s->pad = pad_word(c, c.args.size() - 1);
+                            s->radius = c.args.size() - (s->pad ? 1 : 0) == 2 ? arg(c, 1) : kWalkRadius;
+                            std::string pad_error;
+                            if (s->pad && !input->virtual_pad().connect(pad_error)) {
+                                d.abort(c, "walkto: " + pad_error);
+                                return {};
+                            }
                             std::string err;
                             if (!plan_walk(*nav, *s, err)) {
                                 d.fail(c, "walkto: " + err);

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/nav/Navigation.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
@@ -30,6 +31,8 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     if (!content.load_layers(err)) {
         Log::error(err);
     }
+    // Before the window, which opens where the preferences remember it.
+    auto& prefs = world.add_system(std::make_unique<Preferences>(options.prefs_file));
     Window* window = nullptr;
     Renderer* renderer = nullptr;
     if (!options.headless) {
@@ -38,6 +41,11 @@ void install_engine_systems(World& world, const EngineOptions& options) {
         WindowOptions wo;
         wo.width = options.width;
         wo.height = options.height;
+        if (options.place_window) {
+            wo.place = true;
+            wo.stored = stored_window(prefs);
+            wo.fullscreen = wo.stored && wo.stored->fullscreen;
+        }
         std::string error;
         if (window->open(wo, &error)) {
             renderer = &world.add_system(std::make_unique<Renderer>(*window, content_dir_of(options)));
@@ -54,7 +62,28 @@ void install_engine_systems(World& world, const EngineOptions& options) {
         input.set_screen_size(size.x, size.y);
         input.enable_devices();
         Input* in = &input;
-        window->add_event_handler([in](const SDL_Event& e) { in->handle_event(e); });
+        window->add_event_handler([in, window](const SDL_Event& e) {
+            in->handle_event(e);
+            if (e.type == SDL_WINDOWEVENT) {
+                // The picture and the UI follow the drawable, which on a HiDPI
+                // screen is not the window's size in its own coordinates.
+                glm::ivec2 d = window->drawable_size();
+                in->set_screen_size(d.x, d.y);
+            }
+        });
+        if (options.place_window) {
+            Preferences* p = &prefs;
+            window->add_event_handler([p, window](const SDL_Event& e) {
+                const bool moved = e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_MOVED ||
+                                                                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED);
+                const bool toggled = e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat;
+                if (moved && !window->fullscreen()) {
+                    store_window(*p, window->placement(), false);
+                } else if (toggled) {
+                    store_fullscreen(*p, window->fullscreen());
+                }
+            });
+        }
         if (renderer) {
             renderer->add_2d_client(&ui);
         }
@@ -64,7 +93,8 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     world.add_system(std::make_unique<Navigation>());
     // After navigation: 3D sounds follow agents to where this frame left them.
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
-    world.add_system(std::make_unique<Preferences>(options.prefs_file));
+    // Downloads start a worker thread only when the first one is asked for.
+    world.add_system(std::make_unique<HttpClient>());
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
     scenes.set_wait_for_parsing(options.headless);
     if (!scenes.load_catalogue(err)) {

@@ -12,6 +12,9 @@ struct EngineOptions {
     // The window's size, or the virtual screen of a headless run.
     int width = 1920;
     int height = 1080;
+    // A window placed on the desktop and remembered in the preferences, rather
+    // than one of exactly width x height (screenshots and tests keep the size).
+    bool place_window = false;
     // Empty: the content folder beside the executable, else the source tree's.
     std::string content_dir;
     // Empty keeps the preferences in memory only; the app passes the real file.

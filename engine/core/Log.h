@@ -8,9 +8,13 @@
 #include <unordered_set>
 #include <vector>
 
-enum class LogLevel { Debug, Warning, Error };
+// Debug lines are the per-frame diagnostics; Info the engine's own events (a
+// scene loaded, a window opened).
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* to_string(LogLevel level);
+// "debug", "info", "warning" or "error"; false for anything else.
+bool parse_log_level(std::string_view text, LogLevel& level);
 
 // One line as it is written: the text is only valid during the sink call, so a
 // line costs no allocation unless a sink keeps it.
@@ -33,6 +37,7 @@ public:
     using Sink = std::function<void(const LogEntry&)>;
 
     static void debug(std::string_view text);
+    static void info(std::string_view text);
     static void warning(std::string_view text);
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
@@ -53,6 +58,41 @@ public:
     static std::string format(const LogLine& line) { return format(LogEntry{line.frame, line.level, line.text}); }
     // Prints one formatted line without building a string.
     static void print(std::FILE* file, const LogEntry& line);
+};
+
+// The log file's writer: lines below a minimum level stay out, and a run of
+// repeats collapses into one "... repeated N times" line. A repeat is a line
+// equal to the one before it, or a block of up to kMaxPeriod lines written
+// again and again in the same order (the per-frame lines of several
+// components). Nothing is lost: a block that breaks off half-way is written
+// out as it came. Other sinks (the script driver's) still see every line.
+class LogCollapser {
+public:
+    static constexpr size_t kMaxPeriod = 8;
+    using Out = std::function<void(const LogEntry&)>;
+
+    LogCollapser(LogLevel minimum, Out out);
+    ~LogCollapser();
+    LogCollapser(const LogCollapser&) = delete;
+    LogCollapser& operator=(const LogCollapser&) = delete;
+
+    void write(const LogEntry& line);
+    // Ends a pending run: its count, then any half-written block.
+    void flush();
+
+private:
+    bool same(const LogLine& a, const LogEntry& b) const { return a.level == b.level && a.text == b.text; }
+    void emit(const LogEntry& line);
+    void hold(const LogEntry& line);
+    bool fits(size_t period, const LogEntry& line) const;
+
+    LogLevel minimum_;
+    Out out_;
+    std::vector<LogLine> history_;  // the last kMaxPeriod lines written, oldest first
+    size_t period_ = 0;             // the block being repeated, 0 for none
+    size_t matched_ = 0;            // lines of the block seen again so far
+    std::vector<LogLine> pending_;  // the first of those, for a switch to a longer block
+    int64_t last_frame_ = 0;
 };
 
 // Collects the lines written while it lives; tests assert on them.

@@ -11,10 +11,14 @@
 
 namespace {
 
-// Axes beyond this count as a deflection of a gamepad stick (sticks rarely rest at 0).
-constexpr float kPadDeadZone = 0.15f;
 // Pixels per second the right stick drags the view at full deflection.
 constexpr float kPadLookSpeed = 900.0f;
+// The look drag starts again from its first point once it has wandered this
+// far, so float positions never grow coarse enough to round off small moves.
+constexpr float kLookDragReach = 100000.0f;
+// Events of joysticks and game controllers: SDL numbers them in one block.
+constexpr Uint32 kFirstPadEvent = SDL_JOYAXISMOTION;
+constexpr Uint32 kLastPadEvent = SDL_FINGERDOWN - 1;
 
 int64_t sdl_finger_key(int64_t touch_id, int64_t finger_id) {
     return touch_id * 1000003 + finger_id;
@@ -25,9 +29,14 @@ vec2 clamp_to_unit_circle(vec2 v) {
     return len > 1.0f ? v / len : v;
 }
 
-vec2 pad_stick(float x, float y) {
-    vec2 v(x, y);
-    return glm::length(v) < kPadDeadZone ? vec2(0.0f) : clamp_to_unit_circle(v);
+// Sticks rarely rest at 0: inside the dead zone a stick reads still, and from
+// its edge the reading grows from 0 to 1 so a slight push moves slightly.
+vec2 pad_stick(vec2 v, float dead_zone) {
+    float len = glm::length(v);
+    if (len <= dead_zone || len == 0.0f) {
+        return vec2(0.0f);
+    }
+    return v / len * std::min(1.0f, (len - dead_zone) / (1.0f - dead_zone));
 }
 
 }  // namespace
@@ -56,11 +65,56 @@ struct Input::Pad {
 };
 
 Input::Input(int screen_width, int screen_height)
-    : screen_width_(screen_width), screen_height_(screen_height), pad_(std::make_unique<Pad>()) {}
+    : screen_width_(screen_width),
+      screen_height_(screen_height),
+      virtual_pad_(std::make_unique<VirtualPad>()),
+      pad_(std::make_unique<Pad>()) {}
 
 Input::~Input() {
     if (pad_->controller) {
         SDL_GameControllerClose(pad_->controller);
+    }
+    virtual_pad_->disconnect();
+    // What the pad said last is for this input alone, not for the next one made.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        SDL_JoystickUpdate();
+        SDL_FlushEvents(kFirstPadEvent, kLastPadEvent);
+    }
+}
+
+bool Input::pad_connected() const {
+    return pad_->controller != nullptr;
+}
+
+void Input::set_stick_dead_zone(float dead_zone) {
+    // A full dead zone would leave no travel at all.
+    dead_zone_ = std::isfinite(dead_zone) ? std::clamp(dead_zone, 0.0f, 0.9f) : 0.15f;
+}
+
+void Input::close_pad() {
+    if (!pad_->controller) {
+        return;
+    }
+    SDL_GameControllerClose(pad_->controller);
+    *pad_ = Pad{};
+    for (auto& [name, b] : buttons_) {
+        set_button_bit(name, kHoldPad, false);
+    }
+}
+
+void Input::pump_pad_events() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        return;
+    }
+    // With a window the pad's events also come through its event loop; without
+    // one (headless, the script's pad) nothing else would read the devices.
+    SDL_JoystickUpdate();
+    std::array<SDL_Event, 32> events{};
+    int n = 0;
+    while ((n = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, kFirstPadEvent, kLastPadEvent)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            handle_event(events[size_t(i)]);
+        }
     }
 }
 
@@ -117,6 +171,9 @@ void Input::queue(EventKind kind, int finger_id, vec2 position, TouchSource sour
 }
 
 int Input::begin_touch(vec2 position, TouchSource source) {
+    if (source == TouchSource::Screen || source == TouchSource::Script) {
+        device_ = InputDevice::Touch;
+    }
     int id = allocate_finger();
     queue(EventKind::Down, id, position, source);
     return id;
@@ -144,6 +201,15 @@ void Input::hold_key(Key key, bool held) {
         k.pressed = true;
     }
     k.held = held;
+}
+
+void Input::swallow(std::string_view name) {
+    auto it = buttons_.find(name);
+    if (it != buttons_.end() && it->second.held != 0) {
+        it->second.swallowed = true;
+        it->second.frame_held = false;
+        it->second.down = false;
+    }
 }
 
 void Input::claim_touch(int finger_id) {
@@ -187,7 +253,22 @@ void Input::set_look_capture_allowed(bool allowed) {
     look_capture_allowed_ = allowed;
     if (!allowed && mouse_captured_) {
         set_mouse_captured(false);
+    } else if (allowed && capture_wanted_ && !mouse_captured_ && desktop_bindings_) {
+        set_mouse_captured(true);
     }
+}
+
+void Input::release_look() {
+    capture_wanted_ = false;
+    set_mouse_captured(false);
+}
+
+bool Input::pointer(vec2& position) const {
+    if (!has_pointer_ || mouse_captured_) {
+        return false;
+    }
+    position = pointer_;
+    return true;
 }
 
 void Input::set_mouse_captured(bool captured) {
@@ -195,6 +276,11 @@ void Input::set_mouse_captured(bool captured) {
         return;
     }
     mouse_captured_ = captured;
+    if (captured && mouse_finger_ >= 0) {
+        // A press that closed a panel ends as a touch, not as a held one.
+        end_touch(mouse_finger_);
+        mouse_finger_ = -1;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
     }
@@ -206,6 +292,10 @@ void Input::set_mouse_captured(bool captured) {
 void Input::enable_devices() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         Log::warning(std::string("input: no game controller support: ") + SDL_GetError());
+    }
+    // A desktop starts without the on-screen controls; a touch shows them.
+    if (SDL_GetNumTouchDevices() == 0) {
+        device_ = InputDevice::Desktop;
     }
 }
 
@@ -241,43 +331,74 @@ int key_of_scancode(SDL_Scancode code) {
             return int(Key::Escape);
         case SDL_SCANCODE_SPACE:
             return int(Key::Space);
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return int(Key::Return);
+        case SDL_SCANCODE_TAB:
+            return int(Key::Tab);
         default:
             return -1;
     }
 }
 
-const char* button_of_key(Key key) {
+// The named buttons a key or pad button holds: a game action and a menu action.
+using Names = std::array<const char*, 2>;
+
+Names buttons_of_key(Key key, bool shift) {
     switch (key) {
         case Key::E:
-            return Input::kInteract;
+            return {Input::kInteract, Input::kSubmit};
         case Key::Q:
-            return Input::kDrop;
+            return {Input::kDrop, nullptr};
         case Key::Escape:
-            return Input::kPause;
+            return {Input::kPause, Input::kCancel};
         case Key::Space:
-            return Input::kJump;
+            return {Input::kJump, Input::kSubmit};
+        case Key::Return:
+            return {Input::kSubmit, nullptr};
+        case Key::Tab:
+            return {shift ? Input::kFocusPrevious : Input::kFocusNext, nullptr};
+        case Key::Up:
+            return {Input::kFocusUp, nullptr};
+        case Key::Down:
+            return {Input::kFocusDown, nullptr};
+        case Key::Left:
+            return {Input::kFocusLeft, nullptr};
+        case Key::Right:
+            return {Input::kFocusRight, nullptr};
         default:
-            return nullptr;
+            return {nullptr, nullptr};
     }
 }
 
-const char* button_of_pad(uint8_t button) {
+Names buttons_of_pad(uint8_t button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A:
-            return Input::kInteract;
+            return {Input::kInteract, Input::kSubmit};
         case SDL_CONTROLLER_BUTTON_B:
-            return Input::kDrop;
+            return {Input::kDrop, Input::kCancel};
         case SDL_CONTROLLER_BUTTON_Y:
-            return Input::kJump;
+            return {Input::kJump, nullptr};
         case SDL_CONTROLLER_BUTTON_START:
-            return Input::kPause;
+            // As Esc: pauses the game, and in a menu backs out (the pause menu continues).
+            return {Input::kPause, Input::kCancel};
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return {Input::kCancel, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return {Input::kFocusUp, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return {Input::kFocusDown, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return {Input::kFocusLeft, nullptr};
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return {Input::kFocusRight, nullptr};
         default:
-            return nullptr;
+            return {nullptr, nullptr};
     }
 }
 
-constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",    "A",     "S", "D", "Up",     "Down",
-                                                                "Left", "Right", "E", "Q", "Escape", "Space"};
+constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",     "A", "S", "D",      "Up",    "Down",   "Left",
+                                                                "Right", "E", "Q", "Escape", "Space", "Return", "Tab"};
 
 }  // namespace
 
@@ -297,16 +418,82 @@ const char* to_string(Key key) {
     return size_t(key) < kKeyNames.size() ? kKeyNames[size_t(key)] : "?";
 }
 
-void Input::key_event(Key key, bool down) {
+void Input::open_pad(int device_index) {
+    SDL_GameController* controller = SDL_GameControllerOpen(device_index);
+    if (!controller) {
+        Log::warning(std::string("input: cannot open game controller: ") + SDL_GetError());
+        return;
+    }
+    SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (instance == pad_->instance) {
+        // Already the one played with (SDL counts the second open).
+        SDL_GameControllerClose(controller);
+        return;
+    }
+    close_pad();
+    pad_->controller = controller;
+    pad_->instance = instance;
+    const char* name = SDL_GameControllerName(controller);
+    Log::info(std::string("input: game controller connected: ") + (name ? name : "?"));
+    // What the pad already holds as it connects sends no event of its own.
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        set_pad_axis(axis, SDL_GameControllerGetAxis(controller, SDL_GameControllerAxis(axis)));
+    }
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (SDL_GameControllerGetButton(controller, SDL_GameControllerButton(button))) {
+            set_pad_button(button, true);
+        }
+    }
+}
+
+void Input::set_pad_axis(int axis, int16_t value) {
+    float v = float(value) / 32767.0f;
+    if (std::abs(v) > dead_zone_) {
+        device_ = InputDevice::Desktop;
+    }
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            pad_->left.x = v;
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            pad_->left.y = -v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            pad_->right.x = v;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            pad_->right.y = -v;
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::set_pad_button(int button, bool down) {
+    device_ = InputDevice::Desktop;
+    for (const char* name : buttons_of_pad(uint8_t(button))) {
+        if (name) {
+            set_button_bit(name, kHoldPad, down);
+        }
+    }
+}
+
+void Input::key_event(Key key, bool down, bool shift) {
     hold_key(key, down);
     if (!desktop_bindings_) {
         return;
     }
-    if (const char* button = button_of_key(key)) {
-        set_button_bit(button, kHoldKey, down);
+    device_ = InputDevice::Desktop;
+    if (key == Key::Tab && !down) {
+        // Shift may have been let go first: release both directions.
+        set_button_bit(kFocusNext, kHoldKey, false);
+        set_button_bit(kFocusPrevious, kHoldKey, false);
+        return;
     }
-    if (key == Key::Escape && down) {
-        set_mouse_captured(false);
+    for (const char* button : buttons_of_key(key, shift)) {
+        if (button) {
+            set_button_bit(button, kHoldKey, down);
+        }
     }
 }
 
@@ -344,6 +531,7 @@ void Input::handle_event(const SDL_Event& e) {
                 return;
             }
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            device_ = InputDevice::Desktop;
             if (mouse_captured_) {
                 set_button_bit(kInteract, kHoldMouse, down);
                 return;
@@ -363,10 +551,16 @@ void Input::handle_event(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) {
                 return;
             }
+            device_ = InputDevice::Desktop;
             if (mouse_captured_) {
                 look_motion_ += vec2(float(e.motion.xrel), float(-e.motion.yrel));
-            } else if (mouse_finger_ >= 0) {
-                move_touch(mouse_finger_, from_window(e.motion.x, e.motion.y));
+                return;
+            }
+            pointer_ = from_window(e.motion.x, e.motion.y);
+            has_pointer_ = true;
+            pointer_moved_pending_ = true;
+            if (mouse_finger_ >= 0) {
+                move_touch(mouse_finger_, pointer_);
             }
             return;
         }
@@ -379,63 +573,45 @@ void Input::handle_event(const SDL_Event& e) {
             if (k < 0) {
                 return;
             }
-            key_event(Key(k), e.type == SDL_KEYDOWN);
+            key_event(Key(k), e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_SHIFT) != 0);
             return;
         }
         case SDL_CONTROLLERDEVICEADDED: {
-            if (!pad_->controller) {
-                pad_->controller = SDL_GameControllerOpen(e.cdevice.which);
-                if (pad_->controller) {
-                    pad_->instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_->controller));
-                    Log::debug(std::string("input: game controller ") + SDL_GameControllerName(pad_->controller));
-                }
-            }
+            // The pad just plugged in is the one the player picked up.
+            open_pad(e.cdevice.which);
             return;
         }
         case SDL_CONTROLLERDEVICEREMOVED: {
             if (pad_->controller && e.cdevice.which == pad_->instance) {
-                SDL_GameControllerClose(pad_->controller);
-                *pad_ = Pad{};
-                for (auto& [name, b] : buttons_) {
-                    set_button_bit(name, kHoldPad, false);
+                close_pad();
+                Log::info("input: game controller disconnected");
+                pad_lost_pending_ = true;
+                // Another pad still plugged in takes over.
+                for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+                    if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) {
+                        open_pad(i);
+                        break;
+                    }
                 }
             }
             return;
         }
-        case SDL_CONTROLLERAXISMOTION: {
-            float v = float(e.caxis.value) / 32767.0f;
-            switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX:
-                    pad_->left.x = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_LEFTY:
-                    pad_->left.y = -v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTX:
-                    pad_->right.x = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTY:
-                    pad_->right.y = -v;
-                    break;
-                default:
-                    break;
-            }
+        case SDL_CONTROLLERAXISMOTION:
+            set_pad_axis(e.caxis.axis, e.caxis.value);
             return;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            if (const char* button = button_of_pad(e.cbutton.button)) {
-                set_button_bit(button, kHoldPad, e.type == SDL_CONTROLLERBUTTONDOWN);
-            }
+        case SDL_CONTROLLERBUTTONUP:
+            set_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
             return;
-        }
         case SDL_WINDOWEVENT: {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 set_screen_size(e.window.data1, e.window.data2);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Keys released while another window had focus never reach us.
                 release_all_held();
-                set_mouse_captured(false);
+                release_look();
+            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                has_pointer_ = false;
             }
             return;
         }
@@ -452,14 +628,23 @@ vec2 Input::keyboard_axes() const {
 }
 
 void Input::update_look_finger(float dt) {
-    vec2 stick = pad_stick(pad_->right.x, pad_->right.y);
+    vec2 stick = pad_stick(pad_->right, dead_zone_);
+    // The stick is a rate: pixels per second times this frame's time, so a held
+    // stick turns as far in a second at any frame rate.
     vec2 motion = look_motion_ + stick * kPadLookSpeed * dt;
     look_motion_ = vec2(0.0f);
     bool wanted = desktop_bindings_ && (mouse_captured_ || stick != vec2(0.0f));
+    const vec2 start(float(screen_width_) * 0.75f, float(screen_height_) * 0.5f);
+    if (wanted && look_finger_ >= 0 && glm::length(look_position_ - start) > kLookDragReach) {
+        end_touch(look_finger_);
+        look_finger_ = -1;
+    }
     if (wanted && look_finger_ < 0) {
-        // A look drag starts on the right half, where a finger would look.
-        look_position_ = vec2(float(screen_width_) * 0.75f, float(screen_height_) * 0.5f);
+        // A look drag starts on the right half, where a finger would look. Its
+        // first frame reports no move, so this frame's motion waits for the next.
+        look_position_ = start;
         look_finger_ = begin_touch(look_position_, TouchSource::Look);
+        look_motion_ = motion;
     } else if (wanted && motion != vec2(0.0f)) {
         look_position_ += motion;
         move_touch(look_finger_, look_position_);
@@ -479,13 +664,20 @@ void Input::frame_begin(World& world) {
         if (t.finger_id == capture_finger_) {
             capture_finger_ = -1;
             if (desktop_bindings_ && look_capture_allowed_ && !touch_claimed(t.finger_id)) {
+                capture_wanted_ = true;
                 set_mouse_captured(true);
             }
         }
         free_finger(t.finger_id);
         return true;
     });
-    update_look_finger(world.time().unscaled_delta);
+    pump_pad_events();
+    pad_lost_ = pad_lost_pending_;
+    pad_lost_pending_ = false;
+    // Scaled time: a paused game does not turn under a held stick.
+    update_look_finger(world.time().delta);
+    pointer_moved_ = pointer_moved_pending_;
+    pointer_moved_pending_ = false;
 
     std::vector<vec2> previous;
     previous.reserve(touches_.size());
@@ -562,14 +754,17 @@ void Input::frame_begin(World& world) {
     for (auto& [name, b] : buttons_) {
         // A press released before the frame began (or a scripted tap) still holds
         // for that one frame, so a quick press is never lost.
-        b.down = b.pressed;
-        bool held = b.held != 0 || b.down;
+        if (b.held == 0) {
+            b.swallowed = false;
+        }
+        b.down = b.pressed && !b.swallowed;
+        bool held = (b.held != 0 && !b.swallowed) || b.down;
         b.up = b.frame_held && !held;
         b.frame_held = held;
         b.pressed = false;
     }
 
-    vec2 pad = pad_stick(pad_->left.x, pad_->left.y);
+    vec2 pad = pad_stick(pad_->left, dead_zone_);
     vec2 keys = desktop_bindings_ ? keyboard_axes() : vec2(0.0f);
     if (script_axes_ != vec2(0.0f)) {
         axes_ = glm::clamp(script_axes_, vec2(-1.0f), vec2(1.0f));

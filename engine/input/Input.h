@@ -8,14 +8,21 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/describe.hpp>
+
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
 #include "engine/input/Touch.h"
+#include "engine/input/VirtualPad.h"
 
 union SDL_Event;
 
 // The keys the game and the desktop bindings ask about.
-enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Count };
+enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab, Count };
+
+// What the player last played with: the touch screen, or keyboard, mouse and
+// gamepad. The UI shows the on-screen controls only for touch.
+BOOST_DEFINE_ENUM_CLASS(InputDevice, Touch, Desktop)
 
 // A key by its name as written here ("E", "Escape", "Space"), in any case.
 std::optional<Key> key_from_name(std::string_view name);
@@ -33,6 +40,18 @@ public:
     static constexpr const char* kDrop = "Drop";
     static constexpr const char* kPause = "Pause";
     static constexpr const char* kJump = "Jump";
+    // Menu actions: the UI moves its focus and presses the focused button with
+    // these, whichever key or pad button stands for them (Enter, Space, E and the
+    // pad's south button submit; Esc and the east button cancel; arrows, the
+    // D-pad and Tab move the focus).
+    static constexpr const char* kSubmit = "Submit";
+    static constexpr const char* kCancel = "Cancel";
+    static constexpr const char* kFocusUp = "FocusUp";
+    static constexpr const char* kFocusDown = "FocusDown";
+    static constexpr const char* kFocusLeft = "FocusLeft";
+    static constexpr const char* kFocusRight = "FocusRight";
+    static constexpr const char* kFocusNext = "FocusNext";
+    static constexpr const char* kFocusPrevious = "FocusPrevious";
 
     Input(int screen_width, int screen_height);
     ~Input() override;
@@ -70,6 +89,9 @@ public:
     void press_button(std::string_view name);
     void hold_button(std::string_view name, bool held);
     void hold_key(Key key, bool held);
+    // The button reads as released until every source lets go of it: the UI
+    // takes Space or E for a menu, and the game must not jump or act on it too.
+    void swallow(std::string_view name);
 
     // The UI marks the touches it took (a press on a button or a slider), so a
     // mouse click on a widget never captures the mouse.
@@ -79,17 +101,41 @@ public:
     // Devices: feed every SDL event here (the window's event handler).
     void handle_event(const SDL_Event& event);
     // A key going down or up, as a keyboard event brings it (key repeats left
-    // out): the key itself and its desktop binding. The script's `press` uses it.
-    void key_event(Key key, bool down);
+    // out): the key itself and its desktop bindings (shift: Tab goes back). The
+    // script's `press` uses it.
+    void key_event(Key key, bool down, bool shift = false);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();
+    // A game controller is open. The newest one connected is the one played with.
+    bool pad_connected() const;
+    // True in the one frame after the pad played with was disconnected.
+    bool pad_disconnected() const { return pad_lost_; }
+    // A stick deflected less than this (0..1 of its travel) reads as at rest;
+    // beyond it the reading grows from 0, so there is no jump at the edge.
+    void set_stick_dead_zone(float dead_zone);
+    float stick_dead_zone() const { return dead_zone_; }
+    // The pad made inside the process for the script and tests, plugged in on
+    // first use.
+    VirtualPad& virtual_pad() { return *virtual_pad_; }
     // On by default; off leaves only touches, the mouse touch and the script.
     void set_desktop_bindings(bool enabled) { desktop_bindings_ = enabled; }
     bool mouse_captured() const { return mouse_captured_; }
     // The mouse is captured for looking only while the scene has something to
-    // walk with (the UI sets this while an on-screen joystick is shown).
+    // walk with and no panel needs the pointer (the UI decides each frame). A
+    // capture taken away that way comes back by itself once it is allowed again;
+    // release_look() (Esc with nothing to close, the window losing focus) lets
+    // go until the next click into the game.
     void set_look_capture_allowed(bool allowed);
     void set_mouse_captured(bool captured);
+    void release_look();
+
+    // The mouse pointer in pixels (origin bottom-left), while it is free and over
+    // the window; moved() is true in frames it moved.
+    bool pointer(vec2& position) const;
+    bool pointer_moved() const { return pointer_moved_; }
+
+    InputDevice device() const { return device_; }
+    void set_device(InputDevice device) { device_ = device; }
 
     void frame_begin(World& world) override;
 
@@ -114,6 +160,7 @@ private:
         bool frame_held = false;  // this frame's answer
         bool down = false;
         bool up = false;
+        bool swallowed = false;  // reads released until held drops to 0
     };
     struct Pad;
 
@@ -123,6 +170,11 @@ private:
     void set_button_bit(std::string_view name, uint8_t bit, bool held);
     void release_all_held();
     void update_look_finger(float dt);
+    void pump_pad_events();
+    void open_pad(int device_index);
+    void close_pad();
+    void set_pad_axis(int axis, int16_t value);
+    void set_pad_button(int button, bool down);
     vec2 keyboard_axes() const;
     vec2 from_window(int x, int y) const;
 
@@ -144,8 +196,18 @@ private:
     bool desktop_bindings_ = true;
     bool look_capture_allowed_ = false;
     bool mouse_captured_ = false;
+    bool capture_wanted_ = false;
+    bool has_pointer_ = false;
+    bool pointer_moved_ = false;
+    bool pointer_moved_pending_ = false;
+    vec2 pointer_{0.0f};
+    InputDevice device_ = InputDevice::Touch;
     int look_finger_ = -1;
     vec2 look_position_{0.0f};
     vec2 look_motion_{0.0f};
+    std::unique_ptr<VirtualPad> virtual_pad_;
     std::unique_ptr<Pad> pad_;
+    float dead_zone_ = 0.15f;
+    bool pad_lost_ = false;
+    bool pad_lost_pending_ = false;
 };

@@ -113,7 +113,7 @@ bool Navigation::build(Scene& scene) {
     char line[160];
     std::snprintf(line, sizeof line, "navigation mesh of %s: %d polygons in %.1f ms", scene.name().c_str(),
                   mesh->polygon_count(), ms);
-    Log::debug(line);
+    Log::info(line);
     meshes_.push_back({&scene, &scene.world(), std::move(mesh)});
     return true;
 }

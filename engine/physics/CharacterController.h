@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/physics/Collider.h"
 
 // Which sides the last move touched.
@@ -25,6 +27,17 @@ public:
     vec3 velocity() const { return velocity_; }
 
     ColliderShape shape() const override;
+
+    // Engine use, from the physics world's collide-and-slide: the rest of a
+    // horizontal move after it met a wall. `left` is the plain slide (the move
+    // projected onto the wall), `normal` the wall's flattened normal, `contact`
+    // the hit point and `centre` the capsule's. Walking (nearly) straight into
+    // a convex corner or edge would leave almost nothing to slide with; there
+    // the capsule goes round the obstacle on the side that is open, which
+    // `blocked(from, direction, length)` (a short ray) tells.
+    using RayProbe = std::function<bool(vec3 from, vec3 direction, float length)>;
+    static vec3 corner_slide(vec3 left, vec3 wanted, vec3 normal, vec3 contact, vec3 centre, float radius,
+                             const RayProbe& blocked);
 
     // Engine use: the physics world reports the result of a move.
     void set_move_result(bool grounded, int flags, vec3 velocity) {

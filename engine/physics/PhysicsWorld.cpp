@@ -936,6 +936,15 @@ struct PhysicsWorld::Impl {
                cb.m_hitNormalWorld.normalized().y() >= min_normal_y;
     }
 
+    // A solid other than the capsule itself within reach along a ray.
+    bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach) {
+        btVector3 a = bt(from);
+        btVector3 b = bt(from + direction * reach);
+        RayCallback cb(a, b, LayerMask::everything().bits, false);
+        world.rayTest(a, b, cb);
+        return cb.hasHit() && cb.m_collisionObject != e.object.get();
+    }
+
     vec3 depenetrate(ColliderEntry& e, vec3 pos) {
         for (int i = 0; i < kDepenetrateIterations; ++i) {
             e.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
@@ -1004,6 +1013,9 @@ struct PhysicsWorld::Impl {
             }
             vec3 left = dir * (length - travel);
             left -= n * glm::dot(left, n);
+            left = CharacterController::corner_slide(
+                left, dir * (length - travel), n, hit.point, pos, cc.radius,
+                [&](vec3 from, vec3 d, float reach) { return ray_blocked(*e, from, d, reach); });
             if (glm::dot(left, horizontal) <= 0) {
                 break;
             }

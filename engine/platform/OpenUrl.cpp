@@ -43,6 +43,6 @@ bool open_url(const std::string& url) {
         Log::warning("cannot open link " + url + ": " + SDL_GetError());
         return false;
     }
-    Log::debug("opened link: " + url);
+    Log::info("opened link: " + url);
     return true;
 }

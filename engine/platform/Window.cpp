@@ -81,8 +81,18 @@ bool Window::open(const WindowOptions& options, std::string* error) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height, flags);
+    WindowRect at{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options.width, options.height};
+    if (options.place) {
+        std::vector<WindowRect> displays;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayUsableBounds(i, &b) == 0 && b.w > 0 && b.h > 0) {
+                displays.push_back({b.x, b.y, b.w, b.h});
+            }
+        }
+        at = place_window(options.stored, displays, at);
+    }
+    impl_->window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, at.width, at.height, flags);
     if (!impl_->window) {
         return fail("cannot create the window");
     }
@@ -99,8 +109,8 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     if (options.fullscreen) {
         set_fullscreen(true);
     }
-    Log::debug(std::string("window opened: ") + (driver ? driver : "?") + ", " +
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Log::info(std::string("window opened: ") + (driver ? driver : "?") + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 
@@ -154,6 +164,15 @@ int Window::add_event_handler(EventHandler handler) {
 
 void Window::remove_event_handler(int id) {
     std::erase_if(handlers_, [id](const Handler& h) { return h.id == id; });
+}
+
+WindowRect Window::placement() const {
+    WindowRect r;
+    if (impl_->window) {
+        SDL_GetWindowPosition(impl_->window, &r.x, &r.y);
+        SDL_GetWindowSize(impl_->window, &r.width, &r.height);
+    }
+    return r;
 }
 
 glm::ivec2 Window::drawable_size() const {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
+#include "engine/platform/WindowPlacement.h"
 
 union SDL_Event;
 
@@ -17,6 +18,11 @@ struct WindowOptions {
     bool fullscreen = false;
     // Not shown on screen: tests and screenshots draw into it all the same.
     bool hidden = false;
+    // Place the window on the desktop: where `stored` says while that still fits
+    // a display, else fitted to the first display (width and height are then
+    // only the fallback when no display can be asked).
+    bool place = false;
+    std::optional<StoredWindow> stored;
 };
 
 // The SDL window and its OpenGL 3.3 core context. With no display (DISPLAY and
@@ -49,6 +55,8 @@ public:
     // Pixels of the drawable (the GL framebuffer).
     glm::ivec2 drawable_size() const;
     bool fullscreen() const { return fullscreen_; }
+    // The window's place and size on the desktop (window coordinates).
+    WindowRect placement() const;
     void set_fullscreen(bool on);
     bool set_vsync(bool on);
     bool vsync() const { return vsync_; }

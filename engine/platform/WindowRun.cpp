@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -37,6 +38,14 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
         if (options.before_frame && !options.before_frame(dt)) {
             break;
         }
+        // F11 and the window manager change the drawable without always saying
+        // so at once: the UI lays out for the picture that will be drawn.
+        if (Input* input = world.system<Input>()) {
+            glm::ivec2 d = window->drawable_size();
+            if (d.x > 0 && d.y > 0 && (d.x != input->screen_width() || d.y != input->screen_height())) {
+                input->set_screen_size(d.x, d.y);
+            }
+        }
         world.step(dt);
         ++frames;
         elapsed += double(dt);
@@ -48,7 +57,7 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
                 Log::error("screenshot failed: " + error);
                 return 1;
             }
-            Log::debug("screenshot written: " + options.screenshot);
+            Log::info("screenshot written: " + options.screenshot);
         }
         window->swap();
         if (done) {

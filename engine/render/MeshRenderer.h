@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/render/Draw2D.h"
 
 // The built-in meshes, each centred on its object's origin: Box 1 x 1 x 1;
 // Plane 1 x 1 in XZ facing +Y; Quad 1 x 1 in XY facing -Z (toward a camera in
@@ -20,6 +22,9 @@ public:
     std::string texture;
     // Texture repeats across the mesh.
     vec2 texture_tiling{1, 1};
+    // A picture made at run time (a camera's live image), drawn instead of
+    // texture while set; re-uploaded whenever its revision changes.
+    std::shared_ptr<Texture2D> live_texture;
     // Light the surface gives off by itself, added after lighting.
     Color emissive{0, 0, 0, 1};
     // Unlit surfaces show colour, texture and emissive as they are (fog still applies).

@@ -21,6 +21,10 @@ class PostPass : public Component {
 public:
     std::string shader;
 
+    // Whether the pass draws through its shader; false copies the image, as
+    // an inactive pass does. Effects with an on/off switch answer it here.
+    virtual bool applies() const { return true; }
+
     void set_float(std::string_view name, float value) { floats_[std::string(name)] = value; }
     void set_int(std::string_view name, int value) { ints_[std::string(name)] = value; }
     // The last value set, or fallback when the parameter was never set.

@@ -352,7 +352,7 @@ void Renderer::Impl::draw_item(const DrawItem& item) {
     glUniform4f(u.color, r.color.r, r.color.g, r.color.b, r.color.a);
     glUniform3f(u.emissive, r.emissive.r, r.emissive.g, r.emissive.b);
     glUniform1i(u.unlit, r.unlit ? 1 : 0);
-    GLuint tex = r.texture.empty() ? 0 : texture(r.texture);
+    GLuint tex = r.live_texture ? QuadBatch::upload(*r.live_texture) : r.texture.empty() ? 0 : texture(r.texture);
     glUniform1i(u.has_texture, tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
@@ -627,8 +627,11 @@ void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
                       "frame %.1f ms (%.0f fps)\nrender %.1f ms\ndraw calls %d\nlights %d\nmeshes %d",
                       double(stats.frame_ms), stats.frame_ms > 0 ? 1000.0 / double(stats.frame_ms) : 0.0,
                       double(stats.render_ms), stats.draw_calls, stats.lights, stats.meshes);
-        batch.quad({4, 4}, {4 + 190 * 2, 4 + 52 * 2}, Color{0, 0, 0, 0.6f});
-        draw_overlay_text(batch, {10, 10}, 2, text, Color{0.9f, 1, 0.6f, 1});
+        // On the left edge below the middle: the corners hold the shopping list,
+        // the pause button and the touch controls, the bottom the key hints.
+        const vec2 at(4, std::floor(float(size.y) * 0.55f));
+        batch.quad(at, at + vec2(190 * 2, 52 * 2), Color{0, 0, 0, 0.6f});
+        draw_overlay_text(batch, at + vec2(6, 6), 2, text, Color{0.9f, 1, 0.6f, 1});
     }
     stats.draw_calls += batch.end();
 }
@@ -790,7 +793,7 @@ void Renderer::render(World& world) {
             }
             for (size_t i = 0; i < passes.size(); ++i) {
                 PostPass& pass = *passes[i];
-                ShaderProgram* program = pass.is_active() ? m.post_program(pass.shader) : nullptr;
+                ShaderProgram* program = pass.is_active() && pass.applies() ? m.post_program(pass.shader) : nullptr;
                 if (!program) {
                     program = m.copy_program;
                 }

@@ -291,7 +291,7 @@ void SceneManager::activate(const std::shared_ptr<SceneLoad>& l) {
     }
     forget(l);
     scene.wake();
-    Log::debug("scene loaded: " + scene.name());
+    Log::info("scene loaded: " + scene.name());
     l->finish(&scene);
 }
 

@@ -24,7 +24,7 @@ Color Button::tint() const {
     if (!interactable) {
         return disabled_color;
     }
-    return pressed() ? pressed_color : normal_color;
+    return pressed() ? pressed_color : highlighted_ ? highlighted_color : normal_color;
 }
 
 void Button::pointer_down(int finger_id, vec2, vec2, vec2) {

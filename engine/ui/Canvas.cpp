@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/World.h"
@@ -8,6 +9,9 @@
 float Canvas::scale_for(vec2 screen_size) const {
     if (reference_size.x <= 0 || reference_size.y <= 0) {
         return 1.0f;
+    }
+    if (fit_whole) {
+        return std::min(screen_size.x / reference_size.x, screen_size.y / reference_size.y);
     }
     float log_w = std::log2(screen_size.x / reference_size.x);
     float log_h = std::log2(screen_size.y / reference_size.y);

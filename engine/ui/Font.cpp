@@ -18,6 +18,9 @@ constexpr int kFirstRangeStart = 32;
 constexpr int kFirstRangeCount = 95;
 constexpr int kSecondRangeStart = 160;
 constexpr int kSecondRangeCount = 96;
+// The check mark, for lists that tick what is done.
+constexpr int kThirdRangeStart = 0x2713;
+constexpr int kThirdRangeCount = 1;
 // Larger sizes are drawn from the largest atlas, scaled; atlases stay small.
 constexpr int kMaxBakedSize = 96;
 
@@ -47,13 +50,13 @@ struct Font::Impl {
         a.pixel_size = pixel_size;
         int side = pixel_size <= 24 ? 256 : (pixel_size <= 48 ? 512 : 1024);
         std::vector<unsigned char> alpha(size_t(side * side), 0);
-        a.chars.resize(size_t(kFirstRangeCount + kSecondRangeCount));
+        a.chars.resize(size_t(kFirstRangeCount + kSecondRangeCount + kThirdRangeCount));
         stbtt_pack_context pack{};
         if (!stbtt_PackBegin(&pack, alpha.data(), side, side, 0, 1, nullptr)) {
             return nullptr;
         }
         stbtt_PackSetOversampling(&pack, 1, 1);
-        stbtt_pack_range ranges[2] = {};
+        stbtt_pack_range ranges[3] = {};
         ranges[0].font_size = float(pixel_size);
         ranges[0].first_unicode_codepoint_in_range = kFirstRangeStart;
         ranges[0].num_chars = kFirstRangeCount;
@@ -62,7 +65,11 @@ struct Font::Impl {
         ranges[1].first_unicode_codepoint_in_range = kSecondRangeStart;
         ranges[1].num_chars = kSecondRangeCount;
         ranges[1].chardata_for_range = a.chars.data() + kFirstRangeCount;
-        stbtt_PackFontRanges(&pack, data.data(), 0, ranges, 2);
+        ranges[2].font_size = float(pixel_size);
+        ranges[2].first_unicode_codepoint_in_range = kThirdRangeStart;
+        ranges[2].num_chars = kThirdRangeCount;
+        ranges[2].chardata_for_range = a.chars.data() + kFirstRangeCount + kSecondRangeCount;
+        stbtt_PackFontRanges(&pack, data.data(), 0, ranges, 3);
         stbtt_PackEnd(&pack);
         a.texture = std::make_shared<Texture2D>();
         a.texture->width = side;
@@ -211,6 +218,8 @@ void Font::draw_line(Draw2D& draw, std::string_view s, vec2 pen, float pixel_siz
             index = int(cp) - kFirstRangeStart;
         } else if (cp >= uint32_t(kSecondRangeStart) && cp < uint32_t(kSecondRangeStart + kSecondRangeCount)) {
             index = kFirstRangeCount + int(cp) - kSecondRangeStart;
+        } else if (cp >= uint32_t(kThirdRangeStart) && cp < uint32_t(kThirdRangeStart + kThirdRangeCount)) {
+            index = kFirstRangeCount + kSecondRangeCount + int(cp) - kThirdRangeStart;
         } else {
             index = '?' - kFirstRangeStart;
         }

@@ -11,7 +11,9 @@ BOOST_DEFINE_ENUM_CLASS(TextAlign, UpperLeft, UpperCenter, UpperRight, MiddleLef
 
 // A text label drawn in the element's rect with the UI font (DejaVu Sans).
 // font_size is in reference pixels; with wrap, lines break at spaces to fit
-// the rect's width, otherwise only at newlines.
+// the rect's width, otherwise only at newlines. An outline colour with alpha
+// draws a rim of outline_width reference pixels around every glyph, so HUD text
+// reads on a lit wall as well as in the dark.
 class Text : public Component {
 public:
     std::string text;
@@ -19,5 +21,7 @@ public:
     float font_size = 32;
     TextAlign alignment = TextAlign::UpperLeft;
     bool wrap = true;
+    Color outline{0, 0, 0, 0};
+    float outline_width = 2;
 };
-BOOST_DESCRIBE_STRUCT(Text, (Component), (text, color, font_size, alignment, wrap))
+BOOST_DESCRIBE_STRUCT(Text, (Component), (text, color, font_size, alignment, wrap, outline, outline_width))

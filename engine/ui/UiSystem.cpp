@@ -12,6 +12,8 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/MenuPanel.h"
+#include "engine/ui/ShownFor.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
@@ -154,12 +156,15 @@ void UiSystem::layout(vec2 screen_size) {
     for (const auto& [order, c] : layout_roots_) {
         float scale = c->scale_for(screen_size);
         Map map{vec2(scale), vec2(0.0f)};
-        layout_object(c->game_object(), vec2(0.0f), screen_size / scale, map, true);
+        layout_object(c->game_object(), vec2(0.0f), screen_size / scale, map, true, false);
     }
     std::sort(node_index_.begin(), node_index_.end());
 }
 
-void UiSystem::layout_object(GameObject& o, vec2 pmin, vec2 pmax, const Map& map, bool is_root) {
+void UiSystem::layout_object(GameObject& o, vec2 pmin, vec2 pmax, const Map& map, bool is_root, bool hidden) {
+    if (const ShownFor* f = o.get_component<ShownFor>(); f && f->enabled() && int(f->device) != device_) {
+        hidden = true;
+    }
     vec2 lmin = pmin;
     vec2 lmax = pmax;
     vec2 pivot_pos = (pmin + pmax) * 0.5f;
@@ -180,13 +185,15 @@ void UiSystem::layout_object(GameObject& o, vec2 pmin, vec2 pmax, const Map& map
     Map child{map.s * k, map.s * pivot_pos * (vec2(1.0f) - k) + map.t};
     vec2 a = child.apply(lmin);
     vec2 b = child.apply(lmax);
-    node_index_.emplace_back(&o, nodes_.size());
-    nodes_.push_back({&o, glm::min(a, b), glm::max(a, b), glm::abs(child.s), lmax - lmin});
+    const size_t index = nodes_.size();
+    node_index_.emplace_back(&o, index);
+    nodes_.push_back({&o, glm::min(a, b), glm::max(a, b), glm::abs(child.s), lmax - lmin, 0, hidden});
     for (GameObject* c : o.children()) {
         if (c->active_in_hierarchy()) {
-            layout_object(*c, lmin, lmax, child, false);
+            layout_object(*c, lmin, lmax, child, false, hidden);
         }
     }
+    nodes_[index].end = nodes_.size();
 }
 
 const UiSystem::Node* UiSystem::node_of(const GameObject& object) const {
@@ -215,7 +222,7 @@ bool UiSystem::is_shown(const GameObject& object) {
 UiWidget* UiSystem::widget_at(vec2 p) {
     for (size_t i = nodes_.size(); i-- > 0;) {
         const Node& n = nodes_[i];
-        if (!contains(n.min, n.max, p)) {
+        if (n.hidden || !contains(n.min, n.max, p)) {
             continue;
         }
         for (const auto& c : n.object->components()) {
@@ -248,6 +255,9 @@ bool UiSystem::route_touches(World& world) {
                 owners_[t.finger_id] = Ref<UiWidget>(w);
                 const Node* n = node_of(w->game_object());
                 w->pointer_down(t.finger_id, t.position, n->min, n->max);
+            } else if (t.source == TouchSource::Mouse && focus_panel_ && focus_panel_->click_submits) {
+                input->claim_touch(t.finger_id);
+                routed = submit() || routed;
             }
             continue;
         }
@@ -309,15 +319,238 @@ bool UiSystem::click_named_buttons(World& world) {
     return clicked;
 }
 
+const UiSystem::Node* UiSystem::top_panel() const {
+    // Later nodes draw on top; a hidden panel cannot be what the player sees.
+    for (size_t i = nodes_.size(); i-- > 0;) {
+        const Node& n = nodes_[i];
+        if (const MenuPanel* p = n.object->get_component<MenuPanel>(); p && p->enabled() && !n.hidden) {
+            return &n;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+Button* clickable(const GameObject& o) {
+    Button* b = o.get_component<Button>();
+    return b && b->enabled() && b->interactable ? b : nullptr;
+}
+
+// What the menu focus can rest on: a button, or a slider the arrows move.
+UiWidget* focusable(const GameObject& o) {
+    if (Button* b = clickable(o)) {
+        return b;
+    }
+    Slider* s = o.get_component<Slider>();
+    return s && s->enabled() && s->interactable ? s : nullptr;
+}
+
+void highlight(UiWidget* w, bool on) {
+    if (auto* b = dynamic_cast<Button*>(w)) {
+        b->set_highlighted(on);
+    }
+}
+
+vec2 centre(vec2 min, vec2 max) {
+    return (min + max) * 0.5f;
+}
+
+}  // namespace
+
+Button* UiSystem::focused_button() const {
+    return dynamic_cast<Button*>(focus_.get());
+}
+
+void UiSystem::set_focus(UiWidget* widget) {
+    if (focus_.get() == widget) {
+        return;
+    }
+    highlight(focus_.get(), false);
+    focus_ = widget;
+}
+
+void UiSystem::update_focus(const Node* panel) {
+    MenuPanel* p = panel ? panel->object->get_component<MenuPanel>() : nullptr;
+    if (p != focus_panel_.get()) {
+        focus_panel_ = p;
+        set_focus(nullptr);
+    }
+    if (!panel) {
+        return;
+    }
+    // The focus stays while its button is shown in the panel; otherwise the
+    // panel's first focus, else its first button.
+    size_t first = panel - nodes_.data();
+    auto in_panel = [&](const UiWidget* b) {
+        const Node* n = b ? node_of(b->game_object()) : nullptr;
+        return n && size_t(n - nodes_.data()) > first && size_t(n - nodes_.data()) < panel->end && !n->hidden &&
+               focusable(*n->object);
+    };
+    if (in_panel(focus_.get())) {
+        return;
+    }
+    UiWidget* pick = p->first_focus ? focusable(*p->first_focus) : nullptr;
+    for (size_t i = first + 1; !in_panel(pick) && i < panel->end; ++i) {
+        pick = nodes_[i].hidden ? nullptr : focusable(*nodes_[i].object);
+    }
+    set_focus(in_panel(pick) ? pick : nullptr);
+}
+
+void UiSystem::move_focus(const Node& panel, vec2 direction, int step) {
+    const size_t first = size_t(&panel - nodes_.data());
+    std::vector<size_t> buttons;
+    for (size_t i = first + 1; i < panel.end; ++i) {
+        if (!nodes_[i].hidden && focusable(*nodes_[i].object)) {
+            buttons.push_back(i);
+        }
+    }
+    if (buttons.empty()) {
+        return;
+    }
+    const Node* current = focus_ ? node_of(focus_->game_object()) : nullptr;
+    auto at = std::find_if(buttons.begin(), buttons.end(), [&](size_t i) { return &nodes_[i] == current; });
+    if (at == buttons.end()) {
+        set_focus(focusable(*nodes_[buttons.front()].object));
+        return;
+    }
+    if (step != 0) {
+        // Tab order is layout order, round and round.
+        long n = long(buttons.size());
+        long k = ((long(at - buttons.begin()) + step) % n + n) % n;
+        set_focus(focusable(*nodes_[buttons[size_t(k)]].object));
+        return;
+    }
+    // The nearest button that way, straying sideways counting double.
+    const vec2 from = centre(current->min, current->max);
+    float best = 0;
+    UiWidget* pick = nullptr;
+    for (size_t i : buttons) {
+        vec2 v = centre(nodes_[i].min, nodes_[i].max) - from;
+        float along = glm::dot(v, direction);
+        if (along <= 1.0f) {
+            continue;
+        }
+        float score = along + 2.0f * std::abs(v.x * direction.y - v.y * direction.x);
+        if (!pick || score < best) {
+            best = score;
+            pick = focusable(*nodes_[i].object);
+        }
+    }
+    if (pick) {
+        set_focus(pick);
+    }
+}
+
+bool UiSystem::submit() {
+    Button* b = focused_button();
+    if (!b) {
+        return false;
+    }
+    b->flash_pressed();
+    b->click();
+    return true;
+}
+
+bool UiSystem::menu_actions(Input& input, const Node& panel) {
+    struct Move {
+        const char* name;
+        vec2 direction;
+        int step;
+    };
+    static constexpr Move kMoves[] = {
+        {Input::kFocusUp, {0, 1}, 0},    {Input::kFocusDown, {0, -1}, 0}, {Input::kFocusLeft, {-1, 0}, 0},
+        {Input::kFocusRight, {1, 0}, 0}, {Input::kFocusNext, {0, 0}, 1},  {Input::kFocusPrevious, {0, 0}, -1},
+    };
+    auto* slider = dynamic_cast<Slider*>(focus_.get());
+    for (const Move& m : kMoves) {
+        if (!input.get_button_down(m.name)) {
+            continue;
+        }
+        if (slider && m.step == 0 && m.direction.y == 0) {
+            // A twentieth of the range a press, or one whole step.
+            float range = slider->max_value - slider->min_value;
+            float step = slider->whole_numbers ? std::max(1.0f, std::round(range / 20.0f)) : range / 20.0f;
+            slider->set_value(slider->clamped_value() + m.direction.x * step);
+            continue;
+        }
+        move_focus(panel, m.direction, m.step);
+    }
+    bool acted = false;
+    if (input.get_button_down(Input::kSubmit)) {
+        acted = submit();
+    }
+    if (input.get_button_down(Input::kSubmit) || input.get_button_down(Input::kCancel)) {
+        // The key was the menu's: the game's actions on it (Space jumps, E
+        // uses) wait until it is let go.
+        for (const char* game : {Input::kJump, Input::kInteract, Input::kDrop, Input::kPause}) {
+            input.swallow(game);
+        }
+    }
+    MenuPanel* p = panel.object->get_component<MenuPanel>();
+    if (input.get_button_down(Input::kCancel) && p->cancel_button) {
+        if (Button* b = clickable(*p->cancel_button)) {
+            b->flash_pressed();
+            b->click();
+            acted = true;
+        }
+    }
+    return acted;
+}
+
 void UiSystem::frame_begin(World& world) {
     Input* input = world.system<Input>();
     vec2 screen = input ? vec2(float(input->screen_width()), float(input->screen_height())) : screen_size_;
+    device_ = input ? int(input->device()) : int(InputDevice::Touch);
     layout(screen);
+    for (const Node& n : nodes_) {
+        if (Button* b = n.object->get_component<Button>()) {
+            b->end_frame();
+        }
+    }
+    update_focus(top_panel());
+    // The mouse over a button highlights it, and in a panel moves the focus there.
+    Button* hover = nullptr;
+    vec2 pointer;
+    if (input && input->pointer(pointer)) {
+        UiWidget* w = widget_at(pointer);
+        hover = w ? dynamic_cast<Button*>(w) : nullptr;
+        hover = hover && hover->interactable ? hover : nullptr;
+        if (hover && input->pointer_moved() && focus_panel_) {
+            const Node* panel = top_panel();
+            const Node* n = node_of(hover->game_object());
+            if (panel && n > panel && n < nodes_.data() + panel->end) {
+                set_focus(hover);
+            }
+        }
+    }
+    if (hovered_.get() != hover) {
+        if (Button* old = hovered_.get(); old && old != focus_.get()) {
+            old->set_highlighted(false);
+        }
+        hovered_ = hover;
+    }
     bool acted = route_touches(world);
-    acted = click_named_buttons(world) || acted;
+    if (const Node* panel = focus_panel_ ? top_panel() : nullptr; panel && input) {
+        // A panel takes the keys: the game's buttons under it do not answer.
+        acted = menu_actions(*input, *panel) || acted;
+    } else {
+        bool clicked = click_named_buttons(world);
+        acted = clicked || acted;
+        if (input && !clicked && input->get_button_down(Input::kPause)) {
+            // Esc with nothing to pause or close lets the mouse go.
+            input->release_look();
+        }
+    }
     if (acted) {
         // Handlers may have switched screens: steer with what is shown now.
         layout(screen);
+        update_focus(top_panel());
+    }
+    // The focus is shown to keys, mouse and pad; a touch screen has no use for it.
+    highlight(focus_.get(), device_ == int(InputDevice::Desktop));
+    if (Button* h = hovered_.get()) {
+        h->set_highlighted(true);
     }
     bool any_joystick = false;
     vec2 device_axes = input ? input->joystick_axes() : vec2(0.0f);
@@ -334,15 +567,32 @@ void UiSystem::frame_begin(World& world) {
         }
     }
     if (input) {
-        input->set_look_capture_allowed(any_joystick);
+        input->set_look_capture_allowed(any_joystick && !focus_panel_);
     }
 }
 
 void UiSystem::draw_2d(Draw2D& draw, vec2 screen_size) {
     layout(screen_size);
     for (const Node& n : nodes_) {
-        draw_node(draw, n, screen_size);
+        if (!n.hidden) {
+            draw_node(draw, n, screen_size);
+            if (focus_ && n.object == &focus_->game_object() && device_ == int(InputDevice::Desktop)) {
+                draw_focus(draw, n, screen_size);
+            }
+        }
     }
+}
+
+void UiSystem::draw_focus(Draw2D& draw, const Node& n, vec2 screen) {
+    // A frame just outside the button, thick enough to see on any plate.
+    float w = std::max(2.0f, 4.0f * std::min(n.scale.x, n.scale.y));
+    vec2 a(n.min.x - w, screen.y - n.max.y - w);
+    vec2 b(n.max.x + w, screen.y - n.min.y + w);
+    const Color c{0.98f, 0.86f, 0.55f, 0.95f};
+    draw.quad(a, {b.x, a.y + w}, c);
+    draw.quad({a.x, b.y - w}, b, c);
+    draw.quad({a.x, a.y + w}, {a.x + w, b.y - w}, c);
+    draw.quad({b.x - w, a.y + w}, {b.x, b.y - w}, c);
 }
 
 void UiSystem::draw_node(Draw2D& draw, const Node& n, vec2 screen) {
@@ -399,9 +649,20 @@ void UiSystem::draw_node(Draw2D& draw, const Node& n, vec2 screen) {
         for (size_t i = 0; i < lines.size(); ++i) {
             const TextLine& l = lines[i];
             float x0 = col == 0 ? dmin.x : col == 1 ? (dmin.x + dmax.x - l.width) * 0.5f : dmax.x - l.width;
-            std::string_view s(t->text);
-            font->draw_line(draw, s.substr(l.begin, l.end - l.begin), {x0, y0 + float(i) * line_h + ascent}, px,
-                            t->color);
+            std::string_view line = std::string_view(t->text).substr(l.begin, l.end - l.begin);
+            const vec2 at(x0, y0 + float(i) * line_h + ascent);
+            if (t->outline.a > 0 && t->outline_width > 0) {
+                // Eight copies around the line make the rim; the text goes on top.
+                const float w = std::max(1.0f, t->outline_width * n.scale.y);
+                static constexpr vec2 kAround[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                   {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+                Color rim = t->outline;
+                rim.a *= t->color.a;
+                for (vec2 d : kAround) {
+                    font->draw_line(draw, line, at + d * w, px, rim);
+                }
+            }
+            font->draw_line(draw, line, at, px, t->color);
         }
     }
 }

@@ -13,8 +13,11 @@
 #include "engine/render/Draw2D.h"
 #include "engine/ui/Sprite.h"
 
+class Button;
 class Canvas;
 class GameObject;
+class Input;
+class MenuPanel;
 class UiWidget;
 
 // Lays out every active canvas, routes touches to the widgets they began on,
@@ -35,6 +38,13 @@ public:
     vec2 screen_size() const { return screen_size_; }
     // The widget that a touch beginning at this point would reach, if any.
     UiWidget* widget_at(vec2 position);
+
+    // The shown panel that needs the pointer and has the menu focus (the
+    // topmost), and its focused button or slider; null when there is none.
+    // Left and right move a focused slider instead of the focus.
+    MenuPanel* focus_panel() const { return focus_panel_.get(); }
+    UiWidget* focused() const { return focus_.get(); }
+    Button* focused_button() const;
 
     // A named input button clicks the active button of an object of this name.
     // Defaults: Interact -> "InteractButton", Drop -> "DropButton", Pause -> "PauseButton".
@@ -59,6 +69,8 @@ private:
         vec2 max{0.0f};
         vec2 scale{1.0f};       // reference pixels to screen pixels here
         vec2 local_size{0.0f};  // the rect's size in reference pixels
+        size_t end = 0;         // one past the last node of its subtree
+        bool hidden = false;    // laid out but not drawn and not touchable (ShownFor)
     };
     struct Map {
         vec2 s{1.0f};
@@ -67,11 +79,19 @@ private:
     };
 
     void layout(vec2 screen_size);
-    void layout_object(GameObject& object, vec2 parent_min, vec2 parent_max, const Map& map, bool is_root);
+    void layout_object(GameObject& object, vec2 parent_min, vec2 parent_max, const Map& map, bool is_root, bool hidden);
     const Node* node_of(const GameObject& object) const;
     // Each returns whether a widget was handed anything (handlers may have run).
     bool route_touches(World& world);
     bool click_named_buttons(World& world);
+    // The menu focus: which panel has it, hover, moves, Submit and Cancel.
+    const Node* top_panel() const;
+    void update_focus(const Node* panel);
+    void set_focus(UiWidget* widget);
+    bool menu_actions(Input& input, const Node& panel);
+    void move_focus(const Node& panel, vec2 direction, int step);
+    bool submit();
+    void draw_focus(Draw2D& draw, const Node& node, vec2 screen_size);
     void draw_node(Draw2D& draw, const Node& node, vec2 screen_size);
 
     std::string content_dir_;
@@ -85,4 +105,9 @@ private:
     std::map<int, Ref<UiWidget>> owners_;
     std::vector<std::pair<std::string, std::string>> button_bindings_;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
+    Ref<MenuPanel> focus_panel_;
+    Ref<UiWidget> focus_;
+    Ref<Button> hovered_;
+    // Whether the touch controls (ShownFor Touch) or the desktop hints show.
+    int device_ = 0;
 };

@@ -64,15 +64,15 @@ std::span<const interaction::TagRow<PlayerRaycastBasementMain>> PlayerRaycastBas
         {"MoveDoor", nullptr, nullptr},
         {"Employee", nullptr, nullptr},
         {"PickupAble", &R::pickup_in_view, &R::latch_pickup},
-        {"CodePuzzleSlot1", &R::show_row, &R::turn_dial1},
-        {"CodePuzzleSlot2", &R::show_row, &R::turn_dial2},
-        {"CodePuzzleSlot3", &R::show_row, &R::turn_dial3},
-        {"CodePuzzleSlot4", &R::show_row, &R::turn_dial4},
-        {"RockPuzzle", &R::rock_in_view, &R::strike_rock},
-        {"VaultKeyHolder", &R::key_holder_in_view, &R::set_vault_key},
+        {"CodePuzzleSlot1", &R::show_row, &R::turn_dial},
+        {"CodePuzzleSlot2", &R::show_row, &R::turn_dial},
+        {"CodePuzzleSlot3", &R::show_row, &R::turn_dial},
+        {"CodePuzzleSlot4", &R::show_row, &R::turn_dial},
+        {"RockPuzzle", &R::need_in_view, &R::strike_rock},
+        {"VaultKeyHolder", &R::need_in_view, &R::set_vault_key},
         {"Vault", &R::vault_in_view, &R::open_vault},
-        {"VaultLeverHolder", &R::lever_holder_in_view, &R::mount_lever},
-        {"VaultValveHolder", &R::valve_holder_in_view, &R::mount_valve},
+        {"VaultLeverHolder", &R::need_in_view, &R::mount_lever},
+        {"VaultValveHolder", &R::need_in_view, &R::mount_valve},
         {"VaultLeverPlaced", &R::show_row, &R::pull_lever},
         {"VaultValvePlaced", &R::show_row, &R::turn_valve},
         {"BookShelfMover", &R::show_row, &R::move_bookshelf},
@@ -153,29 +153,35 @@ void PlayerRaycastBasementMain::locker_in_view(const interaction::TagHit& hit) {
     door_row<LockerDoorManager>(hit.object, "LockerDoor", PressedButtonLocker);
 }
 
-void PlayerRaycastBasementMain::rock_in_view(const interaction::TagHit& hit) {
-    show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "PickAxe", "I need a PickAxe", ItemLookatText.get());
-}
+namespace {
 
-void PlayerRaycastBasementMain::key_holder_in_view(const interaction::TagHit& hit) {
+// What a puzzle holder or the rock needs in hand, and the look-at text while it is missing.
+struct Need {
+    std::string_view tag;
+    std::string_view item;
+    std::string_view message;
+};
+constexpr Need kNeeds[] = {
+    {"RockPuzzle", "PickAxe", "I need a PickAxe"},
+    {"VaultKeyHolder", "Vault Key", "I need a Vault Key"},
+    {"VaultLeverHolder", "Lever", "I need a lever"},
+    {"VaultValveHolder", "Valve", "I need a Valve"},
+};
+
+}  // namespace
+
+void PlayerRaycastBasementMain::need_in_view(const interaction::TagHit& hit) {
     show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "Vault Key", "I need a Vault Key", ItemLookatText.get());
+    for (const Need& need : kNeeds) {
+        if (need.tag == hit.tag) {
+            interaction::need_text(ItemSlot.get(), need.item, need.message, ItemLookatText.get());
+        }
+    }
 }
 
 void PlayerRaycastBasementMain::vault_in_view(const interaction::TagHit& hit) {
     show_target(hit.tag);
     set_text(ItemLookatText.get(), vault_ready() ? std::string_view{} : std::string_view{"The vault is locked"});
-}
-
-void PlayerRaycastBasementMain::lever_holder_in_view(const interaction::TagHit& hit) {
-    show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "Lever", "I need a lever", ItemLookatText.get());
-}
-
-void PlayerRaycastBasementMain::valve_holder_in_view(const interaction::TagHit& hit) {
-    show_target(hit.tag);
-    interaction::need_text(ItemSlot.get(), "Valve", "I need a Valve", ItemLookatText.get());
 }
 
 // Only the look-at text changes: the target, the feedback and the button keep
@@ -230,17 +236,12 @@ void PlayerRaycastBasementMain::reset_dial(const Dial& dial) {
     }
 }
 
-void PlayerRaycastBasementMain::turn_dial1() {
-    turn_dial(kDials[0]);
-}
-void PlayerRaycastBasementMain::turn_dial2() {
-    turn_dial(kDials[1]);
-}
-void PlayerRaycastBasementMain::turn_dial3() {
-    turn_dial(kDials[2]);
-}
-void PlayerRaycastBasementMain::turn_dial4() {
-    turn_dial(kDials[3]);
+// The row's ObjectID names the dial: "CodePuzzleSlot1" to "CodePuzzleSlot4".
+void PlayerRaycastBasementMain::turn_dial() {
+    const size_t n = size_t(ObjectID.back() - '1');
+    if (n < std::size(kDials)) {
+        turn_dial(kDials[n]);
+    }
 }
 
 void PlayerRaycastBasementMain::ResetCodeRotation1() {

@@ -72,19 +72,14 @@ private:
     // In view.
     void door_in_view(const interaction::TagHit& hit);
     void locker_in_view(const interaction::TagHit& hit);
-    void rock_in_view(const interaction::TagHit& hit);
-    void key_holder_in_view(const interaction::TagHit& hit);
+    // The rock and the holders: what they need in hand.
+    void need_in_view(const interaction::TagHit& hit);
     void vault_in_view(const interaction::TagHit& hit);
-    void lever_holder_in_view(const interaction::TagHit& hit);
-    void valve_holder_in_view(const interaction::TagHit& hit);
     void readable_in_view(const interaction::TagHit& hit);
 
     // On a press.
     void latch_locker() { PressedButtonLocker = true; }
-    void turn_dial1();
-    void turn_dial2();
-    void turn_dial3();
-    void turn_dial4();
+    void turn_dial();
     void strike_rock();
     void set_vault_key();
     void mount_lever();

@@ -56,17 +56,23 @@ inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
                                      "the camera's vertical field of view, degrees"};
 // 1 shows captions for the game's sounds.
 inline constexpr PrefKey Captions{"Captions", PrefType::Int, 0, "1 shows captions for sounds"};
+// 1 once the player lets the game show the device camera's picture.
+inline constexpr PrefKey AllowCamera{"AllowCamera", PrefType::Int, 0, "1 lets the game use the camera"};
+// A pad stick deflected less than this (0 to 0.9 of its travel) reads as at rest.
+inline constexpr PrefKey StickDeadZone{"StickDeadZone", PrefType::Float, 0.15f,
+                                       "a pad stick's dead zone, 0 to 0.9 of its travel"};
+inline constexpr float kStickDeadZoneMax = 0.9f;
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
 // 1 keeps the creature from ever catching the player; it still patrols, sees and chases.
 inline constexpr PrefKey SafeMode{"SafeMode", PrefType::Int, 0, "1: the creature never catches the player"};
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 21> kAll{{
+inline constexpr std::array<PrefKey, 23> kAll{{
     FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2], LevelUnlock[3],
     LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8], LevelUnlock[9],
     LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,     HeadBob,
-    FieldOfView,      Captions,          SafeMode,
+    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

@@ -33,6 +33,11 @@ void ExtraSettings::ToggleSafeMode() {
     show();
 }
 
+void ExtraSettings::ToggleAllowCamera() {
+    AllowCamera = !AllowCamera;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -42,8 +47,12 @@ void ExtraSettings::LoadSettings() {
     HeadBob = setting(*prefs, prefs_keys::HeadBob) == 1;
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
     SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
+    AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
+    }
+    if (StickDeadZoneSlider) {
+        StickDeadZoneSlider->set_value(setting(*prefs, prefs_keys::StickDeadZone));
     }
     show();
 }
@@ -57,11 +66,17 @@ void ExtraSettings::SaveSettings() {
     prefs->set_float(prefs_keys::HeadBob.name, HeadBob ? 1 : 0);
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
     prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
+    prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
         fov = std::clamp(fov, prefs_keys::kFieldOfViewMin, prefs_keys::kFieldOfViewMax);
         prefs->set_float(prefs_keys::FieldOfView.name, fov);
+    }
+    if (StickDeadZoneSlider) {
+        // Whole percent, as the label shows it.
+        float dead_zone = std::round(StickDeadZoneSlider->clamped_value() * 100.0f) / 100.0f;
+        prefs->set_float(prefs_keys::StickDeadZone.name, std::clamp(dead_zone, 0.0f, prefs_keys::kStickDeadZoneMax));
     }
 }
 
@@ -78,17 +93,29 @@ void ExtraSettings::show() {
     if (SafeModeText) {
         SafeModeText->text = SafeMode ? "Safe mode: On" : "Safe mode: Off";
     }
+    if (AllowCameraText) {
+        AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";
+    }
 }
 
-void ExtraSettings::on_frame() {
-    // The slider's label follows it while it is dragged.
-    if (FieldOfViewSlider && FieldOfViewText) {
-        // Formatted on the stack and written only when it differs: a string
-        // built every frame would allocate.
-        char label[48];
-        std::snprintf(label, sizeof label, "Field of view: %d", int(std::round(FieldOfViewSlider->clamped_value())));
-        if (FieldOfViewText->text != label) {
-            FieldOfViewText->text = label;
-        }
+namespace {
+
+// A slider's label follows it while it is moved. Formatted on the stack and
+// written only when it differs: a string built every frame would allocate.
+void follow(const Ref<Slider>& slider, const Ref<Text>& text, const char* format, float scale) {
+    if (!slider || !text) {
+        return;
     }
+    char label[48];
+    std::snprintf(label, sizeof label, format, int(std::round(slider->clamped_value() * scale)));
+    if (text->text != label) {
+        text->text = label;
+    }
+}
+
+}  // namespace
+
+void ExtraSettings::on_frame() {
+    follow(FieldOfViewSlider, FieldOfViewText, "Field of view: %d", 1.0f);
+    follow(StickDeadZoneSlider, StickDeadZoneText, "Stick dead zone: %d%%", 100.0f);
 }

@@ -3,7 +3,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-// The pause menu's further settings: invert look, head bob, captions and field of view.
+// The pause menu's further settings: invert look, head bob, captions, the camera,
+// field of view and the pad sticks' dead zone.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -12,19 +13,25 @@ public:
     Ref<Text> HeadBobText;
     Ref<Text> CaptionsText;
     Ref<Text> SafeModeText;
+    Ref<Text> AllowCameraText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
+    Ref<Slider> StickDeadZoneSlider;
+    Ref<Text> StickDeadZoneText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
     bool Captions = false;
     // The creature never catches the player.
     bool SafeMode = false;
+    // Off until the player switches it on: the camera is never used unasked.
+    bool AllowCamera = false;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
     void ToggleSafeMode();
+    void ToggleAllowCamera();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -37,6 +44,7 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, FieldOfViewSlider, FieldOfViewText,
-                       InvertLook, HeadBob, Captions, SafeMode, ToggleInvertLook, ToggleHeadBob, ToggleCaptions,
-                       ToggleSafeMode, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, FieldOfViewSlider,
+                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, SafeMode,
+                       AllowCamera, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
+                       LoadSettings, SaveSettings))

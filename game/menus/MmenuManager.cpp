@@ -10,7 +10,8 @@
 
 ERRAND_REGISTER_COMPONENT(MmenuManager)
 
-void MmenuManager::show(bool main, bool stages, bool more, bool credits, bool title) {
+void MmenuManager::show(bool main, bool stages, bool more, bool credits, bool title, bool settings) {
+    set_shown(SettingsScreen, settings);
     set_shown(MainScreen, main);
     set_shown(StagesScreen, stages);
     set_shown(GameAd, more);
@@ -29,6 +30,13 @@ void MmenuManager::CreditsClick() {
 }
 void MmenuManager::BackButton() {
     show(true, false, false, false, true);
+}
+
+void MmenuManager::SettingsClick() {
+    show(false, false, false, false, false, true);
+    if (Settings) {
+        Settings->LoadSettings();
+    }
 }
 
 void MmenuManager::basementMainButton() {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/menus/MenuSettings.h"
 
 // Switches the main menu's screens and runs its other buttons.
 class MmenuManager : public Component {
@@ -15,19 +16,24 @@ public:
     Ref<GameObject> GameTitleImage;
     // Set in the scene data; the built-in value is only a placeholder.
     std::string linkURL = "https://example.com/";
+    // The Settings screen (the pause menu's settings, before playing).
+    Ref<GameObject> SettingsScreen;
+    Ref<MenuSettings> Settings;
 
     void StagesClick();
     void MoreClick();
     void CreditsClick();
     void BackButton();
+    void SettingsClick();
     void basementMainButton();
     void YoutubeButton();
     // Saves the preferences and closes the game.
     void QuitClick();
 
 private:
-    void show(bool main, bool stages, bool more, bool credits, bool title);
+    void show(bool main, bool stages, bool more, bool credits, bool title, bool settings = false);
 };
 BOOST_DESCRIBE_STRUCT(MmenuManager, (Component),
-                      (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, StagesClick, MoreClick,
-                       CreditsClick, BackButton, basementMainButton, YoutubeButton, QuitClick))
+                      (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, SettingsScreen,
+                       Settings, StagesClick, MoreClick, CreditsClick, BackButton, SettingsClick, basementMainButton,
+                       YoutubeButton, QuitClick))

@@ -3,26 +3,18 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
 #include "game/menus/SetShown.h"
+#include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(PauseManager)
 
 void PauseManager::PauseClick() {
-    if (auto* prefs = world().system<Preferences>()) {
-        if (SensitivitySlider) {
-            SensitivitySlider->set_value(setting(*prefs, prefs_keys::CameraSensitivity));
-        }
-        if (AudioSlider) {
-            AudioSlider->set_value(setting(*prefs, prefs_keys::GameAudio));
-        }
-    }
-    if (Extras) {
-        Extras->LoadSettings();
-    }
+    settings_rows::load(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
     show_paused(true);
 }
 
@@ -47,19 +39,7 @@ void PauseManager::MainMenuClick() {
 }
 
 void PauseManager::ApplySettings() {
-    auto* prefs = world().system<Preferences>();
-    if (!prefs) {
-        return;
-    }
-    if (SensitivitySlider) {
-        prefs->set_float(prefs_keys::CameraSensitivity.name, SensitivitySlider->value);
-    }
-    if (AudioSlider) {
-        prefs->set_float(prefs_keys::GameAudio.name, AudioSlider->value);
-    }
-    if (Extras) {
-        Extras->SaveSettings();
-    }
+    settings_rows::store(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
 }
 
 void PauseManager::on_frame() {
@@ -67,5 +47,15 @@ void PauseManager::on_frame() {
     auto* audio = world().system<Audio>();
     if (prefs && audio) {
         audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
+    }
+    if (auto* input = world().system<Input>()) {
+        if (prefs) {
+            input->set_stick_dead_zone(setting(*prefs, prefs_keys::StickDeadZone));
+        }
+        // A pad pulled out leaves the player without their controls: the game
+        // waits in the pause menu until they are back.
+        if (input->pad_disconnected() && PauseMenu && !PauseMenu->active_self()) {
+            PauseClick();
+        }
     }
 }

@@ -4,7 +4,8 @@
 #include "game/menus/ExtraSettings.h"
 
 // The pause menu: freezes game time, edits look sensitivity and volume, and
-// leaves for the main menu. It also applies the stored volume every frame.
+// leaves for the main menu. It also applies the stored volume and the pad's
+// dead zone every frame, and pauses when the pad is disconnected.
 class PauseManager : public Component {
 public:
     Ref<Slider> SensitivitySlider;

@@ -1,5 +1,7 @@
 #include "game/menus/StageCheck.h"
 
+#include <string>
+
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "game/flow/PrefsKeys.h"
@@ -14,6 +16,29 @@ std::array<StageCheck::Slot, 5> StageCheck::slots() {
         {&PlaceholderImage4, &LockedImage4, &UnlockedImage4, &Button4, &L4},
         {&PlaceholderImage5, &LockedImage5, &UnlockedImage5, &Button5, &L5},
     }};
+}
+
+namespace {
+// How long the locked message stays, seconds.
+constexpr float kLockedMessageTime = 3.0f;
+}  // namespace
+
+void StageCheck::ShowLocked(int stage) {
+    if (stage < 1 || stage > 5 || !LockedText) {
+        return;
+    }
+    auto* prefs = world().system<Preferences>();
+    if (prefs && prefs->get_float(prefs_keys::level_unlock(stage)->name) == float(stage)) {
+        return;
+    }
+    LockedText->text = "Stage " + std::to_string(stage) + " is locked: reach it in the story to play it from here.";
+    call_later("HideLocked", kLockedMessageTime);
+}
+
+void StageCheck::HideLocked() {
+    if (LockedText) {
+        LockedText->text.clear();
+    }
 }
 
 void StageCheck::on_start() {

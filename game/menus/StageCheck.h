@@ -5,6 +5,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 
 // The stage select's five slots: locked pictures until a stage's unlock key
 // holds its number, then the unlocked picture and the slot's play button.
@@ -37,6 +38,18 @@ public:
     float L3 = 0;
     float L4 = 0;
     float L5 = 0;
+    // Where a click on a locked slot's picture says so; cleared after a while.
+    Ref<Text> LockedText;
+
+    // A slot's picture was clicked: a locked stage says that it is locked. One
+    // handler per slot, as button bindings take no argument.
+    void LockedClick1() { ShowLocked(1); }
+    void LockedClick2() { ShowLocked(2); }
+    void LockedClick3() { ShowLocked(3); }
+    void LockedClick4() { ShowLocked(4); }
+    void LockedClick5() { ShowLocked(5); }
+    void ShowLocked(int stage);
+    void HideLocked();
 
 protected:
     void on_start() override;
@@ -56,4 +69,5 @@ BOOST_DESCRIBE_STRUCT(StageCheck, (Component),
                       (PlaceholderImage1, LockedImage1, UnlockedImage1, Button1, PlaceholderImage2, LockedImage2,
                        UnlockedImage2, Button2, PlaceholderImage3, LockedImage3, UnlockedImage3, Button3,
                        PlaceholderImage4, LockedImage4, UnlockedImage4, Button4, PlaceholderImage5, LockedImage5,
-                       UnlockedImage5, Button5, L1, L2, L3, L4, L5))
+                       UnlockedImage5, Button5, L1, L2, L3, L4, L5, LockedText, LockedClick1, LockedClick2,
+                       LockedClick3, LockedClick4, LockedClick5, ShowLocked, HideLocked))

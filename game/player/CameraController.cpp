@@ -10,6 +10,14 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/player/PlayerSettings.h"
 
+namespace {
+
+// Degrees per pixel of mouse (or stick) look for each unit of sensitivity: the
+// default 10 gives 0.1 degrees per pixel, a slow and precise desktop aim.
+constexpr float kDesktopDegreesPerPixel = 0.01f;
+
+}  // namespace
+
 void CameraController::on_start() {
     leftFingerId = -1;
     rightFingerId = -1;
@@ -59,7 +67,15 @@ void CameraController::track_touches() {
                 break;
             case TouchPhase::Moved:
                 if (touch.finger_id == rightFingerId) {
-                    lookInput = touch.delta * cameraSensitivity * dt;
+                    // A finger turns by its move times the frame time; the mouse
+                    // and the stick (already a rate times the frame time) turn by
+                    // their move alone, so the same hand motion turns the same
+                    // angle at any frame rate.
+                    // Paused (no frame time), nothing turns, as with a finger.
+                    const float scale = touch.source != TouchSource::Look ? dt
+                                        : dt > 0                          ? kDesktopDegreesPerPixel
+                                                                          : 0.0f;
+                    lookInput = touch.delta * cameraSensitivity * scale;
                     if (invert) {
                         lookInput.y = -lookInput.y;
                     }

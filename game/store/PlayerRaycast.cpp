@@ -1,6 +1,7 @@
 #include "game/store/PlayerRaycast.h"
 
 #include <array>
+#include <cstdio>
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
@@ -28,13 +29,16 @@ struct Grocery {
     std::string_view name;
     bool PlayerRaycast::*placed;
     std::string_view already_text;
+    std::string_view list_line;  // unticked; the tick goes before it
 };
 constexpr std::array<Grocery, 4> kGroceries{{
-    {"Canned tomatoes", &PlayerRaycast::PlacedTomatoCan, "I already have canned tomatoes!"},
-    {"Loaf of bread", &PlayerRaycast::PlacedBread, "I already have a loaf of bread!"},
-    {"Pizza Tuna", &PlayerRaycast::PlacedPizza, "I already have a Tuna pizza!"},
-    {"Noodle cup spicy", &PlayerRaycast::PlacedNoodles, "I already have a Noodle cup spicy!"},
+    {"Canned tomatoes", &PlayerRaycast::PlacedTomatoCan, "I already have canned tomatoes!", "canned tomatoes"},
+    {"Loaf of bread", &PlayerRaycast::PlacedBread, "I already have a loaf of bread!", "a loaf of bread"},
+    {"Pizza Tuna", &PlayerRaycast::PlacedPizza, "I already have a Tuna pizza!", "Pizza Tuna"},
+    {"Noodle cup spicy", &PlayerRaycast::PlacedNoodles, "I already have a Noodle cup spicy!", "a Noodle cup spicy"},
 }};
+constexpr std::string_view kTick = "\u2713 ";
+constexpr std::string_view kNoTick = "    ";
 constexpr std::string_view kShoppingListText =
     "I need: A loaf of bread, Tuna pizza, Noodle cup spicy and Canned tomatoes";
 
@@ -96,6 +100,29 @@ void PlayerRaycast::on_frame() {
         }
     });
     conversation_frame();
+    shopping_list();
+}
+
+void PlayerRaycast::shopping_list() {
+    Text* list = ShoppingListText.get();
+    if (!list) {
+        return;
+    }
+    // Built in a fixed buffer and written only when it differs: no allocation a frame.
+    char text[160];
+    size_t n = 0;
+    bool all = true;
+    for (const Grocery& g : kGroceries) {
+        const bool placed = this->*g.placed;
+        all = all && placed;
+        const std::string_view mark = placed ? kTick : kNoTick;
+        n += size_t(std::snprintf(text + n, sizeof text - n, "%.*s%.*s\n", int(mark.size()), mark.data(),
+                                  int(g.list_line.size()), g.list_line.data()));
+    }
+    const std::string_view shown = all ? std::string_view{} : std::string_view(text, n > 0 ? n - 1 : 0);
+    if (list->text != shown) {
+        list->text = shown;
+    }
 }
 
 // Tags the ray does not know clear the target, "MainDoorClosed" and

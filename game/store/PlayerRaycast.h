@@ -43,6 +43,9 @@ public:
     Ref<AnyComponent> wcsfx;
     Ref<GameObject> itemPlacerObj;
     Ref<GameObject> CarAnimation;
+    // The HUD's shopping list: each grocery with a tick once it is on the
+    // counter; cleared when all four are there.
+    Ref<Text> ShoppingListText;
 
     // The interaction button: acts on ObjectID at once or latches a press.
     void InteractButtonClick();
@@ -72,6 +75,7 @@ private:
     void flush_toilet();
 
     void counter_text();
+    void shopping_list();
     void place_groceries();
     void open_conversation();
     void take_flashlight();
@@ -83,4 +87,4 @@ BOOST_DESCRIBE_STRUCT(PlayerRaycast, (InteractionHub),
                        ItemCounterSlot4, ItemsPlacedID, PlacedTomatoCan, PlacedBread, PlacedPizza, PlacedNoodles,
                        itemplate, Staffkey, FlashlightShelfBeam, FlashlightPlayer, FlashlightShelf, FlashlightDialog,
                        PickedUpFlashlight, switchbreaker, ObjectiveTxt, wcsfx, itemPlacerObj, CarAnimation,
-                       InteractButtonClick, DialogManager))
+                       ShoppingListText, InteractButtonClick, DialogManager))

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -72,13 +73,35 @@ TEST_F(AppTest, CheckContentPassesShippedContentAndNamesTheFaultOfABrokenCopy) {
         << bad.output;
 }
 
-TEST_F(AppTest, HeadlessRunLogsTheLoadedScene) {
-    std::string log = (dir / "out.log").string();
-    ProcessResult r = errand("--headless --frames 60 --log '" + log + "' " + prefs());
+TEST_F(AppTest, LogFileKeepsEventsAndCollapsesDebugLinesOnlyWhenAskedFor) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // Twenty swipes: "Rotating" twice and "Stopped tracking right finger" each.
+    std::string swipes;
+    for (int i = 0; i < 20; ++i) {
+        swipes += "look 10 0\n";
+    }
+    std::string script = "--script '" + write("look.script", swipes) + "' ";
+    std::string plain = (dir / "plain.log").string();
+    ProcessResult r = errand("--headless --scene BlankScene2 " + script + "--log '" + plain + "' " + prefs());
     EXPECT_EQ(r.status, 0) << r.output;
-    std::ifstream in(log);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("\tdebug\tscene loaded: Main Menu\n"), std::string::npos) << text;
+    std::string text = read(plain);
+    EXPECT_NE(text.find("\tinfo\tscene loaded: BlankScene2\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\tdebug\t"), std::string::npos) << text;
+
+    std::string debug = (dir / "debug.log").string();
+    r = errand("--headless --scene BlankScene2 " + script + "--log-level debug --log '" + debug + "' " + prefs());
+    EXPECT_EQ(r.status, 0) << r.output;
+    text = read(debug);
+    EXPECT_NE(text.find("\tdebug\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("repeated"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tdebug\t... last 3 lines repeated 19 times\n"), std::string::npos) << text;
+
+    r = errand("--headless --frames 1 --log-level loud " + prefs());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--log-level"), std::string::npos) << r.output;
 }
 
 TEST_F(AppTest, ScriptExitStatusFollowsItsExpectations) {

@@ -252,8 +252,28 @@ TEST(ScriptHandsTest, ArgumentsAreCheckedWhenTheScriptIsRead) {
     ASSERT_EQ(errors.size(), 7u);
     EXPECT_EQ(errors[0].rfind("bad.script:1: joystick: usage: joystick X Y", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1].rfind("bad.script:2: look: usage: look DX DY", 0), 0u) << errors[1];
-    EXPECT_EQ(errors[6],
-              "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space)");
+    EXPECT_EQ(
+        errors[6],
+        "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab)");
+}
+
+TEST(ScriptHandsTest, PadArgumentsAreCheckedWhenTheScriptIsRead) {
+    ScriptDriver driver;
+    add_input_commands(driver);
+    std::vector<std::string> errors;
+    EXPECT_FALSE(
+        driver.parse("pad select\npad\nstick UP 0 1\nstick LEFT x 1\naim Clerk stick\nwalkto pad\n"
+                     "pad SOUTH\nstick right 0.5 0\nwalkto Goal 0.3 pad\naim Clerk pad\n",
+                     "bad.script", errors));
+    ASSERT_EQ(errors.size(), 6u);
+    EXPECT_EQ(errors[0],
+              "bad.script:1: pad: unknown pad button 'select' (south, east, west, north, back, start, "
+              "dpad_up, dpad_down, dpad_left, dpad_right)");
+    EXPECT_EQ(errors[1].rfind("bad.script:2: pad: usage: pad BUTTON|connect|disconnect", 0), 0u) << errors[1];
+    EXPECT_EQ(errors[2].rfind("bad.script:3: stick: usage: stick LEFT|RIGHT X Y", 0), 0u) << errors[2];
+    EXPECT_EQ(errors[3], "bad.script:4: stick: usage: stick LEFT|RIGHT X Y ('x' is not a number)");
+    EXPECT_EQ(errors[4].rfind("bad.script:5: aim: usage: aim TARGET [pad]", 0), 0u) << errors[4];
+    EXPECT_EQ(errors[5].rfind("bad.script:6: walkto: usage: walkto TARGET [RADIUS] [pad]", 0), 0u) << errors[5];
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -21,7 +22,11 @@ SDL_Event mouse_button(Uint32 type, Uint32 which, int x, int y) {
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override { input = &world.add_system(std::make_unique<Input>(1920, 1080)); }
-    void step() { world.step(1.0f / 60); }
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            world.step(1.0f / 60);
+        }
+    }
 
     World world;
     Input* input = nullptr;
@@ -145,7 +150,7 @@ TEST_F(InputTest, DesktopKeysDriveTheAxesAndNamedButtons) {
     EXPECT_EQ(input->joystick_axes(), vec2(-0.5f, 0));
 }
 
-TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilEsc) {
+TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilReleased) {
     input->set_look_capture_allowed(true);
     SDL_Event press = mouse_button(SDL_MOUSEBUTTONDOWN, 0, 500, 500);
     SDL_Event release = mouse_button(SDL_MOUSEBUTTONUP, 0, 500, 500);
@@ -186,12 +191,20 @@ TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilEsc) {
     EXPECT_TRUE(input->get_button_down(Input::kInteract));
     EXPECT_EQ(input->touch_count(), 1);
 
+    // Esc is the pause and cancel action; the UI lets the mouse go when
+    // nothing answers it.
     SDL_Event esc = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     input->handle_event(esc);
     step();
-    EXPECT_FALSE(input->mouse_captured());
     EXPECT_TRUE(input->get_button_down(Input::kPause));
+    EXPECT_TRUE(input->get_button_down(Input::kCancel));
+    input->release_look();
+    step();
+    EXPECT_FALSE(input->mouse_captured());
     EXPECT_EQ(input->find_touch(id)->phase, TouchPhase::Ended);
+    // A look capture taken away by a panel comes back by itself; a release does not.
+    input->set_look_capture_allowed(true);
+    EXPECT_FALSE(input->mouse_captured());
 }
 
 TEST_F(InputTest, GamepadSticksAndButtonsFollowTheBindings) {
@@ -223,6 +236,108 @@ TEST_F(InputTest, GamepadSticksAndButtonsFollowTheBindings) {
     ASSERT_EQ(input->touch_count(), 1);
     EXPECT_EQ(input->touch(0).source, TouchSource::Look);
     EXPECT_GT(input->touch(0).delta.x, 0);
+}
+
+// The virtual pad's events take the path of a real controller's: plugged in,
+// it is opened from its connect event; a button is down in one frame and up in
+// the next; sticks hold.
+TEST_F(InputTest, VirtualPadButtonsAndSticksArriveAsControllerEvents) {
+    std::string error;
+    VirtualPad& pad = input->virtual_pad();
+    ASSERT_TRUE(pad.set_button(PadButton::South, true, error)) << error;
+    ASSERT_TRUE(pad.set_stick(PadStick::Left, {0, 1}, error)) << error;
+    step();
+    EXPECT_TRUE(input->pad_connected());
+    EXPECT_TRUE(input->get_button_down(Input::kInteract));
+    EXPECT_TRUE(input->get_button_down(Input::kSubmit));
+    EXPECT_NEAR(input->joystick_axes().y, 1, 1e-4f);
+    EXPECT_EQ(input->device(), InputDevice::Desktop);
+    pad.set_button(PadButton::South, false, error);
+    step();
+    EXPECT_FALSE(input->get_button(Input::kInteract));
+    EXPECT_TRUE(input->get_button_up(Input::kInteract));
+    EXPECT_NEAR(input->joystick_axes().y, 1, 1e-4f);
+
+    // East drops and backs out of menus; start pauses and backs out; the D-pad moves the focus.
+    const struct {
+        PadButton button;
+        std::vector<const char*> names;
+    } kBindings[] = {
+        {PadButton::East, {Input::kDrop, Input::kCancel}},
+        {PadButton::North, {Input::kJump}},
+        {PadButton::Start, {Input::kPause, Input::kCancel}},
+        {PadButton::Back, {Input::kCancel}},
+        {PadButton::DpadUp, {Input::kFocusUp}},
+        {PadButton::DpadRight, {Input::kFocusRight}},
+    };
+    for (const auto& b : kBindings) {
+        pad.set_button(b.button, true, error);
+        step();
+        for (const char* name : b.names) {
+            EXPECT_TRUE(input->get_button_down(name)) << to_string(b.button) << " " << name;
+        }
+        EXPECT_EQ(input->get_button_down(Input::kInteract), false) << to_string(b.button);
+        pad.set_button(b.button, false, error);
+        step();
+    }
+}
+
+TEST_F(InputTest, StickDeadZoneStopsDriftAndTheReadingGrowsFromItsEdge) {
+    std::string error;
+    const struct {
+        float dead_zone;
+        vec2 stick;
+        vec2 reads;
+    } kCases[] = {
+        {0.15f, {0.1f, 0.0f}, {0, 0}},        // resting off centre
+        {0.15f, {0.1f, 0.1f}, {0, 0}},        // both axes a little: the length counts
+        {0.15f, {0.0f, 0.575f}, {0, 0.5f}},   // halfway past the edge reads half
+        {0.15f, {0.6f, 0.8f}, {0.6f, 0.8f}},  // full travel, the direction kept
+        {0.0f, {0.1f, 0.0f}, {0.1f, 0}},      // no dead zone: every deflection
+        {0.5f, {0.0f, -0.4f}, {0, 0}},        // a wide one, set by the game
+        {2.0f, {0.0f, -1.0f}, {0, -1.0f}},    // clamped to 0.9, never the whole travel
+    };
+    for (const auto& c : kCases) {
+        input->set_stick_dead_zone(c.dead_zone);
+        input->virtual_pad().set_stick(PadStick::Left, c.stick, error);
+        step();
+        EXPECT_NEAR(input->joystick_axes().x, c.reads.x, 1e-3f) << c.dead_zone << " " << c.stick.x << "," << c.stick.y;
+        EXPECT_NEAR(input->joystick_axes().y, c.reads.y, 1e-3f) << c.dead_zone << " " << c.stick.x << "," << c.stick.y;
+    }
+    // The right stick at rest inside the dead zone starts no look drag.
+    input->set_stick_dead_zone(0.15f);
+    input->virtual_pad().set_stick(PadStick::Right, {0.12f, -0.05f}, error);
+    step(3);
+    EXPECT_EQ(input->touch_count(), 0);
+}
+
+TEST_F(InputTest, UnpluggingThePadLetsGoOfItAndIsReportedForOneFrame) {
+    std::string error;
+    VirtualPad& pad = input->virtual_pad();
+    pad.set_button(PadButton::North, true, error);
+    pad.set_stick(PadStick::Left, {1, 0}, error);
+    pad.set_stick(PadStick::Right, {1, 0}, error);
+    step(2);
+    ASSERT_TRUE(input->get_button(Input::kJump));
+    ASSERT_EQ(input->touch_count(), 1);
+    EXPECT_FALSE(input->pad_disconnected());
+
+    pad.disconnect();
+    step();
+    EXPECT_TRUE(input->pad_disconnected());
+    EXPECT_FALSE(input->pad_connected());
+    EXPECT_FALSE(input->get_button(Input::kJump));
+    EXPECT_EQ(input->joystick_axes(), vec2(0.0f));
+    ASSERT_EQ(input->touch_count(), 1);
+    EXPECT_EQ(input->touch(0).phase, TouchPhase::Ended);  // the look drag ends with it
+    step();
+    EXPECT_FALSE(input->pad_disconnected());
+
+    // Plugged in again, it is played with again, and what it holds counts.
+    pad.set_stick(PadStick::Left, {0, -1}, error);
+    step();
+    EXPECT_TRUE(input->pad_connected());
+    EXPECT_NEAR(input->joystick_axes().y, -1, 1e-4f);
 }
 
 }  // namespace

@@ -95,6 +95,54 @@ TEST_F(CharacterControllerTest, ClimbsAStepButNotAWallAndSlidesAlongTheWall) {
     EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.02f);
 }
 
+TEST_F(CharacterControllerTest, WalkingIntoACornerOrAnEdgeSlidesOnInsteadOfStopping) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    // A freezer ahead, and a thin pane like a shop window.
+    box("Freezer", {0, 1, 3}, {2, 2, 2});
+    box("Pane", {-6, 1, 3}, {4, 2, 0.04f});
+    struct Case {
+        const char* what;
+        vec3 start;
+        vec3 velocity;
+        float min_travel;  // metres in one second, as seen from above
+        float max_travel;
+    };
+    const Case cases[] = {
+        // Exactly along the diagonal onto the freezer's corner at (-1, 2).
+        {"diagonally into a corner", {-2.5f, 0.02f, 0.5f}, {3, 0, 3}, 2.0f, 5.0f},
+        // Almost straight at the corner, from its open side.
+        {"nearly head-on into a corner", {-1.2f, 0.02f, 0}, {0.2f, 0, 4}, 2.0f, 5.0f},
+        // Along the freezer's side, brushing its edge.
+        {"brushing an edge", {1.45f, 0.02f, 0}, {0, 0, 4}, 2.5f, 5.0f},
+        // Straight at the middle of its front: a wall stops the walk, no sideways drift.
+        {"head-on into a flat face", {0, 0.02f, 0}, {0, 0, 4}, 1.0f, 1.7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharacterController& cc = player(c.start);
+        scene->wake();
+        velocity = vec3(0);
+        walk(cc, vec3(0), 5);
+        const vec3 before = feet(cc);
+        walk(cc, c.velocity, 60);
+        const vec3 moved = feet(cc) - before;
+        // It kept going: not stuck at the corner, and never inside the freezer.
+        const float travel = glm::length(vec2(moved.x, moved.z));
+        EXPECT_GE(travel, c.min_travel) << moved.x << ", " << moved.z;
+        EXPECT_LE(travel, c.max_travel) << moved.x << ", " << moved.z;
+        const vec3 f = feet(cc);
+        EXPECT_FALSE(std::abs(f.x) < 1.0f + cc.radius - 0.05f && std::abs(f.z - 3) < 1.0f + cc.radius - 0.05f)
+            << f.x << ", " << f.z;
+        cc.game_object().destroy();
+        world.step(kDt);
+    }
+    // The pane stops a walk straight at it.
+    CharacterController& cc = player({-6, 0.02f, 1});
+    scene->wake();
+    walk(cc, {0, 0, 4}, 60);
+    EXPECT_LT(feet(cc).z, 3 - cc.radius + 0.05f);
+}
+
 TEST_F(CharacterControllerTest, WalksDownASlopeStayingGrounded) {
     // A 20 degree ramp falling toward +x.
     box("Ramp", {0, 0, 0}, {20, 0.2f, 6}, {0, 0, -20});

@@ -107,4 +107,32 @@ TEST_F(UiPixelTest, PanelsButtonsSlidersJoystickAndTextDrawWhereTheyAreLaidOut) 
     EXPECT_LT(pixel(image, kW - 10 - 10, 10 + 20).y, 40);
 }
 
+TEST_F(UiPixelTest, AnOutlinedWhiteTextStillShowsOnAWhitePanel) {
+    element("Wall", {0, 0}, {1920, 1080}, {0, 0}).add_component<Image>().color = {1, 1, 1, 1};
+    auto label = [&](const char* name, float y, bool outlined) {
+        auto& t = element(name, {0, 0}, {1920, 200}, {0, y}).add_component<Text>();
+        t.text = "MMMMMMMM";
+        t.font_size = 120;
+        t.color = {1, 1, 1, 1};
+        if (outlined) {
+            t.outline = {0, 0, 0, 1};
+        }
+    };
+    label("Plain", 700, false);
+    label("Outlined", 200, true);
+    Texture2D image = render();
+    // Rows of the screen (y down) that hold each label: the dark pixels there.
+    auto dark_in_rows = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                n += pixel(image, x, y).x < 100 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_EQ(dark_in_rows(kH - 225, kH - 175), 0);   // white on white: gone
+    EXPECT_GT(dark_in_rows(kH - 100, kH - 50), 100);  // the rim shows the letters
+}
+
 }  // namespace

@@ -13,10 +13,12 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/ShownFor.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -419,3 +421,43 @@ TEST_F(UiTest, SpritesResolveBuiltInsAndRefuseBadPictures) {
 }
 
 }  // namespace
+
+TEST_F(UiTest, TouchControlsHideOnTheDesktopAndComeBackWithTheFirstTouch) {
+    GameObject& use = button("InteractButton", {1700, 300});
+    use.add_component<ShownFor>().device = InputDevice::Touch;
+    GameObject& hint = element("Hint", {0, 0}, {0, 0}, {0, 0}, {300, 40}, {20, 20});
+    hint.add_component<Image>();
+    hint.add_component<ShownFor>().device = InputDevice::Desktop;
+    auto& target = scene->create_object("Manager").add_component<ClickTarget>();
+    use.get_component<Button>()->add_listener([&] { target.OnClick(); });
+    auto drawn = [&](GameObject& o) {
+        RecordingDraw draw;
+        ui->draw_2d(draw, {1920, 1080});
+        vec2 min;
+        vec2 max;
+        ui->screen_rect(o, min, max);
+        for (const auto& q : draw.quads) {
+            if (q.min.x >= min.x - 1 && q.max.x <= max.x + 1 && q.max.x - q.min.x > 10) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // A key press: the player is on the desktop.
+    input->handle_event(sdl_events::key(SDL_KEYDOWN, SDL_SCANCODE_W));
+    world.step(1.0f / 60);
+    EXPECT_FALSE(drawn(use));
+    EXPECT_TRUE(drawn(hint));
+    EXPECT_EQ(ui->widget_at({1700, 300}), nullptr);
+    // Hidden, the button still answers its key.
+    input->press_button(Input::kInteract);
+    world.step(1.0f / 60);
+    EXPECT_EQ(target.clicks, 1);
+
+    // The first touch brings the touch controls back, and it reaches them.
+    tap({1700, 300});
+    EXPECT_TRUE(drawn(use));
+    EXPECT_FALSE(drawn(hint));
+    EXPECT_EQ(target.clicks, 2);
+}

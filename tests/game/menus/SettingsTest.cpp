@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/flow/PrefsKeys.h"
@@ -254,6 +255,34 @@ TEST_F(PauseTest, ExtraSettingsShowDefaultsUntilAppliedAndAreStoredWithTheSlider
     pause->PauseClick();
     EXPECT_TRUE(extras.InvertLook);
     EXPECT_FALSE(extras.HeadBob);
+}
+
+TEST_F(PauseTest, UnpluggingThePadPausesAndThePadsDeadZoneFollowsTheSetting) {
+    Input& input = *w.world.system<Input>();
+    std::string error;
+    ASSERT_TRUE(input.virtual_pad().connect(error)) << error;
+    w.world.active_scene()->wake();
+    w.frames(2);
+    EXPECT_EQ(input.stick_dead_zone(), StickDeadZone.default_value);
+    w.prefs->set_float(StickDeadZone.name, 0.3f);
+    w.frames(1);
+    EXPECT_FLOAT_EQ(input.stick_dead_zone(), 0.3f);
+
+    input.virtual_pad().disconnect();
+    w.frames(1);
+    EXPECT_TRUE(menu->active_self());
+    EXPECT_EQ(w.world.time().time_scale, 0.0f);
+    EXPECT_EQ(sensitivity->value, 12.0f);
+
+    // Continued with another device and unplugged again while paused: still paused, once.
+    pause->ContinueClick();
+    ASSERT_TRUE(input.virtual_pad().connect(error)) << error;
+    w.frames(1);
+    EXPECT_EQ(w.world.time().time_scale, 1.0f);
+    pause->PauseClick();
+    input.virtual_pad().disconnect();
+    w.frames(2);
+    EXPECT_TRUE(menu->active_self());
 }
 
 TEST(FrameLimitTest, CapsHoldAcrossSceneChangesUntilTheNextCap) {

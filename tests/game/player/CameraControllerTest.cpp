@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "tests/game/player/YardWorld.h"
@@ -203,3 +208,57 @@ TEST(CameraControllerScreen, HalfWidthIsIntegerHalfOfTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(CameraControllerTest, MouseLookTurnsByPixelsAtAnyFrameRate) {
+    input().set_mouse_captured(true);
+    auto motion = [&](int dx) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = dx;
+        input().handle_event(e);
+    };
+    for (float fps : {15.0f, 60.0f, 144.0f}) {
+        world.step(1.0f / fps);
+        world.step(1.0f / fps);  // The look drag has begun.
+        const float before = yaw();
+        motion(100);
+        world.step(1.0f / fps);
+        // About 0.1 degrees per pixel at the default sensitivity.
+        EXPECT_NEAR(turned(before), 10.0f, 1e-3f) << fps << " fps";
+        // Three small moves back, one of them between frames with no motion.
+        for (int dx : {-40, -30, 0, -30}) {
+            motion(dx);
+            world.step(1.0f / fps);
+        }
+        EXPECT_NEAR(turned(before), 0.0f, 1e-3f) << fps << " fps";
+    }
+}
+
+TEST_F(CameraControllerTest, RightStickTurnsAsFarInASecondAtAnyFrameRate) {
+    std::string error;
+    VirtualPad& pad = input().virtual_pad();
+    std::vector<float> turns;
+    for (float fps : {15.0f, 60.0f, 144.0f}) {
+        const float before = yaw();
+        ASSERT_TRUE(pad.set_stick(PadStick::Right, {0.5f, 0}, error)) << error;
+        for (int i = 0; i < int(fps); ++i) {
+            world.step(1.0f / fps);
+        }
+        pad.set_stick(PadStick::Right, {0, 0}, error);
+        world.step(1.0f / fps);
+        world.step(1.0f / fps);
+        turns.push_back(turned(before));
+    }
+    // Half a push is (0.5 - 0.15) / 0.85 of the full rate past the dead zone.
+    EXPECT_GT(turns[0], 10.0f);
+    EXPECT_NEAR(turns[1], turns[0], 0.01f);
+    EXPECT_NEAR(turns[2], turns[0], 0.01f);
+
+    // Paused, a held stick does not turn the view.
+    world.time().time_scale = 0;
+    const float paused = yaw();
+    pad.set_stick(PadStick::Right, {1, 0}, error);
+    step(30);
+    EXPECT_NEAR(turned(paused), 0.0f, 1e-4f);
+    pad.set_stick(PadStick::Right, {0, 0}, error);
+}

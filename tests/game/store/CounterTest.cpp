@@ -141,3 +141,34 @@ TEST_F(CounterTest, CarryingHighlightsTheCounterWhileThePowerIsOnAndDimsTheKey) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CounterTest, ShoppingListTicksWhatIsOnTheCounterAndGoesWhenAllAre) {
+    GameObject& list = object("ShoppingList");
+    raycast->ShoppingListText = &list.add_component<Text>();
+    ItemPickup& bread = item("Loaf of bread", 60);
+    ItemPickup& pizza = item("Pizza Tuna", 100);
+    ItemPickup& noodles = item("Noodle cup spicy", 140);
+    ItemPickup& tomatoes = item("Canned tomatoes", 180);
+    wake();
+    const std::string tick = "\u2713 ";
+    const std::string none = "    ";
+    EXPECT_EQ(raycast->ShoppingListText->text, none + "canned tomatoes\n" + none + "a loaf of bread\n" + none +
+                                                   "Pizza Tuna\n" + none + "a Noodle cup spicy");
+    carry(bread, 60);
+    press();
+    frame();
+    EXPECT_EQ(raycast->ShoppingListText->text, none + "canned tomatoes\n" + tick + "a loaf of bread\n" + none +
+                                                   "Pizza Tuna\n" + none + "a Noodle cup spicy");
+    // The objective is left as it was.
+    EXPECT_EQ(raycast->ObjectiveTxt->text, "");
+    for (auto [i, yaw] : {std::pair{&pizza, 100.0f}, {&noodles, 140.0f}, {&tomatoes, 180.0f}}) {
+        carry(*i, yaw);
+        press();
+    }
+    frame();
+    EXPECT_EQ(raycast->ShoppingListText->text, "");
+}
+
+}  // namespace

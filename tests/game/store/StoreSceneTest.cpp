@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
@@ -85,6 +86,41 @@ TEST_F(StoreSceneTest, FromEachSpotTheRayReachesItsTarget) {
         GameObject& got = hit->collider->game_object();
         EXPECT_EQ(got.path(), object(c.hit).path()) << c.spot << " -> " << c.aim;
         EXPECT_EQ(got.tag(), c.tag) << c.spot << " -> " << c.aim;
+    }
+}
+
+TEST_F(StoreSceneTest, TheStorefrontCanOnlyBeCrossedThroughTheDoor) {
+    GameObject& player = object("PlayerRig/Player");
+    auto* capsule = player.get_component<CharacterController>();
+    ASSERT_NE(capsule, nullptr);
+    constexpr float kDt = 1.0f / 60.0f;
+    // Beside the door on either side, from outside and from inside, straight
+    // and slanted toward or away from the door, walking and jumping all the way.
+    for (bool jumping : {false, true}) {
+        for (float side : {-1.0f, 1.0f}) {
+            for (float x : {1.3f, 1.6f, 2.2f, 5.0f}) {
+                for (float slant : {-3.0f, 0.0f, 3.0f}) {
+                    for (float from_z : {-1.2f, 1.2f}) {
+                        player.transform().set_position({side * x, 0, from_z});
+                        world.step(kDt);
+                        vec3 v(0.0f);
+                        for (int i = 0; i < 45; ++i) {
+                            const float up = jumping ? 8.0f : -1.0f;
+                            v = {slant, capsule->is_grounded() ? up : v.y - 20 * kDt, from_z < 0 ? 4.0f : -4.0f};
+                            const vec3 before = player.transform().position();
+                            capsule->move(v * kDt);
+                            world.step(kDt);
+                            const vec3 after = player.transform().position();
+                            if ((after.z > 0) != (before.z > 0)) {
+                                EXPECT_LT(std::abs(after.x), 1.1f)
+                                    << "crossed the front at x " << after.x << " starting at x " << side * x << ", z "
+                                    << from_z << ", slant " << slant;
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 

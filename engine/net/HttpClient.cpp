@@ -1,0 +1,359 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <span>
+
+#include "engine/render/TextureLoader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool is_loopback_host(const std::string& host) {
+    if (host == "localhost" || host == "[::1]" || host == "::1") {
+        return true;
+    }
+    // 127.0.0.0/8 as a dotted quad; a name that merely starts with 127 is not one.
+    if (!host.starts_with("127.")) {
+        return false;
+    }
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') {
+            ++dots;
+        } else if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return dots == 3;
+}
+
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+};
+
+std::optional<UrlParts> parse_url(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) {
+        return std::nullopt;
+    }
+    std::optional<UrlParts> parts;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+            // A file: address has no host.
+            curl_url_get(u, CURLUPART_HOST, &host, 0);
+            parts = UrlParts{lower(scheme), host ? lower(host) : std::string()};
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return parts;
+}
+
+// Addresses in log lines: bounded, and without control characters.
+std::string shown(const std::string& url) {
+    std::string s = url.substr(0, 200);
+    std::replace_if(
+        s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }, '?');
+    return s;
+}
+
+std::string trim(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
+        s.pop_back();
+    }
+    return s;
+}
+
+}  // namespace
+
+// One request as the worker runs it, across its redirects.
+struct HttpTransfer {
+    std::shared_ptr<HttpRequest> request;
+    std::string url;
+    std::string scheme;
+    size_t max_bytes = 0;
+    bool image = false;
+    int redirects = 0;
+    HttpClient::Timeouts timeouts;
+    Clock::time_point deadline;
+    CURL* easy = nullptr;
+    std::string status_line;
+    // Set when we cut the transfer ourselves, so the log says why.
+    std::string cut_reason;
+    char curl_error[CURL_ERROR_SIZE] = {};
+
+    // Adds the next (or first) attempt to the multi handle. False with the
+    // reason in the request when it cannot start.
+    static bool begin(CURLM* multi, HttpTransfer& t);
+    static void end_attempt(CURLM* multi, HttpTransfer& t);
+    // Looks at a finished attempt. True when the transfer is over (the request
+    // filled in); false when it goes on to a redirect target.
+    static bool finish_attempt(CURLM* multi, HttpTransfer& t, CURLcode code);
+    static void complete(HttpTransfer& t) { t.request->done_.store(true, std::memory_order_release); }
+    static void cancel(HttpTransfer& t) {
+        t.request->error_ = "cancelled";
+        complete(t);
+    }
+
+    static size_t on_body(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<HttpTransfer*>(self);
+        size_t n = size * count;
+        std::string& body = t->request->body_;
+        if (body.size() + n > t->max_bytes) {
+            t->cut_reason = "the answer is larger than the limit of " + std::to_string(t->max_bytes) + " bytes";
+            return 0;
+        }
+        body.append(data, n);
+        return n;
+    }
+    static size_t on_header(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<HttpTransfer*>(self);
+        size_t n = size * count;
+        std::string line(data, n);
+        if (line.starts_with("HTTP/")) {
+            t->status_line = trim(line).substr(0, 120);
+        }
+        return n;
+    }
+};
+
+struct HttpClient::Shared {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<HttpTransfer>> queued;
+    bool stop = false;
+    CURLM* multi = nullptr;
+};
+
+HttpClient::HttpClient() : shared_(std::make_unique<Shared>()) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    shared_->multi = curl_multi_init();
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stop = true;
+    }
+    if (worker_.joinable()) {
+        curl_multi_wakeup(shared_->multi);
+        worker_.join();
+    }
+    curl_multi_cleanup(shared_->multi);
+}
+
+std::string HttpClient::refuse_reason(const std::string& url) {
+    auto parts = parse_url(url);
+    if (!parts) {
+        return "not a web address: " + shown(url);
+    }
+    if (parts->scheme == "https") {
+        return {};
+    }
+    if (parts->scheme == "http" && is_loopback_host(parts->host)) {
+        return {};
+    }
+    if (parts->scheme == "http") {
+        return "plain http is only fetched from this computer; use https: " + shown(url);
+    }
+    return "only https addresses are fetched: " + shown(url);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, size_t max_bytes) {
+    return start(url, max_bytes, false);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::get_image(const std::string& url, size_t max_bytes) {
+    return start(url, max_bytes, true);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, size_t max_bytes, bool image) {
+    auto request = std::make_shared<HttpRequest>();
+    std::string refused = refuse_reason(url);
+    if (!refused.empty()) {
+        request->error_ = refused;
+        request->done_.store(true, std::memory_order_release);
+        return request;
+    }
+    auto t = std::make_unique<HttpTransfer>();
+    t->request = request;
+    t->url = url;
+    t->scheme = parse_url(url)->scheme;
+    t->max_bytes = max_bytes;
+    t->image = image;
+    t->timeouts = timeouts;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->queued.push_back(std::move(t));
+    }
+    if (!worker_.joinable()) {
+        worker_ = std::thread([this] { run(); });
+    }
+    curl_multi_wakeup(shared_->multi);
+    return request;
+}
+
+bool HttpTransfer::begin(CURLM* multi, HttpTransfer& t) {
+    t.easy = curl_easy_init();
+    if (!t.easy) {
+        t.request->error_ = "cannot start a download";
+        return false;
+    }
+    long left_ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count());
+    if (left_ms <= 0) {
+        t.request->error_ = "timed out after " + std::to_string(t.timeouts.total_ms) + " ms";
+        return false;
+    }
+    t.request->body_.clear();
+    t.status_line.clear();
+    t.cut_reason.clear();
+    t.curl_error[0] = '\0';
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed here, one at a time, so each target is checked.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(t.timeouts.connect_ms));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, left_ms);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.max_bytes));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "errand");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.curl_error);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_multi_add_handle(multi, e);
+    return true;
+}
+
+void HttpTransfer::end_attempt(CURLM* multi, HttpTransfer& t) {
+    curl_multi_remove_handle(multi, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+}
+
+bool HttpTransfer::finish_attempt(CURLM* multi, HttpTransfer& t, CURLcode code) {
+    HttpRequest& r = *t.request;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    std::string next = location ? location : "";
+    r.status_ = status;
+    end_attempt(multi, t);
+
+    if (code != CURLE_OK) {
+        if (!t.cut_reason.empty()) {
+            r.error_ = t.cut_reason;
+        } else if (code == CURLE_FILESIZE_EXCEEDED) {
+            r.error_ = "the answer is larger than the limit of " + std::to_string(t.max_bytes) + " bytes";
+        } else {
+            r.error_ = t.curl_error[0] ? std::string(t.curl_error) : std::string(curl_easy_strerror(code));
+        }
+        return true;
+    }
+    if (status >= 300 && status < 400) {
+        if (next.empty()) {
+            r.error_ =
+                (t.status_line.empty() ? "HTTP " + std::to_string(status) : t.status_line) + " without a place to go";
+            return true;
+        }
+        if (++t.redirects > HttpClient::kMaxRedirects) {
+            r.error_ = "more than " + std::to_string(HttpClient::kMaxRedirects) + " redirects";
+            return true;
+        }
+        auto parts = parse_url(next);
+        if (!parts || parts->scheme != t.scheme) {
+            r.error_ = "redirect to another scheme refused: " + shown(next);
+            return true;
+        }
+        if (std::string why = HttpClient::refuse_reason(next); !why.empty()) {
+            r.error_ = "redirect refused: " + why;
+            return true;
+        }
+        t.url = next;
+        if (!begin(multi, t)) {
+            return true;
+        }
+        return false;
+    }
+    if (status < 200 || status >= 300) {
+        r.error_ = t.status_line.empty() ? "HTTP " + std::to_string(status) : t.status_line;
+        return true;
+    }
+    if (t.image) {
+        std::string why;
+        auto bytes = std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(r.body_.data()), r.body_.size());
+        r.image_ = decode_image(bytes, &why);
+        if (!r.image_) {
+            r.error_ = why;
+        }
+        // The encoded bytes are not needed once decoded.
+        std::string().swap(r.body_);
+    }
+    return true;
+}
+
+void HttpClient::run() {
+    std::vector<std::unique_ptr<HttpTransfer>> running;
+    for (;;) {
+        std::vector<std::unique_ptr<HttpTransfer>> fresh;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (shared_->stop) {
+                break;
+            }
+            fresh.swap(shared_->queued);
+        }
+        for (auto& t : fresh) {
+            t->deadline = Clock::now() + std::chrono::milliseconds(t->timeouts.total_ms);
+            if (HttpTransfer::begin(shared_->multi, *t)) {
+                running.push_back(std::move(t));
+            } else {
+                HttpTransfer::complete(*t);
+            }
+        }
+        int still = 0;
+        curl_multi_perform(shared_->multi, &still);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(shared_->multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) {
+                continue;
+            }
+            HttpTransfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            CURLcode code = msg->data.result;
+            if (t && HttpTransfer::finish_attempt(shared_->multi, *t, code)) {
+                HttpTransfer::complete(*t);
+                std::erase_if(running, [t](const auto& p) { return p.get() == t; });
+            }
+        }
+        curl_multi_poll(shared_->multi, nullptr, 0, 200, nullptr);
+    }
+    // Shutting down: whatever is still running ends as cancelled.
+    for (auto& t : running) {
+        HttpTransfer::end_attempt(shared_->multi, *t);
+        HttpTransfer::cancel(*t);
+    }
+    std::lock_guard lock(shared_->mutex);
+    for (auto& t : shared_->queued) {
+        HttpTransfer::cancel(*t);
+    }
+}

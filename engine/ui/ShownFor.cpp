@@ -1,0 +1,5 @@
+#include "engine/ui/ShownFor.h"
+
+#include "engine/core/Reflection.h"
+
+ERRAND_REGISTER_COMPONENT(ShownFor)

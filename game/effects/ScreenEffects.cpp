@@ -1,0 +1,29 @@
+#include "game/effects/ScreenEffects.h"
+
+#include "engine/core/Reflection.h"
+
+// The build finds components by these lines, so the table's classes are named
+// here once more.
+ERRAND_REGISTER_COMPONENT(BadTVEffect)
+ERRAND_REGISTER_COMPONENT(BarrelBlurEffect)
+ERRAND_REGISTER_COMPONENT(BleachEffect)
+ERRAND_REGISTER_COMPONENT(BloomEffect)
+ERRAND_REGISTER_COMPONENT(BrightContrastEffect)
+ERRAND_REGISTER_COMPONENT(DotMatrixEffect)
+ERRAND_REGISTER_COMPONENT(EmbossEffect)
+ERRAND_REGISTER_COMPONENT(HarfToneEffect)
+ERRAND_REGISTER_COMPONENT(HueSaturationEffect)
+ERRAND_REGISTER_COMPONENT(InstaColorEffect)
+ERRAND_REGISTER_COMPONENT(KaleidoscopeEffect)
+ERRAND_REGISTER_COMPONENT(LinesEffect)
+ERRAND_REGISTER_COMPONENT(MirrorEffect)
+ERRAND_REGISTER_COMPONENT(PixcelateEffect)
+ERRAND_REGISTER_COMPONENT(PolarPixelateEffect)
+ERRAND_REGISTER_COMPONENT(PosterizeEffect)
+ERRAND_REGISTER_COMPONENT(RGBShiftEffect)
+ERRAND_REGISTER_COMPONENT(RippleEffect)
+ERRAND_REGISTER_COMPONENT(ScanlinesEffect)
+ERRAND_REGISTER_COMPONENT(SlicesEffect)
+ERRAND_REGISTER_COMPONENT(TiltShiftEffect)
+ERRAND_REGISTER_COMPONENT(TraceEdgesEffect)
+ERRAND_REGISTER_COMPONENT(VignetteEffect)

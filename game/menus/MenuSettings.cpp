@@ -1,0 +1,22 @@
+#include "game/menus/MenuSettings.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/menus/SettingsRows.h"
+
+ERRAND_REGISTER_COMPONENT(MenuSettings)
+
+void MenuSettings::LoadSettings() {
+    settings_rows::load(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
+}
+
+void MenuSettings::ApplySettings() {
+    settings_rows::store(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
+    auto* prefs = world().system<Preferences>();
+    auto* audio = world().system<Audio>();
+    if (prefs && audio) {
+        audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
+    }
+}

@@ -1,0 +1,41 @@
+#include "game/menus/SettingsRows.h"
+
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/ui/Slider.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/menus/ExtraSettings.h"
+
+namespace settings_rows {
+
+void load(World& world, Slider* sensitivity, Slider* volume, ExtraSettings* extras) {
+    if (auto* prefs = world.system<Preferences>()) {
+        if (sensitivity) {
+            sensitivity->set_value(setting(*prefs, prefs_keys::CameraSensitivity));
+        }
+        if (volume) {
+            volume->set_value(setting(*prefs, prefs_keys::GameAudio));
+        }
+    }
+    if (extras) {
+        extras->LoadSettings();
+    }
+}
+
+void store(World& world, const Slider* sensitivity, const Slider* volume, ExtraSettings* extras) {
+    auto* prefs = world.system<Preferences>();
+    if (!prefs) {
+        return;
+    }
+    if (sensitivity) {
+        prefs->set_float(prefs_keys::CameraSensitivity.name, sensitivity->value);
+    }
+    if (volume) {
+        prefs->set_float(prefs_keys::GameAudio.name, volume->value);
+    }
+    if (extras) {
+        extras->SaveSettings();
+    }
+}
+
+}  // namespace settings_rows

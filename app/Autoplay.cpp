@@ -384,9 +384,10 @@ void Autoplay::plan_basement_start() {
         queue(
             "tap PlayerRig/PauseMenu/PauseButton\n"
             "frames 1\n"
-            "tap PlayerRig/PauseMenu/PausePanel/Window/SafeModeButton\n"
+            "tap PlayerRig/PauseMenu/PausePanel/Window/SettingsRows/SafeModeButton\n"
             "frames 1\n"
-            "expect PlayerRig/PauseMenu/PausePanel/Window/SafeModeButton/Label#Text.text == \"Safe mode: On\"\n"
+            "expect PlayerRig/PauseMenu/PausePanel/Window/SettingsRows/SafeModeButton/Label#Text.text == \"Safe mode: "
+            "On\"\n"
             "tap PlayerRig/PauseMenu/PausePanel/Window/ApplyButton\n"
             "tap PlayerRig/PauseMenu/PausePanel/Window/ContinueButton\n"
             "frames 1\n");

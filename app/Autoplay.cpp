@@ -401,11 +401,15 @@ void Autoplay::record_spot(const std::string& spot) {
     if (text.starts_with(kCodePrefix)) {
         code_ = text.substr(kCodePrefix.size());
         seen_[spot] = "Code";
+        found_[spot] = "Code";
+        learn_arrangement();
         return;
     }
     for (const char* item : {"Lab Key", "Storage Key", "Vault Key", "PickAxe", "Lever", "Valve"}) {
         if (text == item) {
             seen_[spot] = item;
+            found_[spot] = item;
+            learn_arrangement();
         }
     }
 }
@@ -507,7 +511,7 @@ std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
 void Autoplay::learn_arrangement() {
     std::array<std::string, 7> at;
     std::string spots;
-    for (const auto& [spot, item] : seen_) {
+    for (const auto& [spot, item] : found_) {
         const Room* r = room_of(spot);
         if (!r) {
             continue;
@@ -554,9 +558,6 @@ void Autoplay::plan_basement() {
             then_again(explore(room));
             return;
         }
-    }
-    if (result_.spots.empty() && explored_.size() == rooms().size()) {
-        learn_arrangement();
     }
     auto missing = [&](const std::string& item) { return place_of(item).empty(); };
     auto waiting_for = [&](const std::vector<std::string>& items) {
@@ -715,10 +716,10 @@ int run_autoplay(const AutoplayRun& run) {
         game += r.result.game_seconds();
     }
     if (table) {
-        std::printf("\n%-6s %-11s %-52s %-8s %8s %7s\n", "seed", "arrangement", "spots", "result", "game s", "catches");
+        std::printf("\n%-6s %-11s %-58s %-8s %8s %7s\n", "seed", "arrangement", "spots", "result", "game s", "catches");
         for (const auto& r : rows) {
             std::string arrangement = r.result.arrangement ? std::to_string(r.result.arrangement) : "?";
-            std::printf("%-6llu %-11s %-52s %-8s %8s %7d\n", (unsigned long long)r.seed, arrangement.c_str(),
+            std::printf("%-6llu %-11s %-58s %-8s %8s %7d\n", (unsigned long long)r.seed, arrangement.c_str(),
                         r.result.spots.empty() ? "?" : r.result.spots.c_str(),
                         r.result.finished ? "finished" : "gave up", seconds_text(r.result.game_seconds()).c_str(),
                         r.result.catches());

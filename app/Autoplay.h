@@ -105,6 +105,8 @@ private:
     // The main basement as learnt: the item seen on each spot, the code, and
     // the rooms looked through and doors opened.
     std::map<std::string, std::string> seen_;
+    // Every item seen, kept after it is taken: the arrangement for the report.
+    std::map<std::string, std::string> found_;
     std::string code_;
     // The stand the planned walks have got to.
     std::string here_;

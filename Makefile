@@ -29,17 +29,22 @@ test-asan: $(SETUP_STAMP)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The scene and preferences readers under libFuzzer (clang), a short fixed time
+# Every reader of outside input under libFuzzer (clang), a short fixed time
 # each; new inputs go to build/fuzz, the seeds in fuzz/corpus stay as they are.
-FUZZ_SECONDS ?= 20
+# A failed allocation returns null as it does in play (the decoders then
+# refuse the file).
+FUZZ_SECONDS ?= 12
+FUZZ_HARNESSES := scene anim catalogue script png sound prefs
+FUZZ_ENV := ASAN_OPTIONS=allocator_may_return_null=1
 fuzz: $(SETUP_STAMP)
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DERRAND_FUZZ=ON -DERRAND_TESTS=OFF -DERRAND_BENCH=OFF
-	cmake --build build/fuzz -j $(JOBS) --target scene_fuzz prefs_fuzz
-	for f in scene prefs; do \
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_harnesses
+	for f in $(FUZZ_HARNESSES); do \
+	  case $$f in png|sound) len=32768 ;; *) len=4096 ;; esac; \
 	  mkdir -p build/fuzz/corpus-$$f && \
-	  build/fuzz/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=4096 \
-	    -artifact_prefix=build/fuzz/ -print_final_stats=1 build/fuzz/corpus-$$f fuzz/corpus/$$f || exit 1; \
+	  $(FUZZ_ENV) build/fuzz/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=$$len \
+	    -artifact_prefix=build/fuzz/$$f- -print_final_stats=1 build/fuzz/corpus-$$f fuzz/corpus/$$f || exit 1; \
 	done
 
 bench: build-release

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Autoplay.h"
+#include "app/ContentCheck.h"
 #include "app/HeadlessRun.h"
 #include "app/RunOptions.h"
 #include "app/ScriptDriver.h"
@@ -18,9 +19,12 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/menus/JSONDataLoader.h"
 
 namespace {
@@ -60,8 +64,8 @@ bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) 
     return true;
 }
 
-// Checks every catalogue scene, every prefab and the layer table without
-// running anything; prints each fault. Returns the exit status.
+// Checks every catalogue scene, every prefab, every asset they refer to and
+// the layer table without running anything; prints each fault. Returns the exit status.
 int check_content(World& world) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
@@ -73,8 +77,14 @@ int check_content(World& world) {
     if (!scenes->load_catalogue(err)) {
         errors.push_back(err);
     }
+    ContentCheck assets(content->directory());
     for (const auto& name : scenes->catalogue().names()) {
-        scenes->check_file(scenes->scene_file(name), errors);
+        std::string file = scenes->scene_file(name);
+        if (auto desc = SceneFile::read(file, scenes->prefab_dir(), errors)) {
+            if (auto scene = SceneFile::build(*desc, world, -1, errors)) {
+                assets.check_scene(*scene, file, errors);
+            }
+        }
     }
     size_t prefabs = 0;
     std::error_code ec;
@@ -84,10 +94,13 @@ int check_content(World& world) {
             ++prefabs;
             std::string name = file.substr(0, file.size() - std::string(".prefab.json").size());
             if (auto desc = SceneFile::read_prefab(name, scenes->prefab_dir(), errors)) {
-                SceneFile::build(*desc, world, -1, errors);
+                if (auto scene = SceneFile::build(*desc, world, -1, errors)) {
+                    assets.check_scene(*scene, entry.path().string(), errors);
+                }
             }
         }
     }
+    assets.check_shaders(errors);
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }
@@ -95,8 +108,8 @@ int check_content(World& world) {
         std::fprintf(stderr, "errand: %zu content error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
         return kExitBadUsage;
     }
-    std::printf("content ok: %zu scenes, %zu prefabs in %s\n", scenes->catalogue().size(), prefabs,
-                content->directory().c_str());
+    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets in %s\n", scenes->catalogue().size(), prefabs,
+                assets.assets_checked(), content->directory().c_str());
     return 0;
 }
 
@@ -119,6 +132,7 @@ int run_errand(int argc, char** argv) {
     bool check = false;
     bool list = false;
     bool dump_physics = false;
+    bool debug_draw = false;
     std::string size = "1920x1080";
     std::string screenshot;
     bool autoplay = false;
@@ -156,6 +170,8 @@ int run_errand(int argc, char** argv) {
         ->needs(autoplay_opt);
     cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
+    cli.add_flag("--debug-draw", debug_draw,
+                 "Start with the F3 overlay and its debug lines (view cones, sight rays) on");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
     try {
         cli.parse(argc, argv);
@@ -259,8 +275,12 @@ int run_errand(int argc, char** argv) {
     engine.seed = seed;
 
     register_game_components();
+    register_pref_rules();
     World world;
     install_engine_systems(world, engine);
+    if (auto* renderer = world.system<Renderer>(); renderer && debug_draw) {
+        renderer->set_overlay_visible(true);
+    }
     if (!news_url.empty()) {
         world.add_system(std::make_unique<NewsSource>(news_url));
     }

@@ -28,6 +28,23 @@ bool parse_number(std::string_view text, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
+// The longest wait one command may ask for, in game time: more is a mistake in
+// the script, and a run that long would look like a hang.
+constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+// The same for frames, counted at 60 a second.
+constexpr double kMaxWaitFrames = kMaxWaitSeconds * 60;
+
+// A wait amount (seconds, or whole frames when whole): empty, or why it is refused.
+std::string check_wait_amount(std::string_view text, bool whole, double& out) {
+    if (!parse_number(text, out) || out < 0 || (whole && out != std::floor(out))) {
+        return whole ? "a whole number, 0 or more" : "a number of seconds, 0 or more";
+    }
+    if (out > (whole ? kMaxWaitFrames : kMaxWaitSeconds)) {
+        return whole ? "at most 5184000 frames (a day at 60 a second)" : "at most 86400 seconds (a day)";
+    }
+    return {};
+}
+
 std::string quote_text(const std::string& s) {
     return "\"" + s + "\"";
 }
@@ -97,13 +114,14 @@ std::string check_arg_count(const ScriptCommand& c, size_t min, size_t max, cons
 ScriptDriver::ScriptDriver() {
     add_command("wait", {[](const ScriptCommand& c) {
                              double s = 0;
-                             if (c.args.size() != 1 || !parse_number(c.args[0].text, s) || s < 0) {
-                                 return std::string("usage: wait SECONDS (a number, 0 or more)");
-                             }
-                             return std::string();
+                             std::string why =
+                                 c.args.size() == 1 ? check_wait_amount(c.args[0].text, false, s) : "a number";
+                             return why.empty() ? why : "usage: wait SECONDS (" + why + ")";
                          },
                          [](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
-                             float left = float(std::strtod(c.args[0].text.c_str(), nullptr));
+                             double s = 0;
+                             check_wait_amount(c.args[0].text, false, s);
+                             float left = float(s);
                              return [left](float dt) mutable {
                                  if (left <= kTimeSlack) {
                                      return true;
@@ -112,18 +130,18 @@ ScriptDriver::ScriptDriver() {
                                  return false;
                              };
                          }});
-    add_command("frames",
-                {[](const ScriptCommand& c) {
-                     double n = 0;
-                     if (c.args.size() != 1 || !parse_number(c.args[0].text, n) || n < 0 || n != std::floor(n)) {
-                         return std::string("usage: frames N (a whole number, 0 or more)");
-                     }
-                     return std::string();
-                 },
-                 [](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
-                     long long left = std::atoll(c.args[0].text.c_str());
-                     return [left](float) mutable { return left-- <= 0; };
-                 }});
+    add_command("frames", {[](const ScriptCommand& c) {
+                               double n = 0;
+                               std::string why =
+                                   c.args.size() == 1 ? check_wait_amount(c.args[0].text, true, n) : "a whole number";
+                               return why.empty() ? why : "usage: frames N (" + why + ")";
+                           },
+                           [](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
+                               double n = 0;
+                               check_wait_amount(c.args[0].text, true, n);
+                               auto left = (long long)n;
+                               return [left](float) mutable { return left-- <= 0; };
+                           }});
     add_command("set", {[](const ScriptCommand& c) {
                             std::string err = check_arg_count(c, 2, 2, "set FIELD VALUE");
                             return err.empty() ? check_field_syntax(c.args[0].text) : err;
@@ -163,8 +181,12 @@ ScriptDriver::ScriptDriver() {
                          return err;
                      }
                      double t = 0;
-                     if (used + 1 == c.args.size() && (!parse_number(c.args[used].text, t) || t <= 0)) {
-                         return "the timeout '" + c.args[used].text + "' must be a number of seconds";
+                     if (used + 1 == c.args.size()) {
+                         std::string why = check_wait_amount(c.args[used].text, false, t);
+                         if (!why.empty() || t <= 0) {
+                             return "the timeout '" + c.args[used].text + "' must be " +
+                                    (why.empty() ? "above 0" : why);
+                         }
                      }
                      if (used + 1 < c.args.size()) {
                          return std::string("usage: waituntil CONDITION [TIMEOUT]");
@@ -175,8 +197,11 @@ ScriptDriver::ScriptDriver() {
                      size_t used = 0;
                      std::string err;
                      auto cond = parse_condition(c.args, 0, used, err);
-                     float timeout = used < c.args.size() ? float(std::strtod(c.args[used].text.c_str(), nullptr))
-                                                          : kDefaultWaitTimeout;
+                     double t = kDefaultWaitTimeout;
+                     if (used < c.args.size()) {
+                         check_wait_amount(c.args[used].text, false, t);
+                     }
+                     auto timeout = float(t);
                      float left = timeout;
                      ScriptDriver* driver = &d;
                      return [driver, c, cond = *cond, left, timeout](float dt) mutable {

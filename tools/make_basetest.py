@@ -324,10 +324,12 @@ def creature(at):
     ])
     waypoints = [f"Waypoints/Waypoint{i + 1}" for i in range(12)]
     return obj("Creature", pos=[at[0], at[1] + 0.5, at[2]], layer="Enemy", active=False, components=[
-        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.3, height=2.2),
+        # A thin pole, and stopping short of the player, so that in safe mode it stares
+        # from arm's length without shoving the player or filling the corridor.
+        comp("CapsuleCollider", center=[0, 0.6, 0], radius=0.08, height=2.2),
         comp("Rigidbody", is_kinematic=True, use_gravity=False),
         # Slower than the player at first; the first catch sets 3.8 against the player's 3.7.
-        comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=0.6, base_offset=0.5),
+        comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=1.3, base_offset=0.5),
         comp("AIController", waypoints=waypoints, waypointReachedThreshold=1, floorLayer=["Default"],
              floorDetectionDistance=2, waypointWaitTime=2, viewRadius=11, viewAngle=90,
              playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45),
@@ -352,10 +354,10 @@ def creature(at):
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
         # Facing the creature's face from close by.
-        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.38, 0.95], euler=[4, 180, 0], components=[
+        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
             comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
-                comp("Light", type="Point", color="#ffd0b0", intensity=1.6, range=3)])]),
+                comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),
         obj("CatchSounds", children=[
             obj("Boom", active=False, components=[comp("AudioSource", clip="catch_boom", volume=1.0)]),
             obj("HeartBeat", active=False, components=[comp("AudioSource", clip="catch_heartbeat", volume=0.9)]),

@@ -1,11 +1,13 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Content.h"
 #include "engine/scene/JsonFile.h"
 
 using nlohmann::json;
@@ -13,28 +15,29 @@ using nlohmann::json;
 namespace {
 
 std::optional<Value> key_value(const json& j) {
+    float f[4];
     if (j.is_boolean()) {
         return Value(j.get<bool>());
     }
     if (j.is_number()) {
-        return Value(j.get<double>());
+        return json_file::to_float(j, f[0]) ? std::optional<Value>(Value(double(f[0]))) : std::nullopt;
     }
-    if (j.is_array() && j.size() >= 2 && j.size() <= 4) {
-        for (const auto& e : j) {
-            if (!e.is_number()) {
-                return std::nullopt;
-            }
-        }
-        if (j.size() == 2) {
-            return Value(vec2(j[0].get<float>(), j[1].get<float>()));
-        }
-        if (j.size() == 3) {
-            return Value(vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
-        }
-        // Four numbers: a colour with its alpha (fades of texts and panels).
-        return Value(vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()));
+    if (!j.is_array() || j.size() < 2 || j.size() > 4) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!json_file::to_float(j[i], f[i])) {
+            return std::nullopt;
+        }
+    }
+    if (j.size() == 2) {
+        return Value(vec2(f[0], f[1]));
+    }
+    if (j.size() == 3) {
+        return Value(vec3(f[0], f[1], f[2]));
+    }
+    // Four numbers: a colour with its alpha (fades of texts and panels).
+    return Value(vec4(f[0], f[1], f[2], f[3]));
 }
 
 void split_target(const std::string& s, std::string& path, std::string& component) {
@@ -42,6 +45,105 @@ void split_target(const std::string& s, std::string& path, std::string& componen
     path = s.substr(0, hash);
     component = hash == std::string::npos ? "" : s.substr(hash + 1);
 }
+
+// Entry i of a list of objects ("track 3"): null, with err set, for anything else.
+const json* object_at(const json& list, size_t i, const std::string& file, const char* what, std::string& where,
+                      std::string& err) {
+    where = file + ": " + what + " " + std::to_string(i);
+    if (!list[i].is_object()) {
+        err = where + " must be an object, not " + json_file::kind_of(list[i]);
+        return nullptr;
+    }
+    return &list[i];
+}
+
+// Reads the optional fields of one JSON object, each checked for its type; the
+// first wrong one leaves its message in err ("WHERE: 'FIELD' must be ...").
+class FieldReader {
+public:
+    FieldReader(const json& object, std::string where, std::string& err)
+        : j_(object), where_(std::move(where)), err_(err) {}
+
+    bool string(const char* key, std::string& out) {
+        const json* v = find(key);
+        if (v && !v->is_string()) {
+            return wrong(key, "a string", *v);
+        }
+        if (v) {
+            out = v->get<std::string>();
+        }
+        return true;
+    }
+    bool boolean(const char* key, bool& out) {
+        const json* v = find(key);
+        if (v && !v->is_boolean()) {
+            return wrong(key, "true or false", *v);
+        }
+        if (v) {
+            out = v->get<bool>();
+        }
+        return true;
+    }
+    bool number(const char* key, float& out, float min = -std::numeric_limits<float>::max()) {
+        const json* v = find(key);
+        float f = 0;
+        if (v && (!json_file::to_float(*v, f) || f < min)) {
+            return wrong(key, min == 0 ? "a number, 0 or more" : "a number", *v);
+        }
+        if (v) {
+            out = f;
+        }
+        return true;
+    }
+    // An array, or an object of bools for "parameters" and "when".
+    const json* array(const char* key) {
+        const json* v = find(key);
+        if (v && !v->is_array()) {
+            wrong(key, "an array", *v);
+            return nullptr;
+        }
+        return v ? v : &empty_array();
+    }
+    const json* flags(const char* key) {
+        const json* v = find(key);
+        if (v && !v->is_object()) {
+            wrong(key, "an object of true/false values", *v);
+            return nullptr;
+        }
+        if (v) {
+            for (const auto& [name, flag] : v->items()) {
+                if (!flag.is_boolean()) {
+                    err_ = where_ + ": '" + key + "' value '" + name + "' must be true or false, not " +
+                           json_file::kind_of(flag);
+                    return nullptr;
+                }
+            }
+        }
+        return v ? v : &empty_object();
+    }
+
+private:
+    const json* find(const char* key) const {
+        auto it = j_.find(key);
+        return it == j_.end() ? nullptr : &*it;
+    }
+    bool wrong(const char* key, const char* expected, const json& v) {
+        err_ = where_ + ": '" + key + "' must be " + expected + ", not " + json_file::kind_of(v);
+        return false;
+    }
+    static const json& empty_array() {
+        static const json a = json::array();
+        return a;
+    }
+    static const json& empty_object() {
+        static const json o = json::object();
+        return o;
+    }
+
+    const json& j_;
+    std::string where_;
+    std::string& err_;
+};
 
 }  // namespace
 
@@ -99,15 +201,29 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
         return nullptr;
     };
     if (!j.is_object()) {
-        return fail("a clip is an object");
+        return fail("a clip is an object, not " + json_file::kind_of(j));
     }
-    clip->loop = j.value("loop", false);
+    FieldReader top(j, file, err);
+    const json* tracks = top.array("tracks");
+    const json* events = tracks ? top.array("events") : nullptr;
+    if (!tracks || !events || !top.boolean("loop", clip->loop)) {
+        return nullptr;
+    }
     float last_key = 0;
-    for (const auto& jt : j.value("tracks", json::array())) {
+    for (size_t ti = 0; ti < tracks->size(); ++ti) {
+        std::string where;
+        const json* p_jt = object_at(*tracks, ti, file, "track", where, err);
+        if (!p_jt) {
+            return nullptr;
+        }
+        const json& jt = *p_jt;
         AnimationTrack t;
-        std::string target = jt.value("path", "");
-        t.path = target;
-        std::string prop = jt.value("property", "position");
+        std::string prop = "position";
+        FieldReader track(jt, where, err);
+        if (!track.string("path", t.path) || !track.string("property", prop)) {
+            return nullptr;
+        }
+        where = file + ": track '" + t.path + "'";
         if (prop == "position") {
             t.property = TrackProperty::Position;
         } else if (prop == "rotation") {
@@ -117,29 +233,40 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
         } else if (prop == "active") {
             t.property = TrackProperty::Active;
             t.interpolation = Interpolation::Step;
-        } else if (prop.find('.') != std::string::npos) {
+        } else if (size_t dot = prop.find('.'); dot != std::string::npos && dot > 0 && dot + 1 < prop.size()) {
             // "Class.field" on a component of the object.
             t.property = TrackProperty::Field;
-            t.component = prop.substr(0, prop.find('.'));
-            t.field = prop.substr(prop.find('.') + 1);
+            t.component = prop.substr(0, dot);
+            t.field = prop.substr(dot + 1);
         } else {
-            return fail("track '" + target + "': unknown property '" + prop +
+            return fail("track '" + t.path + "': unknown property '" + prop +
                         "' (position, rotation, scale, active or Class.field)");
         }
-        std::string interp = jt.value("interpolation", t.interpolation == Interpolation::Step ? "step" : "linear");
+        std::string interp = t.interpolation == Interpolation::Step ? "step" : "linear";
+        FieldReader named(jt, where, err);
+        if (!named.string("interpolation", interp)) {
+            return nullptr;
+        }
         if (interp != "linear" && interp != "step") {
-            return fail("track '" + target + "': interpolation is linear or step");
+            return fail("track '" + t.path + "': interpolation is linear or step, not '" + interp + "'");
         }
         t.interpolation = interp == "step" ? Interpolation::Step : Interpolation::Linear;
-        for (const auto& jk : jt.value("keys", json::array())) {
-            if (!jk.is_array() || jk.size() != 2 || !jk[0].is_number()) {
-                return fail("track '" + target + "': a key is [time, value]");
+        const json* keys = named.array("keys");
+        if (!keys) {
+            return nullptr;
+        }
+        for (size_t ki = 0; ki < keys->size(); ++ki) {
+            const json& jk = (*keys)[ki];
+            float time = 0;
+            if (!jk.is_array() || jk.size() != 2 || !json_file::to_float(jk[0], time)) {
+                return fail("track '" + t.path + "' key " + std::to_string(ki) + ": a key is [time, value]");
             }
             auto v = key_value(jk[1]);
             if (!v) {
-                return fail("track '" + target + "': a key value is a bool, a number, [x,y(,z)] or [r,g,b,a]");
+                return fail("track '" + t.path + "' key " + std::to_string(ki) +
+                            ": a key value is a bool, a number, [x,y(,z)] or [r,g,b,a]");
             }
-            t.keys.push_back({jk[0].get<float>(), *v});
+            t.keys.push_back({time, *v});
         }
         std::stable_sort(t.keys.begin(), t.keys.end(),
                          [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
@@ -148,20 +275,32 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
         }
         clip->tracks.push_back(std::move(t));
     }
-    for (const auto& je : j.value("events", json::array())) {
+    for (size_t ei = 0; ei < events->size(); ++ei) {
+        std::string where;
+        const json* p_je = object_at(*events, ei, file, "event", where, err);
+        if (!p_je) {
+            return nullptr;
+        }
+        const json& je = *p_je;
         AnimationEvent e;
-        e.time = je.value("time", 0.0f);
-        split_target(je.value("target", ""), e.path, e.component);
-        e.method = je.value("method", "");
+        std::string target;
+        FieldReader event(je, where, err);
+        if (!event.number("time", e.time, 0) || !event.string("target", target) || !event.string("method", e.method)) {
+            return nullptr;
+        }
+        split_target(target, e.path, e.component);
         if (e.method.empty()) {
-            return fail("an event needs a method");
+            return fail("event " + std::to_string(ei) + " needs a method");
         }
         last_key = std::max(last_key, e.time);
         clip->events.push_back(std::move(e));
     }
     std::stable_sort(clip->events.begin(), clip->events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-    clip->length = j.value("length", last_key);
+    clip->length = last_key;
+    if (!top.number("length", clip->length, 0)) {
+        return nullptr;
+    }
     return clip;
 }
 
@@ -180,32 +319,57 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
     if (!json_file::parse(text, file, j, err)) {
         return nullptr;
     }
+    if (!j.is_object()) {
+        err = file + ": a controller is an object, not " + json_file::kind_of(j);
+        return nullptr;
+    }
     auto c = std::make_shared<AnimatorController>();
-    for (const auto& js : j.value("states", json::array())) {
+    FieldReader top(j, file, err);
+    const json* states = top.array("states");
+    const json* parameters = states ? top.flags("parameters") : nullptr;
+    const json* transitions = parameters ? top.array("transitions") : nullptr;
+    if (!transitions) {
+        return nullptr;
+    }
+    for (size_t si = 0; si < states->size(); ++si) {
+        std::string where;
+        const json* p_js = object_at(*states, si, file, "state", where, err);
+        if (!p_js) {
+            return nullptr;
+        }
+        const json& js = *p_js;
         State s;
-        s.name = js.value("name", "");
-        s.clip = js.value("clip", "");
-        s.loop = js.value("loop", false);
-        s.speed = js.value("speed", 1.0f);
+        FieldReader state(js, where, err);
+        if (!state.string("name", s.name) || !state.string("clip", s.clip) || !state.boolean("loop", s.loop) ||
+            !state.number("speed", s.speed)) {
+            return nullptr;
+        }
         if (s.name.empty()) {
-            err = file + ": a state needs a name";
+            err = where + " needs a name";
             return nullptr;
         }
         c->states.push_back(std::move(s));
     }
-    // items() does not keep a temporary alive: name the object first.
-    const json parameters = j.value("parameters", json::object());
-    for (const auto& [name, value] : parameters.items()) {
-        c->parameters.emplace_back(name, value.is_boolean() && value.get<bool>());
+    for (const auto& [name, value] : parameters->items()) {
+        c->parameters.emplace_back(name, value.get<bool>());
     }
-    for (const auto& jt : j.value("transitions", json::array())) {
+    for (size_t ti = 0; ti < transitions->size(); ++ti) {
+        std::string where;
+        const json* p_jt = object_at(*transitions, ti, file, "transition", where, err);
+        if (!p_jt) {
+            return nullptr;
+        }
+        const json& jt = *p_jt;
         Transition t;
-        t.from = jt.value("from", "*");
-        t.to = jt.value("to", "");
-        t.at_end = jt.value("at_end", false);
-        const json when = jt.value("when", json::object());
-        for (const auto& [name, value] : when.items()) {
-            t.conditions.emplace_back(name, value.is_boolean() && value.get<bool>());
+        t.from = "*";
+        FieldReader transition(jt, where, err);
+        const json* when = nullptr;
+        if (!transition.string("from", t.from) || !transition.string("to", t.to) ||
+            !transition.boolean("at_end", t.at_end) || !(when = transition.flags("when"))) {
+            return nullptr;
+        }
+        for (const auto& [name, value] : when->items()) {
+            t.conditions.emplace_back(name, value.get<bool>());
         }
         if (!c->state(t.to)) {
             err = file + ": transition to unknown state '" + t.to + "'";
@@ -213,7 +377,10 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         }
         c->transitions.push_back(std::move(t));
     }
-    c->default_state = j.value("default", c->states.empty() ? std::string() : c->states.front().name);
+    c->default_state = c->states.empty() ? std::string() : c->states.front().name;
+    if (!top.string("default", c->default_state)) {
+        return nullptr;
+    }
     if (!c->default_state.empty() && !c->state(c->default_state)) {
         err = file + ": unknown default state '" + c->default_state + "'";
         return nullptr;
@@ -244,6 +411,10 @@ std::shared_ptr<T> cached(const std::string& path, std::string& err) {
 
 std::shared_ptr<AnimationClip> AnimationLibrary::clip(const std::string& content_dir, const std::string& name,
                                                       std::string& err) {
+    if (!is_content_name(name)) {
+        err = "clip '" + name + "' is not a name inside content/animations";
+        return nullptr;
+    }
     auto c = cached<AnimationClip>(content_dir + "/animations/" + name + ".anim.json", err);
     if (c && c->name.empty()) {
         c->name = name;
@@ -253,6 +424,10 @@ std::shared_ptr<AnimationClip> AnimationLibrary::clip(const std::string& content
 
 std::shared_ptr<AnimatorController> AnimationLibrary::controller(const std::string& content_dir,
                                                                  const std::string& name, std::string& err) {
+    if (!is_content_name(name)) {
+        err = "controller '" + name + "' is not a name inside content/animations";
+        return nullptr;
+    }
     auto c = cached<AnimatorController>(content_dir + "/animations/" + name + ".controller.json", err);
     if (c && c->name.empty()) {
         c->name = name;

@@ -65,16 +65,29 @@ void Animator::play(std::string state) {
     time_ = 0;
     current_clip_.reset();
     if (!s->clip.empty()) {
-        std::string err;
-        current_clip_ = AnimationLibrary::clip(content_dir_of(world()), s->clip, err);
-        if (!current_clip_) {
-            Log::error("Animator on " + game_object().path() + ": " + err);
-        }
+        current_clip_ = clip_of(*s);
     }
     bind();
     evaluate();
     // Events keyed at the very start fire as the state begins.
     fire_events(-1.0f, 0.0f);
+}
+
+std::shared_ptr<AnimationClip> Animator::clip_of(const AnimatorController::State& state) {
+    // Each state's clip is looked up once: a walk that stops and starts goes
+    // back and forth between two states without building a path each time.
+    for (const StateClip& known : state_clips_) {
+        if (known.state == &state && known.name == state.clip) {
+            return known.clip;
+        }
+    }
+    std::string err;
+    std::shared_ptr<AnimationClip> clip = AnimationLibrary::clip(content_dir_of(world()), state.clip, err);
+    if (!clip) {
+        Log::error("Animator on " + game_object().path() + ": " + err);
+    }
+    state_clips_.push_back({&state, state.clip, clip});
+    return clip;
 }
 
 void Animator::set_bool(const std::string& name, bool value) {

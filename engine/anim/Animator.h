@@ -46,12 +46,21 @@ private:
 
     bool load();
     void bind();
+    std::shared_ptr<AnimationClip> clip_of(const AnimatorController::State& state);
     void fire_events(float from, float to);
     void check_transitions();
     GameObject* resolve(const std::string& path) const;
 
     std::shared_ptr<AnimatorController> controller_data_;
     std::shared_ptr<AnimationClip> current_clip_;
+    // Keyed by the clip's name too: the single clip of a controller-less
+    // animator may be changed and played again.
+    struct StateClip {
+        const AnimatorController::State* state = nullptr;
+        std::string name;
+        std::shared_ptr<AnimationClip> clip;
+    };
+    std::vector<StateClip> state_clips_;
     const AnimatorController::State* state_data_ = nullptr;
     AnimatorController::State single_state_;
     std::vector<std::pair<std::string, bool>> parameters_;

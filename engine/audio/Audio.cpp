@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Content.h"
 #include "engine/scene/JsonFile.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,10 @@ constexpr int kLoopbackRate = 44100;
 constexpr size_t kOneShotPool = 16;
 // Frames between looks for a listener when the scene has no main camera.
 constexpr int kListenerRetryFrames = 30;
+// A streamed clip keeps this many buffers queued, each this long: a second
+// ahead, far more than a frame.
+constexpr int kStreamBuffers = 4;
+constexpr float kStreamBufferSeconds = 0.25f;
 
 // Our frame is left-handed with +Z forward; OpenAL's is right-handed with -Z forward.
 void to_al(vec3 v, float out[3]) {
@@ -148,6 +153,9 @@ Audio::~Audio() {
     if (!impl_->context) {
         return;
     }
+    while (!streams_.empty()) {
+        end_stream(streams_.back()->source);
+    }
     for (const OneShot& s : one_shots_) {
         alDeleteSources(1, &s.source);
     }
@@ -180,30 +188,33 @@ void Audio::set_master_volume(float volume) {
     }
 }
 
+std::shared_ptr<AudioClip> Audio::load_clip(const std::string& content_dir, const std::string& n, std::string& err) {
+    if (!is_content_name(n)) {
+        err = "a clip name stays inside content/sounds";
+        return nullptr;
+    }
+    std::string base = content_dir + "/sounds/" + n;
+    bool has_ext = n.size() > 4 && (n.ends_with(".ogg") || n.ends_with(".wav"));
+    std::shared_ptr<AudioClip> c = AudioClip::load(has_ext ? base : base + ".ogg", n, err);
+    if (!c && !has_ext) {
+        std::string wav_err;
+        c = AudioClip::load(base + ".wav", n, wav_err);
+    }
+    return c;
+}
+
 std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
     if (asset.loaded || asset.name.empty()) {
         return asset.loaded;
     }
     auto it = clips_.find(asset.name);
     if (it == clips_.end()) {
-        const std::string& n = asset.name;
-        std::shared_ptr<AudioClip> c;
         std::string err;
-        if (n.find("..") != std::string::npos || n.front() == '/' || n.front() == '\\') {
-            err = "a clip name stays inside content/sounds";
-        } else {
-            std::string base = content_dir_ + "/sounds/" + n;
-            bool has_ext = n.size() > 4 && (n.ends_with(".ogg") || n.ends_with(".wav"));
-            c = AudioClip::load(has_ext ? base : base + ".ogg", n, err);
-            if (!c && !has_ext) {
-                std::string wav_err;
-                c = AudioClip::load(base + ".wav", n, wav_err);
-            }
-        }
+        std::shared_ptr<AudioClip> c = load_clip(content_dir_, asset.name, err);
         if (!c) {
-            Log::error("audio clip " + n + ": " + err);
+            Log::error("audio clip " + asset.name + ": " + err);
         }
-        it = clips_.emplace(n, std::move(c)).first;
+        it = clips_.emplace(asset.name, std::move(c)).first;
     }
     asset.loaded = it->second;
     return it->second;
@@ -225,14 +236,88 @@ uint32_t Audio::acquire_source() {
 
 void Audio::release_source(uint32_t source) {
     if (available() && source) {
+        end_stream(source);
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, 0);
         alDeleteSources(1, &source);
     }
 }
 
+void Audio::end_stream(uint32_t source) {
+    auto it = std::find_if(streams_.begin(), streams_.end(), [&](const auto& s) { return s->source == source; });
+    if (it == streams_.end()) {
+        return;
+    }
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteBuffers(ALsizei((*it)->buffers.size()), (*it)->buffers.data());
+    streams_.erase(it);
+}
+
+bool Audio::fill(Stream& stream, uint32_t buffer) {
+    const size_t frames = size_t(float(stream.clip->sample_rate) * kStreamBufferSeconds) + 1;
+    if (!stream.decoder->read(stream_block_, frames) && stream.loop) {
+        stream.decoder->rewind();
+        stream.decoder->read(stream_block_, frames);
+    }
+    if (stream_block_.empty()) {
+        return false;
+    }
+    alBufferData(buffer, stream.decoder->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, stream_block_.data(),
+                 ALsizei(stream_block_.size() * sizeof(int16_t)), stream.clip->sample_rate);
+    alSourceQueueBuffers(stream.source, 1, &buffer);
+    return true;
+}
+
+void Audio::refill_streams() {
+    for (auto& s : streams_) {
+        ALint processed = 0;
+        alGetSourcei(s->source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(s->source, 1, &b);
+            fill(*s, b);
+        }
+    }
+}
+
+void Audio::set_looping(uint32_t source, bool loop) {
+    for (auto& s : streams_) {
+        if (s->source == source) {
+            s->loop = loop;
+            alSourcei(source, AL_LOOPING, AL_FALSE);
+            return;
+        }
+    }
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+}
+
 bool Audio::bind(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool mono) {
-    if (!available() || !source || !clip || clip->samples.empty()) {
+    if (!available() || !source || !clip) {
+        return false;
+    }
+    end_stream(source);
+    if (clip->streamed()) {
+        auto stream = std::make_unique<Stream>();
+        stream->source = source;
+        stream->clip = clip;
+        stream->decoder = clip->open_stream(mono);
+        if (!stream->decoder) {
+            Log::error("audio clip " + clip->name + ": cannot open its stream");
+            return false;
+        }
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+        stream->buffers.resize(kStreamBuffers);
+        alGenBuffers(kStreamBuffers, stream->buffers.data());
+        for (uint32_t b : stream->buffers) {
+            fill(*stream, b);
+        }
+        streams_.push_back(std::move(stream));
+        return true;
+    }
+    if (clip->samples.empty()) {
         return false;
     }
     uint32_t& buffer = mono && clip->channels > 1 ? clip->mono_buffer : clip->buffer;
@@ -503,7 +588,7 @@ void Audio::frame_end(World& world) {
         s->volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
         if (s->al_source()) {
             apply(*s, s->al_source(), 1.0f);
-            alSourcei(s->al_source(), AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+            set_looping(s->al_source(), s->loop);
         }
     }
     for (const OneShot& o : one_shots_) {
@@ -512,6 +597,7 @@ void Audio::frame_end(World& world) {
         }
     }
     update_listener(world);
+    refill_streams();
     // Mixing silence costs as much as mixing sound; only a playing source needs time to pass.
     auto playing = [](uint32_t source) {
         ALint state = 0;
@@ -538,6 +624,8 @@ void Audio::advance(float seconds) {
     while (frames > 0) {
         size_t n = std::min(frames, kChunk);
         impl_->render(impl_->device, scratch_.data(), ALCsizei(n));
+        // A long advance plays through more than the queued second of a stream.
+        refill_streams();
         if (recording_) {
             recording_->insert(recording_->end(), scratch_.begin(), scratch_.begin() + std::ptrdiff_t(n * 2));
         }

@@ -55,6 +55,9 @@ public:
     // A clip by name, from content/sounds (".ogg" or ".wav" may be left out).
     // Null, with one error line per name, when it cannot be read.
     std::shared_ptr<AudioClip> clip(const Asset<AudioClip>& asset);
+    // The same without the cache or the log line: null with the reason in err.
+    static std::shared_ptr<AudioClip> load_clip(const std::string& content_dir, const std::string& name,
+                                                std::string& err);
 
     // The caption of a clip (by the name its asset gives), or null.
     const SoundCaption* caption(std::string_view clip) const;
@@ -77,6 +80,8 @@ public:
     uint32_t acquire_source();
     void release_source(uint32_t source);
     bool bind(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool mono);
+    // A streamed clip loops by refilling its queue, not by OpenAL's looping.
+    void set_looping(uint32_t source, bool loop);
     void apply(const AudioSource& owner, uint32_t source, float volume_scale);
     void play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume_scale);
     void stop_one_shots(const AudioSource& owner);
@@ -95,7 +100,20 @@ private:
         const SoundCaption* caption = nullptr;
     };
 
+    // A streamed clip playing on one source: its decoder and queued buffers.
+    struct Stream {
+        uint32_t source = 0;
+        std::shared_ptr<AudioClip> clip;
+        std::unique_ptr<AudioStream> decoder;
+        std::vector<uint32_t> buffers;
+        bool loop = false;
+    };
+
     void update_listener(World& world);
+    void end_stream(uint32_t source);
+    // Decodes into the buffers the sources have played out.
+    void refill_streams();
+    bool fill(Stream& stream, uint32_t buffer);
     void load_captions();
     void add_heard(std::vector<HeardSound>& out, const AudioSource& owner, const SoundCaption* caption,
                    float volume_scale) const;
@@ -113,5 +131,7 @@ private:
     int listener_retry_ = 0;
     double render_accumulator_ = 0;
     std::vector<int16_t> scratch_;
+    std::vector<std::unique_ptr<Stream>> streams_;
+    std::vector<int16_t> stream_block_;
     std::vector<int16_t>* recording_ = nullptr;
 };

@@ -36,7 +36,7 @@ void AudioSource::play() {
     }
     set_volume(volume);
     audio->apply(*this, source_, 1.0f);
-    alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    audio->set_looping(source_, loop);
     alSourceRewind(source_);
     alSourcePlay(source_);
 }

@@ -98,6 +98,9 @@ bool call_method(Component& c, std::string_view method, const Value* arg, std::s
 
 std::string FieldTraits<LayerMask>::from_value(const Value& v, LayerMask& out) {
     if (auto* i = std::get_if<long long>(&v.data)) {
+        if (*i < -0x80000000LL || *i > 0xffffffffLL) {
+            return "expected a 32-bit layer mask";
+        }
         out.bits = uint32_t(*i);
         return {};
     }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,11 +118,20 @@ struct FieldTraits<int> {
     static constexpr FieldKind kind = FieldKind::Int;
     static Value to_value(int v) { return v; }
     static std::string from_value(const Value& v, int& out) {
+        // Out of range is refused rather than wrapped: 20000000000 must not become a negative stage.
+        constexpr double lo = std::numeric_limits<int>::min();
+        constexpr double hi = std::numeric_limits<int>::max();
         if (auto* i = std::get_if<long long>(&v.data)) {
+            if (double(*i) < lo || double(*i) > hi) {
+                return "expected a whole number from -2147483648 to 2147483647";
+            }
             out = int(*i);
             return {};
         }
-        if (auto* d = std::get_if<double>(&v.data); d && *d == double((long long)*d)) {
+        if (auto* d = std::get_if<double>(&v.data); d && *d == std::floor(*d)) {
+            if (!(*d >= lo && *d <= hi)) {
+                return "expected a whole number from -2147483648 to 2147483647";
+            }
             out = int(*d);
             return {};
         }
@@ -138,6 +149,9 @@ struct FieldTraits<float> {
             return "expected a number";
         }
         if (auto n = v.number()) {
+            if (!std::isfinite(*n) || std::abs(*n) > double(std::numeric_limits<float>::max())) {
+                return "expected a finite number";
+            }
             out = float(*n);
             return {};
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -116,7 +117,8 @@ bool parse_double(std::string_view s, double& out) {
     std::string copy(s);
     char* end = nullptr;
     out = std::strtod(copy.c_str(), &end);
-    return end && *end == '\0';
+    // NaN and infinity are no values a field can hold.
+    return end && *end == '\0' && std::isfinite(out);
 }
 
 bool parse_floats(std::string_view text, float* out, size_t count) {
@@ -127,6 +129,9 @@ bool parse_floats(std::string_view text, float* out, size_t count) {
         std::string_view part = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         double d = 0;
         if (n >= count || !parse_double(part, d)) {
+            return false;
+        }
+        if (std::abs(d) > double(std::numeric_limits<float>::max())) {
             return false;
         }
         out[n++] = float(d);
@@ -160,15 +165,20 @@ std::optional<Value> parse_value_text(std::string_view text, FieldKind kind, std
         case FieldKind::Float: {
             double d = 0;
             if (!parse_double(t, d)) {
-                err = "expected a number, got '" + std::string(text) + "'";
+                err = "expected a finite number, got '" + std::string(text) + "'";
                 return std::nullopt;
             }
             if (kind == FieldKind::Int) {
-                if (d != std::floor(d)) {
-                    err = "expected a whole number, got '" + std::string(text) + "'";
+                if (d != std::floor(d) || d < double(std::numeric_limits<int>::min()) ||
+                    d > double(std::numeric_limits<int>::max())) {
+                    err = "expected a whole number from -2147483648 to 2147483647, got '" + std::string(text) + "'";
                     return std::nullopt;
                 }
                 return Value((long long)d);
+            }
+            if (std::abs(d) > double(std::numeric_limits<float>::max())) {
+                err = "expected a number that fits a float, got '" + std::string(text) + "'";
+                return std::nullopt;
             }
             return Value(d);
         }
@@ -204,6 +214,10 @@ std::optional<Value> parse_value_text(std::string_view text, FieldKind kind, std
         case FieldKind::Mask: {
             double d = 0;
             if (parse_double(t, d)) {
+                if (d != std::floor(d) || d < -2147483648.0 || d > 4294967295.0) {
+                    err = "expected a 32-bit layer mask or layer names, got '" + std::string(text) + "'";
+                    return std::nullopt;
+                }
                 return Value((long long)d);
             }
             return Value(std::string(t));
@@ -252,7 +266,8 @@ bool values_equal(const Value& a, const Value& b, double tolerance) {
             return false;
         }
         for (int i = 0; i < ca; ++i) {
-            if (std::abs(va[i] - vb[i]) > tolerance) {
+            // Written so that NaN equals nothing.
+            if (!(std::abs(va[i] - vb[i]) <= tolerance)) {
                 return false;
             }
         }

@@ -29,10 +29,20 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
     } else if (capture && frame_limit < 0) {
         frame_limit = 1;
     }
+    auto write_shot = [&]() {
+        std::string error;
+        if (!write_png(options.screenshot, renderer->read_pixels(), &error)) {
+            Log::error("screenshot failed: " + error);
+            return false;
+        }
+        Log::info("screenshot written: " + options.screenshot);
+        return true;
+    };
     FramePacer pacer;
     pacer.frame_seconds();
     int64_t frames = 0;
     double elapsed = 0;
+    bool written = false;
     while (window->poll_events()) {
         float dt = capture ? options.fixed_dt : std::clamp(pacer.frame_seconds(), 0.0f, options.max_frame_time);
         if (options.before_frame && !options.before_frame(dt)) {
@@ -52,12 +62,10 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
         bool done = (frame_limit >= 0 && frames >= frame_limit) ||
                     (!capture && options.seconds >= 0 && elapsed >= options.seconds);
         if (done && capture) {
-            std::string error;
-            if (!write_png(options.screenshot, renderer->read_pixels(), &error)) {
-                Log::error("screenshot failed: " + error);
+            if (!write_shot()) {
                 return 1;
             }
-            Log::info("screenshot written: " + options.screenshot);
+            written = true;
         }
         window->swap();
         if (done) {
@@ -65,6 +73,18 @@ int run_window_loop(World& world, const WindowRunOptions& options) {
         }
         if (!capture) {
             pacer.wait(world.time().target_frame_rate);
+        }
+    }
+    if (capture && !written) {
+        // The run ended early (a script that finished, a closed window): the
+        // picture is of the last frame, drawn again since it was presented.
+        if (frames == 0) {
+            Log::error("screenshot failed: the run ended before its first frame");
+            return 1;
+        }
+        renderer->render(world);
+        if (!write_shot()) {
+            return 1;
         }
     }
     return 0;

@@ -1,14 +1,18 @@
 #include "engine/prefs/Preferences.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -21,28 +25,94 @@ using nlohmann::json;
 
 namespace {
 constexpr double kMinSecondsBetweenWrites = 1.0;
+
+std::vector<Preferences::KeyRule>& rules() {
+    static std::vector<Preferences::KeyRule> all;
+    return all;
+}
+
+// The number of a kept copy: FILE.corrupt is 0, FILE.corrupt.N is N; -1 for other names.
+long long corrupt_number(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".corrupt";
+    if (name == prefix) {
+        return 0;
+    }
+    if (!name.starts_with(prefix + ".") || name.size() == prefix.size() + 1 || name.size() > prefix.size() + 16) {
+        return -1;
+    }
+    long long n = 0;
+    for (char c : name.substr(prefix.size() + 1)) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// Flushes a folder, so a rename in it survives a power cut.
+void sync_folder(const std::string& file) {
+    fs::path dir = fs::path(file).parent_path();
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+void Preferences::add_rule(KeyRule rule) {
+    for (auto& r : rules()) {
+        if (r.name == rule.name) {
+            r = std::move(rule);
+            return;
+        }
+    }
+    rules().push_back(std::move(rule));
+}
+
+const Preferences::KeyRule* Preferences::rule(std::string_view key) {
+    for (const auto& r : rules()) {
+        if (r.name == key) {
+            return &r;
+        }
+    }
+    return nullptr;
 }
 
 Preferences::Preferences(std::string file) : file_(std::move(file)) {
     if (!file_.empty()) {
+        lock();
         load();
     }
 }
 
 Preferences::~Preferences() {
     flush();
+    if (lock_fd_ >= 0) {
+        ::close(lock_fd_);
+    }
 }
 
 int Preferences::get_int(std::string_view key) const {
     auto it = entries_.find(key);
     const int* v = it == entries_.end() ? nullptr : std::get_if<int>(&it->second);
-    return v ? *v : 0;
+    if (!v) {
+        return 0;
+    }
+    const KeyRule* r = rule(key);
+    return r ? int(std::clamp(double(*v), r->min, r->max)) : *v;
 }
 
 float Preferences::get_float(std::string_view key) const {
     auto it = entries_.find(key);
     const float* v = it == entries_.end() ? nullptr : std::get_if<float>(&it->second);
-    return v ? *v : 0.0f;
+    if (!v) {
+        return 0.0f;
+    }
+    const KeyRule* r = rule(key);
+    return r ? float(std::clamp(double(*v), r->min, r->max)) : *v;
 }
 
 std::string Preferences::get_string(std::string_view key) const {
@@ -123,7 +193,15 @@ bool Preferences::write() {
         return file_.empty();
     }
     std::string text = serialize(entries_);
-    std::string tmp = file_ + ".tmp";
+    if (text.size() > kMaxFileBytes) {
+        if (!write_failed_) {
+            Log::error("preferences: the settings would make '" + file_ + "' larger than 1 MiB; not written");
+        }
+        write_failed_ = true;
+        return false;
+    }
+    // A name of our own in the same folder: two writers never share a temporary.
+    std::string tmp = file_ + ".tmp.XXXXXX";
     auto fail = [&](const char* what) {
         if (!write_failed_) {
             Log::error("preferences: cannot " + std::string(what) + " '" + tmp + "': " + std::strerror(errno));
@@ -132,10 +210,11 @@ bool Preferences::write() {
         ::unlink(tmp.c_str());
         return false;
     };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         return fail("create");
     }
+    ::fchmod(fd, 0644);
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -156,6 +235,7 @@ bool Preferences::write() {
     if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
         return fail("rename");
     }
+    sync_folder(file_);
     if (write_failed_) {
         Log::warning("preferences: writing '" + file_ + "' works again");
     }
@@ -165,24 +245,97 @@ bool Preferences::write() {
     return true;
 }
 
+void Preferences::lock() {
+    lock_fd_ = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock_fd_ < 0) {
+        // A folder we cannot write: the writes will say so themselves.
+        return;
+    }
+    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock_fd_);
+        lock_fd_ = -1;
+        persist_ = false;
+        Log::warning("preferences: another instance of the game is using '" + file_ +
+                     "'; settings changed here will not be saved");
+    }
+}
+
+std::string Preferences::keep_aside(bool move) {
+    const fs::path path(file_);
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string base = path.filename().string();
+    std::error_code ec;
+    std::vector<std::pair<long long, fs::path>> kept;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        long long n = corrupt_number(entry.path().filename().string(), base);
+        if (n >= 0) {
+            kept.emplace_back(n, entry.path());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    long long next = kept.empty() ? 0 : kept.back().first + 1;
+    std::string aside = file_ + ".corrupt" + (next == 0 ? "" : "." + std::to_string(next));
+    bool ok = move ? std::rename(file_.c_str(), aside.c_str()) == 0
+                   : fs::copy_file(file_, aside, fs::copy_options::overwrite_existing, ec);
+    if (!ok) {
+        return {};
+    }
+    // The newest few copies are enough to recover from; the oldest make way.
+    for (size_t i = 0; i + size_t(kKeptCorruptCopies) <= kept.size(); ++i) {
+        fs::remove(kept[i].second, ec);
+    }
+    return aside;
+}
+
 void Preferences::load() {
     std::error_code ec;
-    if (!fs::exists(file_, ec)) {
+    auto status = fs::status(file_, ec);
+    if (!fs::exists(status)) {
+        return;
+    }
+    if (!fs::is_regular_file(status)) {
+        // Never moved or written over: it is not ours to replace.
+        persist_ = false;
+        Log::error("preferences path '" + file_ + "' is " +
+                   (fs::is_directory(status) ? "a directory" : "not a regular file") +
+                   ", not a settings file; settings will not be saved");
         return;
     }
     std::string err;
     Map loaded;
-    auto text = json_file::read_text(file_, err);
-    if (text && parse(*text, loaded, err)) {
+    std::vector<std::string> dropped;
+    std::optional<std::string> text;
+    if (fs::file_size(file_, ec) > kMaxFileBytes) {
+        err = "larger than 1 MiB";
+    } else {
+        text = json_file::read_text(file_, err);
+    }
+    if (text && parse(*text, loaded, err, &dropped)) {
         entries_ = std::move(loaded);
+        if (dropped.empty()) {
+            return;
+        }
+        // The other keys are good; a copy keeps what could not be read.
+        std::string list;
+        for (const auto& d : dropped) {
+            list += (list.empty() ? "" : "; ") + d;
+        }
+        std::string aside = persist_ ? keep_aside(false) : std::string();
+        if (aside.empty()) {
+            persist_ = false;
+        }
+        Log::error("preferences file '" + file_ + "': " + list +
+                   (aside.empty() ? "; it will not be written over" : "; kept a copy in '" + aside + "'"));
+        return;
+    }
+    if (!persist_) {
+        // Another instance owns the file and decides what to keep.
+        Log::error("preferences file '" + file_ + "' is unreadable (" + err + "); started from empty values");
         return;
     }
     // Keep a copy of what was there before anything is written again.
-    std::string aside = file_ + ".corrupt";
-    for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
-        aside = file_ + ".corrupt." + std::to_string(n);
-    }
-    if (std::rename(file_.c_str(), aside.c_str()) == 0) {
+    std::string aside = keep_aside(true);
+    if (!aside.empty()) {
         Log::error("preferences file '" + file_ + "' is unreadable (" + err + "); moved it to '" + aside +
                    "' and started from empty values");
     } else {
@@ -192,7 +345,7 @@ void Preferences::load() {
     }
 }
 
-bool Preferences::parse(const std::string& text, Map& out, std::string& err) {
+bool Preferences::parse(const std::string& text, Map& out, std::string& err, std::vector<std::string>* dropped) {
     json j;
     if (!json_file::parse(text, "preferences", j, err)) {
         return false;
@@ -202,6 +355,7 @@ bool Preferences::parse(const std::string& text, Map& out, std::string& err) {
         return false;
     }
     Map result;
+    std::vector<std::string> bad;
     for (const auto& [section, values] : j.items()) {
         if (section != "int" && section != "float" && section != "string") {
             err = "unknown section '" + section + "'";
@@ -216,19 +370,36 @@ bool Preferences::parse(const std::string& text, Map& out, std::string& err) {
                 err = "key '" + key + "' appears twice";
                 return false;
             }
+            // The key's own type when the game knows it, else its section's.
+            const KeyRule* r = rule(key);
+            KeyRule::Type type = r                    ? r->type
+                                 : section == "int"   ? KeyRule::Type::Int
+                                 : section == "float" ? KeyRule::Type::Float
+                                                      : KeyRule::Type::String;
             long long i = 0;
             float f = 0;
-            if (section == "int" && v.is_number_integer() && json_file::to_int(v, i)) {
+            if (type == KeyRule::Type::Int && v.is_number() && (r || v.is_number_integer()) &&
+                json_file::to_int(v, i)) {
                 result.emplace(key, int(i));
-            } else if (section == "float" && json_file::to_float(v, f)) {
+            } else if (type == KeyRule::Type::Float && json_file::to_float(v, f)) {
                 result.emplace(key, f);
-            } else if (section == "string" && v.is_string()) {
+            } else if (type == KeyRule::Type::String && v.is_string()) {
                 result.emplace(key, v.get<std::string>());
             } else {
-                err = "key '" + key + "' does not hold " + (section == "int" ? "an integer" : "a " + section);
-                return false;
+                bad.push_back("key '" + key + "' under \"" + section + "\" does not hold " +
+                              (type == KeyRule::Type::Int     ? "an integer"
+                               : type == KeyRule::Type::Float ? "a finite float"
+                                                              : "a string") +
+                              " and was left out");
             }
         }
+    }
+    if (!bad.empty() && !dropped) {
+        err = bad.front();
+        return false;
+    }
+    if (dropped) {
+        *dropped = std::move(bad);
     }
     out = std::move(result);
     return true;

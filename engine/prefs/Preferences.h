@@ -1,8 +1,10 @@
 #pragma once
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/core/System.h"
 
@@ -10,17 +12,38 @@
 // to memory (game code writes some keys every frame); the file is written only
 // when a value really changed, at most once a second of unscaled time, at every
 // scene change and when the store is destroyed. Writes are atomic: a temporary
-// file, flushed, then renamed over the old one.
+// file of its own in the same folder, flushed, renamed over the old one, and
+// the folder flushed. One instance of the game owns the file (an advisory lock
+// on FILE.lock); a second one reads it but does not write it.
 class Preferences : public System {
 public:
     using Entry = std::variant<int, float, std::string>;
     using Map = std::map<std::string, Entry, std::less<>>;
 
+    // What the game knows of one key: its type and the range a reader gets
+    // (a slider's range); values outside are clamped when read.
+    struct KeyRule {
+        enum class Type { Int, Float, String };
+        std::string name;
+        Type type = Type::Float;
+        double min = -std::numeric_limits<double>::infinity();
+        double max = std::numeric_limits<double>::infinity();
+    };
+    // Rules are registered by the game at start-up, before any store is made.
+    static void add_rule(KeyRule rule);
+    static const KeyRule* rule(std::string_view key);
+
+    // Files larger than this are not read (kept aside as corrupt).
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+    // Copies of unreadable files kept beside the file; older ones are removed.
+    static constexpr int kKeptCorruptCopies = 5;
+
     // Reads the file now. An empty path keeps the store in memory only (tests).
     explicit Preferences(std::string file = {});
     ~Preferences() override;
 
-    // A missing key, or one of another type, reads 0 or empty.
+    // A missing key, or one of another type, reads 0 or empty; a key with a
+    // range reads within it.
     int get_int(std::string_view key) const;
     float get_float(std::string_view key) const;
     std::string get_string(std::string_view key) const;
@@ -47,13 +70,19 @@ public:
 
     // The file in SDL's preference folder for the game (org and app "Errand").
     static std::string default_file();
-    // The file format: {"int": {...}, "float": {...}, "string": {...}}.
-    static bool parse(const std::string& text, Map& out, std::string& err);
+    // The file format: {"int": {...}, "float": {...}, "string": {...}}. False
+    // when the document as a whole is unreadable. A key whose value does not
+    // fit its type is left out and named in dropped (a key in the wrong
+    // section is converted when its value fits the rule's type).
+    static bool parse(const std::string& text, Map& out, std::string& err, std::vector<std::string>* dropped = nullptr);
     static std::string serialize(const Map& entries);
 
 private:
     void set(std::string_view key, Entry value);
+    void lock();
     void load();
+    // Keeps the file's bytes beside it as FILE.corrupt[.N]; the copy's name, or empty.
+    std::string keep_aside(bool move);
     bool write();
 
     std::string file_;
@@ -62,6 +91,8 @@ private:
     // False when the file on disk could not be kept safe; nothing is written then.
     bool persist_ = true;
     bool write_failed_ = false;
+    // FILE.lock, held while this instance lives; -1 without one.
+    int lock_fd_ = -1;
     double last_write_ = -1e300;
     size_t writes_ = 0;
 };

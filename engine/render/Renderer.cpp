@@ -268,15 +268,10 @@ GLuint Renderer::Impl::texture(const std::string& name) {
     if (it != textures.end()) {
         return it->second;
     }
-    std::optional<Texture2D> image;
-    if (is_procedural_texture(name)) {
-        image = make_procedural_texture(name);
-    } else {
-        std::string error;
-        image = load_image_file(content_dir + "/" + name, &error);
-        if (!image) {
-            Log::error("texture refused: " + error);
-        }
+    std::string error;
+    std::optional<Texture2D> image = load_content_texture(content_dir, name, &error);
+    if (!image) {
+        Log::error("texture refused: " + error);
     }
     GLuint id = 0;
     if (image) {

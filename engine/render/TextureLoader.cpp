@@ -1,5 +1,7 @@
 #include "engine/render/TextureLoader.h"
 
+#include "engine/scene/Content.h"
+
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -34,7 +36,18 @@ std::optional<Texture2D> decode_image(std::span<const uint8_t> bytes, std::strin
     }
     if (bytes.size() > kMaxImageBytes) {
         set_error(error, "the picture is " + std::to_string(bytes.size()) + " bytes, over the limit of " +
-                             std::to_string(kMaxImageBytes));
+                             std::to_string(kMaxImageBytes) + " bytes (16 MiB)");
+        return std::nullopt;
+    }
+    // Only the formats the game uses reach the decoder: its other readers
+    // (PNM, among others) do not survive hostile files.
+    static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr uint8_t kJpeg[] = {0xff, 0xd8, 0xff};
+    auto starts_with = [&](const auto& magic) {
+        return bytes.size() >= sizeof magic && std::memcmp(bytes.data(), magic, sizeof magic) == 0;
+    };
+    if (!starts_with(kPng) && !starts_with(kJpeg)) {
+        set_error(error, "not a picture this game can read (a PNG or JPEG file)");
         return std::nullopt;
     }
     int w = 0, h = 0, channels = 0;
@@ -71,7 +84,7 @@ std::optional<Texture2D> load_image_file(const std::string& path, std::string* e
     std::streamoff size = in.tellg();
     if (size < 0 || size_t(size) > kMaxImageBytes) {
         set_error(error, path + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
-                             std::to_string(kMaxImageBytes));
+                             std::to_string(kMaxImageBytes) + " bytes (16 MiB)");
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -129,4 +142,16 @@ Texture2D make_procedural_texture(std::string_view name) {
         }
     }
     return t;
+}
+
+std::optional<Texture2D> load_content_texture(const std::string& content_dir, const std::string& name,
+                                              std::string* error) {
+    if (is_procedural_texture(name)) {
+        return make_procedural_texture(name);
+    }
+    if (!is_content_name(name)) {
+        set_error(error, "texture name '" + name + "' is not a name inside the content folder");
+        return std::nullopt;
+    }
+    return load_image_file(content_dir + "/" + name, error);
 }

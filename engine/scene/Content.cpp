@@ -29,8 +29,13 @@ bool Content::load_layers(std::string& err) const {
     if (!fs::exists(file, ec)) {
         return true;
     }
+    auto text = json_file::read_text(file, err);
+    return text && parse_layers(*text, file, err);
+}
+
+bool Content::parse_layers(const std::string& text, const std::string& file, std::string& err) {
     nlohmann::json j;
-    if (!json_file::load(file, j, err)) {
+    if (!json_file::parse(text, file, j, err)) {
         return false;
     }
     // {"layers": {"8": "Ground", ...}}: slot number to name.
@@ -60,6 +65,11 @@ bool Content::load_layers(std::string& err) const {
         Layers::set(index, name.get<std::string>());
     }
     return true;
+}
+
+bool is_content_name(std::string_view name) {
+    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 std::string Content::default_directory() {

@@ -17,6 +17,8 @@ public:
     // Reads layers.json into the layer table. A missing file keeps the
     // defaults; a broken one returns false with err naming file and fault.
     bool load_layers(std::string& err) const;
+    // The same from the file's text; file only names it in messages.
+    static bool parse_layers(const std::string& text, const std::string& file, std::string& err);
 
     // The content folder beside the executable, else the source tree's.
     static std::string default_directory();
@@ -24,3 +26,8 @@ public:
 private:
     std::string directory_;
 };
+
+// Whether a name that content gives for another file (a clip, sprite, sound,
+// prefab) stays inside its folder: not empty, relative, no "..", no backslash
+// and no NUL. Every reader checks with this before it builds a path.
+bool is_content_name(std::string_view name);

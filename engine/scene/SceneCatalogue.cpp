@@ -5,8 +5,13 @@
 #include "engine/scene/JsonFile.h"
 
 bool SceneCatalogue::load(const std::string& file, std::string& err) {
+    auto text = json_file::read_text(file, err);
+    return text && parse(*text, file, err);
+}
+
+bool SceneCatalogue::parse(const std::string& text, const std::string& file, std::string& err) {
     nlohmann::json j;
-    if (!json_file::load(file, j, err)) {
+    if (!json_file::parse(text, file, j, err)) {
         return false;
     }
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {

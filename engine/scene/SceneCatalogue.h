@@ -8,6 +8,8 @@ class SceneCatalogue {
 public:
     // Reads {"scenes": ["Main Menu", ...]}; false with err naming the fault.
     bool load(const std::string& file, std::string& err);
+    // The same from the file's text; file only names it in messages.
+    bool parse(const std::string& text, const std::string& file, std::string& err);
 
     const std::vector<std::string>& names() const { return names_; }
     size_t size() const { return names_.size(); }

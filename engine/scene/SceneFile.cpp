@@ -9,6 +9,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/scene/Content.h"
 #include "engine/scene/FieldJson.h"
 #include "engine/scene/JsonFile.h"
 
@@ -48,7 +49,7 @@ struct Expander {
         if (auto it = prefabs.find(name); it != prefabs.end()) {
             return &it->second;
         }
-        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
+        if (!is_content_name(name)) {
             error(where + ": prefab name '" + name + "' is not a name inside the prefab folder");
             return nullptr;
         }

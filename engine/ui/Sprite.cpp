@@ -1,10 +1,11 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/render/TextureLoader.h"
+#include "engine/scene/Content.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <stb_image.h>
 
 #include "engine/core/FileBytes.h"
 
@@ -61,35 +62,14 @@ std::shared_ptr<Sprite> Sprite::procedural(std::string_view name) {
 }
 
 std::shared_ptr<Sprite> Sprite::from_image_bytes(const uint8_t* data, size_t size, std::string name, std::string& err) {
-    if (size > kMaxFileBytes) {
-        err = "the picture is " + std::to_string(size) + " bytes, more than 16 MiB";
-        return nullptr;
-    }
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    // Check the size in the header before decoding a single pixel.
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
-        err = std::string("not a picture: ") + stbi_failure_reason();
-        return nullptr;
-    }
-    if (w > kMaxSide || h > kMaxSide) {
-        err = "the picture is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 4096x4096";
-        return nullptr;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-    if (!pixels) {
-        err = std::string("cannot decode the picture: ") + stbi_failure_reason();
+    // One decoder for every picture: the texture loader's, with its limits.
+    auto image = decode_image(std::span<const uint8_t>(data, size), &err);
+    if (!image) {
         return nullptr;
     }
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::move(name);
-    sprite->texture = std::make_shared<Texture2D>();
-    sprite->texture->width = w;
-    sprite->texture->height = h;
-    // Our textures are stored top row first, as stb_image decodes them.
-    sprite->texture->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-    stbi_image_free(pixels);
+    sprite->texture = std::make_shared<Texture2D>(std::move(*image));
     return sprite;
 }
 
@@ -103,4 +83,18 @@ std::shared_ptr<Sprite> Sprite::from_file(const std::string& path, std::string n
         err = path + ": " + err;
     }
     return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::from_content(const std::string& content_dir, const std::string& name,
+                                             std::string& err) {
+    if (auto s = procedural(name)) {
+        return s;
+    }
+    if (!is_content_name(name)) {
+        err = "a sprite name stays inside content/textures";
+        return nullptr;
+    }
+    size_t slash = name.find_last_of('/');
+    bool has_ext = name.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
+    return from_file(content_dir + "/textures/" + name + (has_ext ? "" : ".png"), name, err);
 }

@@ -25,11 +25,15 @@ struct Sprite {
     // The built-in sprites: "solid" (white), "circle", "ring" and "rounded"
     // (a rounded rectangle with a nine-slice border). Null for other names.
     static std::shared_ptr<Sprite> procedural(std::string_view name);
-    // A PNG (or any picture stb_image reads) from memory, as the news panel
+    // A PNG or JPEG from memory, as the news panel
     // downloads them. Null with the reason in err.
     static std::shared_ptr<Sprite> from_image_bytes(const uint8_t* data, size_t size, std::string name,
                                                     std::string& err);
     static std::shared_ptr<Sprite> from_file(const std::string& path, std::string name, std::string& err);
+    // A sprite by the name content gives it: built-in, else content/textures/NAME
+    // (".png" may be left out). Null with the reason in err.
+    static std::shared_ptr<Sprite> from_content(const std::string& content_dir, const std::string& name,
+                                                std::string& err);
 };
 
 template <>

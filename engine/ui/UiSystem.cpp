@@ -113,21 +113,10 @@ std::shared_ptr<Sprite> UiSystem::sprite(const Asset<Sprite>& asset) {
     }
     auto it = sprites_.find(asset.name);
     if (it == sprites_.end()) {
-        std::shared_ptr<Sprite> s = Sprite::procedural(asset.name);
+        std::string err;
+        std::shared_ptr<Sprite> s = Sprite::from_content(content_dir_, asset.name, err);
         if (!s) {
-            const std::string& n = asset.name;
-            std::string err;
-            if (n.find("..") != std::string::npos || n.front() == '/' || n.front() == '\\') {
-                err = "a sprite name stays inside content/textures";
-            } else {
-                size_t slash = n.find_last_of('/');
-                bool has_ext = n.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
-                std::string path = content_dir_ + "/textures/" + n + (has_ext ? "" : ".png");
-                s = Sprite::from_file(path, n, err);
-            }
-            if (!s) {
-                Log::error("sprite " + n + ": " + err);
-            }
+            Log::error("sprite " + asset.name + ": " + err);
         }
         it = sprites_.emplace(asset.name, std::move(s)).first;
     }

@@ -42,18 +42,11 @@ bool AIController::PlayerInSight() {
     if (!physics) {
         return false;
     }
-    const vec3 origin = transform().position();
     // Solid colliders only: a trigger volume on the player's layer is not the player.
-    physics->overlap_sphere(origin, viewRadius, seen_, playerMask, false);
+    physics->overlap_sphere(transform().position(), viewRadius, seen_, playerMask, false);
     for (Collider* collider : seen_) {
         const vec3 target = collider->transform().position();
-        // Strict: a player exactly on the edge of the cone is not seen.
-        if (!(view_check::angle_to(transform(), target) < viewAngle * 0.5f)) {
-            continue;
-        }
-        // Trigger volumes (areas, the stairs) are not things one cannot see through.
-        const vec3 direction = math::normalize_or_zero(target - origin);
-        if (!physics->raycast(origin, direction, glm::distance(origin, target), obstacleMask, false)) {
+        if (view_check::sees(*physics, transform(), target, viewAngle, obstacleMask)) {
             lastPlayerPosition = target;
             return true;
         }

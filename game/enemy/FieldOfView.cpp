@@ -21,14 +21,8 @@ Sequence FieldOfView::FindTargets() {
             continue;
         }
         world().find_all_with_tag(targetTag, targets_);
-        const vec3 origin = transform().position();
         for (GameObject* target : targets_) {
-            const vec3 point = target->transform().position();
-            if (!(view_check::angle_to(transform(), point) < viewAngle * 0.5f)) {
-                continue;
-            }
-            const vec3 direction = math::normalize_or_zero(point - origin);
-            if (!physics->raycast(origin, direction, glm::distance(origin, point), obstacleMask, false)) {
+            if (view_check::sees(*physics, transform(), target->transform().position(), viewAngle, obstacleMask)) {
                 // Logged by pieces: a joined string would allocate on every sighting.
                 char line[160];
                 std::snprintf(line, sizeof line, "Target detected: %s", target->name().c_str());

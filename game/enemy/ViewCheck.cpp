@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/DebugLines.h"
 
 namespace view_check {
@@ -10,6 +11,16 @@ namespace view_check {
 float angle_to(const Transform& viewer, vec3 target) {
     const vec3 direction = math::normalize_or_zero(target - viewer.position());
     return math::angle_between(direction, viewer.forward());
+}
+
+bool sees(PhysicsWorld& physics, const Transform& viewer, vec3 target, float angle, LayerMask obstacles) {
+    // Strict: a target exactly on the edge of the cone is not seen.
+    if (!(angle_to(viewer, target) < angle * 0.5f)) {
+        return false;
+    }
+    const vec3 origin = viewer.position();
+    const vec3 direction = math::normalize_or_zero(target - origin);
+    return !physics.raycast(origin, direction, glm::distance(origin, target), obstacles, false);
 }
 
 vec3 dir_from_angle(const Transform& viewer, float degrees, bool global) {

@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 
 class DebugLines;
+class PhysicsWorld;
 
 // What the view detectors share: the direction and angle measure of the
 // creature's own sight test, and their debug drawing.
@@ -11,6 +13,11 @@ namespace view_check {
 // Degrees between the viewer's forward and the direction to target; a target
 // at the viewer's own position counts as straight ahead.
 float angle_to(const Transform& viewer, vec3 target);
+
+// A target strictly inside the cone of full opening angle, with nothing on
+// the obstacle layers between. Trigger volumes (areas, the stairs) are not
+// things one cannot see through.
+bool sees(PhysicsWorld& physics, const Transform& viewer, vec3 target, float angle, LayerMask obstacles);
 
 // The horizontal direction at degrees about the vertical axis, from world +Z,
 // plus the viewer's own turn unless the angle is global.

@@ -17,6 +17,10 @@ struct PrefKey {
     // The value a player starts with, and what setting() reads for a missing key.
     float default_value = 0;
     std::string_view meaning;
+    // The range a reader gets: a settings slider's range. Stored values outside
+    // it (a hand-edited file) are clamped when read.
+    float min = -3.4e38f;
+    float max = 3.4e38f;
 };
 
 namespace prefs_keys {
@@ -41,10 +45,10 @@ inline constexpr std::array<PrefKey, 11> LevelUnlock{{
 }};
 inline constexpr int kStageCount = int(LevelUnlock.size());
 // Look sensitivity; the settings defaults write 10, and a scene started
-// before they ran looks at 10 too.
-inline constexpr PrefKey CameraSensitivity{"CameraSensitivity", PrefType::Float, 10, "look sensitivity"};
+// before they ran looks at 10 too. The pause menu's slider runs from 1 to 30.
+inline constexpr PrefKey CameraSensitivity{"CameraSensitivity", PrefType::Float, 10, "look sensitivity", 1, 30};
 // Master volume 0..1; the settings defaults write 1 (heard before they ran too).
-inline constexpr PrefKey GameAudio{"GameAudio", PrefType::Float, 1, "master volume, 0 to 1"};
+inline constexpr PrefKey GameAudio{"GameAudio", PrefType::Float, 1, "master volume, 0 to 1", 0, 1};
 // 1 once the first-launch defaults have been settled.
 inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, "1 once the defaults are settled"};
 
@@ -52,18 +56,19 @@ inline constexpr PrefKey DefaultSettings{"DefaultSettings", PrefType::Float, 0, 
 // applies the pause menu, so a missing key means its default (use setting()).
 inline constexpr PrefKey InvertLook{"InvertLook", PrefType::Float, 0, "1 inverts the vertical look"};
 inline constexpr PrefKey HeadBob{"HeadBob", PrefType::Float, 1, "1 bobs the head while walking, 0 keeps it still"};
-inline constexpr PrefKey FieldOfView{"FieldOfView", PrefType::Float, 60,
-                                     "the camera's vertical field of view, degrees"};
 // 1 shows captions for the game's sounds.
 inline constexpr PrefKey Captions{"Captions", PrefType::Int, 0, "1 shows captions for sounds"};
 // 1 once the player lets the game show the device camera's picture.
 inline constexpr PrefKey AllowCamera{"AllowCamera", PrefType::Int, 0, "1 lets the game use the camera"};
 // A pad stick deflected less than this (0 to 0.9 of its travel) reads as at rest.
-inline constexpr PrefKey StickDeadZone{"StickDeadZone", PrefType::Float, 0.15f,
-                                       "a pad stick's dead zone, 0 to 0.9 of its travel"};
 inline constexpr float kStickDeadZoneMax = 0.9f;
+inline constexpr PrefKey StickDeadZone{
+    "StickDeadZone", PrefType::Float, 0.15f, "a pad stick's dead zone, 0 to 0.9 of its travel", 0, kStickDeadZoneMax};
 inline constexpr float kFieldOfViewMin = 50;
 inline constexpr float kFieldOfViewMax = 100;
+inline constexpr PrefKey FieldOfView{
+    "FieldOfView",   PrefType::Float, 60, "the camera's vertical field of view, degrees",
+    kFieldOfViewMin, kFieldOfViewMax};
 // 1 keeps the creature from ever catching the player; it still patrols, sees and chases.
 inline constexpr PrefKey SafeMode{"SafeMode", PrefType::Int, 0, "1: the creature never catches the player"};
 
@@ -87,3 +92,8 @@ inline constexpr const PrefKey* level_unlock(int n) {
 // fresh preferences, before the menu's first-launch defaults, looks and sounds
 // as after them.
 float setting(const Preferences& prefs, const PrefKey& key);
+
+// Tells the preferences store each key's type and range, so a value in the
+// wrong section or out of range is read the way the game means it. Called
+// before the first store is made (the app, the game tests, the fuzz harnesses).
+void register_pref_rules();

@@ -1,5 +1,6 @@
 #include "game/mechanisms/StepSounds.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 
@@ -8,6 +9,12 @@ void StepSounds::on_activate() {
     // up here rather than in on_start, which comes after this first step.
     if (!audioSource) {
         audioSource.reset(get_component<AudioSource>());
+        // Every step clip loaded now, not on its first random pick mid-walk.
+        if (auto* audio = world().system<Audio>()) {
+            for (const Asset<AudioClip>& clip : SoundsTest) {
+                audio->clip(clip);
+            }
+        }
     }
     // One loop per activation; the object's deactivation ends it.
     stop_all_sequences();

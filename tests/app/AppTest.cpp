@@ -73,6 +73,41 @@ TEST_F(AppTest, CheckContentPassesShippedContentAndNamesTheFaultOfABrokenCopy) {
         << bad.output;
 }
 
+TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {
+    fs::path copy = dir / "content";
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    std::ofstream(copy / "animations" / "IntroCutScene.anim.json") << R"({"tracks": 5})";
+    std::ofstream(copy / "sounds" / "door_open.ogg") << "not a sound";
+    fs::remove(copy / "sounds" / "car_chirp.ogg");
+    std::ofstream(copy / "textures" / "menu" / "stage_locked.png") << "not a picture";
+    std::ofstream(copy / "shaders" / "ui.frag.glsl") << "\n";
+    std::ofstream(copy / "animations" / "Lift.controller.json")
+        << R"({"states": [{"name": "Up", "clip": "NoSuchClip"}, {"name": "Out", "clip": "../../outside"}]})";
+    std::ofstream(copy / "scenes" / "Basement.scene.json") << R"({"objects": [
+        {"name": "Lift", "components": [{"class": "Animator", "controller": "Lift"},
+                                        {"class": "MeshRenderer", "texture": "textures/none.png"}]},
+        {"name": "Grade", "components": [{"class": "PostPass", "shader": "sepia"}]}]})";
+    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    for (const char* expected : {
+             "component Animator, field clip: clip 'IntroCutScene': ",
+             "IntroCutScene.anim.json: 'tracks' must be an array, not the number 5",
+             "component AudioSource, field clip: sound 'door_open': ",
+             "door_open.ogg: not a readable Ogg Vorbis file",
+             "field clip: sound 'car_chirp': cannot open ",
+             "field sprite: sprite 'menu/stage_locked': ",
+             "Basement.scene.json: object \"Lift\", component Animator, field controller: controller 'Lift', state "
+             "'Up': clip 'NoSuchClip': ",
+             "component MeshRenderer, field texture: texture 'textures/none.png': cannot open ",
+             "Basement.scene.json: object \"Grade\", component PostPass, field shader: post pass shader: cannot open ",
+             "renderer shader: ",
+             "ui.frag.glsl is empty",
+         }) {
+        EXPECT_NE(bad.output.find(expected), std::string::npos) << expected << "\n" << bad.output;
+    }
+    EXPECT_EQ(bad.output.find("content ok"), std::string::npos);
+}
+
 TEST_F(AppTest, LogFileKeepsEventsAndCollapsesDebugLinesOnlyWhenAskedFor) {
     auto read = [](const std::string& path) {
         std::ifstream in(path);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/ScriptDriver.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -103,6 +105,13 @@ TEST(ScriptDriverTest, ComparisonsFollowTheirOperator) {
         {Value(vec3(1, 2, 3.005f)), "==", {"1,2,3", false}, false},
         {Value(), "==", {"none", false}, true},
         {Value(ObjectHandle{}), "==", {"none", false}, true},
+        // NaN equals nothing, so a broken position never passes an expectation.
+        {Value(vec3(NAN, 2, 3)), "==", {"1,2,3", false}, false},
+        {Value(vec3(NAN, 2, 3)), "~=", {"1,2,3", false}, false},
+        {Value(vec3(NAN, 2, 3)), "!=", {"1,2,3", false}, true},
+        {Value(vec2(1, NAN)), "==", {"1,0", false}, false},
+        {Value(double(NAN)), "==", {"0", false}, false},
+        {Value(double(NAN)), "~=", {"0", false}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(
@@ -202,6 +211,76 @@ TEST(ScriptDriverTest, ASetThatCannotBeDoneStopsTheScript) {
     EXPECT_FALSE(driver.before_frame(kDt));
     EXPECT_EQ(driver.exit_status(), 2);
     EXPECT_TRUE(log.contains("stop.script:1: set Nobody#Probe.count: no object 'Nobody'"));
+}
+
+TEST(ScriptDriverTest, WaitsBeyondADayAndNumbersBeyondTheirTypeAreRefusedAtLoad) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"wait 1e30", "wait: usage: wait SECONDS (at most 86400 seconds (a day))"},
+        {"wait 86400.5", "wait: usage: wait SECONDS (at most 86400 seconds"},
+        {"wait nan", "wait: usage: wait SECONDS (a number of seconds, 0 or more)"},
+        {"wait inf", "wait: usage: wait SECONDS (a number of seconds, 0 or more)"},
+        {"frames 2e19", "frames: usage: frames N (at most 5184000 frames"},
+        {"frames 1e30", "frames: usage: frames N (at most 5184000 frames"},
+        {"frames -1", "frames: usage: frames N (a whole number, 0 or more)"},
+        {"waituntil scene A 1e39", "waituntil: the timeout '1e39' must be at most 86400 seconds"},
+        {"waituntil scene A 0", "waituntil: the timeout '0' must be above 0"},
+    };
+    for (const auto& [line, expected] : cases) {
+        ScriptDriver driver;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(driver.parse(line, "n.script", errors)) << line;
+        ASSERT_EQ(errors.size(), 1u) << line;
+        EXPECT_EQ(errors[0].rfind(std::string("n.script:1: ") + expected, 0), 0u) << errors[0];
+    }
+    // The largest allowed waits still load, and frames runs as many frames as asked.
+    ScriptDriver driver;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(driver.parse("wait 86400\nframes 5184000\nwaituntil scene A 86400\n", "ok.script", errors));
+    ScriptDriver three;
+    ASSERT_TRUE(three.parse("frames 3\n", "three.script", errors));
+    World world;
+    three.attach(world);
+    int frames = 0;
+    while (three.before_frame(kDt)) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);
+}
+
+TEST(ScriptDriverTest, ASetOutsideTheFieldTypeStopsTheScriptAndStoresNothing) {
+    FixtureWorld fixture("Gamma");
+    ASSERT_TRUE(fixture.loaded);
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"set Probe.count 20000000000", "expected a whole number from -2147483648 to 2147483647"},
+        {"set Probe.count -2147483649", "expected a whole number from -2147483648 to 2147483647"},
+        {"set Probe.count nan", "expected a finite number, got 'nan'"},
+        {"set Probe.speed nan", "expected a finite number, got 'nan'"},
+        {"set Probe.speed -inf", "expected a finite number, got '-inf'"},
+        {"set Probe.speed 1e39", "expected a number that fits a float"},
+        {"set Probe.offset 1,nan,2", "expected x,y,z"},
+        {"set Probe.offset 1,2,1e39", "expected x,y,z"},
+        {"set Probe.mask 1e12", "expected a 32-bit layer mask"},
+    };
+    auto* probe = fixture.world.find_component<Probe>();
+    ASSERT_NE(probe, nullptr);
+    for (const auto& [line, expected] : cases) {
+        probe->count = 7;
+        probe->speed = 2;
+        probe->offset = vec3(1, 1, 1);
+        probe->mask.bits = 5;
+        ScriptDriver driver;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(driver.parse(line, "set.script", errors)) << line;
+        driver.attach(fixture.world);
+        LogCapture log;
+        EXPECT_FALSE(driver.before_frame(kDt));
+        EXPECT_EQ(driver.exit_status(), 2) << line;
+        EXPECT_TRUE(log.contains_substring(expected)) << line;
+        EXPECT_EQ(probe->count, 7) << line;
+        EXPECT_EQ(probe->speed, 2.0f) << line;
+        EXPECT_EQ(probe->offset, vec3(1, 1, 1)) << line;
+        EXPECT_EQ(probe->mask.bits, 5u) << line;
+    }
 }
 
 TEST(ScriptDriverTest, NewCommandsJoinTheTable) {

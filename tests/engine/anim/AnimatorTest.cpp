@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/scene/Content.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -159,16 +162,76 @@ TEST(AnimationClipTest, BrokenClipsNameFileTrackAndFault) {
     const Case cases[] = {
         {R"({"tracks": [{"path": "Cam", "property": "colour"}]})", "track 'Cam': unknown property 'colour'"},
         {R"({"tracks": [{"path": "Cam", "interpolation": "cubic"}]})", "track 'Cam': interpolation is linear or step"},
-        {R"({"tracks": [{"path": "Cam", "keys": [[0, "far"]]}]})", "track 'Cam': a key value is"},
-        {R"({"tracks": [{"path": "Cam", "keys": [[0]]}]})", "track 'Cam': a key is [time, value]"},
-        {R"({"events": [{"time": 1}]})", "an event needs a method"},
+        {R"({"tracks": [{"path": "Cam", "keys": [[0, "far"]]}]})", "track 'Cam' key 0: a key value is"},
+        {R"({"tracks": [{"path": "Cam", "keys": [[0, 1], [0]]}]})", "track 'Cam' key 1: a key is [time, value]"},
+        {R"({"tracks": [{"path": "Cam", "keys": [[0, [1, 1e39]]]}]})", "track 'Cam' key 0: a key value is"},
+        {R"({"events": [{"time": 1}]})", "event 0 needs a method"},
         {R"({"tracks": [)", "clip.anim.json:1:"},
+        // Wrong types are refused with the field named, never thrown.
+        {R"({"length": "long"})", "'length' must be a number, 0 or more, not the string \"long\""},
+        {R"({"length": -1})", "'length' must be a number, 0 or more"},
+        {R"({"loop": "yes"})", "'loop' must be true or false, not the string"},
+        {R"({"tracks": 5})", "'tracks' must be an array, not the number 5"},
+        {R"({"tracks": [5]})", "track 0 must be an object, not the number 5"},
+        {R"({"tracks": [{"path": 5}]})", "track 0: 'path' must be a string, not the number 5"},
+        {R"({"tracks": [{"path": "Cam", "property": true}]})", "'property' must be a string, not true"},
+        {R"({"tracks": [{"path": "Cam", "interpolation": 1}]})", "track 'Cam': 'interpolation' must be a string"},
+        {R"({"tracks": [{"path": "Cam", "keys": {}}]})", "track 'Cam': 'keys' must be an array, not an object"},
+        {R"({"events": [7]})", "event 0 must be an object, not the number 7"},
+        {R"({"events": [{"time": "soon", "method": "Go"}]})", "event 0: 'time' must be a number"},
+        {R"({"events": [{"method": ["Go"]}]})", "event 0: 'method' must be a string, not an array"},
+        {R"([1, 2])", "a clip is an object, not an array"},
     };
     for (const auto& c : cases) {
         std::string err;
         EXPECT_EQ(AnimationClip::parse(c.text, "clip.anim.json", err), nullptr) << c.text;
         EXPECT_NE(err.find(c.expected), std::string::npos) << err;
         EXPECT_EQ(err.rfind("clip.anim.json", 0), 0u) << err;
+    }
+}
+
+TEST(AnimationClipTest, BrokenControllersNameFileStateAndField) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"states": [5]})", "state 0 must be an object, not the number 5"},
+        {R"({"states": 5})", "'states' must be an array, not the number 5"},
+        {R"({"states": [{"name": 3}]})", "state 0: 'name' must be a string, not the number 3"},
+        {R"({"states": [{"name": "A", "loop": "no"}]})", "state 0: 'loop' must be true or false"},
+        {R"({"states": [{"name": "A", "speed": "fast"}]})", "state 0: 'speed' must be a number"},
+        {R"({"states": [{"name": "A"}], "parameters": [1]})", "'parameters' must be an object"},
+        {R"({"states": [{"name": "A"}], "parameters": {"Open": 1}})",
+         "'parameters' value 'Open' must be true or false"},
+        {R"({"states": [{"name": "A"}], "transitions": [3]})", "transition 0 must be an object"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "when": {"Open": "yes"}}]})",
+         "transition 0: 'when' value 'Open' must be true or false"},
+        {R"({"states": [{"name": "A"}], "default": 0})", "'default' must be a string"},
+        {R"("states")", "a controller is an object"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(AnimatorController::parse(c.text, "door.controller.json", err), nullptr) << c.text;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("door.controller.json", 0), 0u) << err;
+    }
+}
+
+TEST(AnimationClipTest, NamesThatLeaveTheAnimationFolderAreRefused) {
+    // A file outside the folder that would parse as a clip, so only the name check can refuse it.
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "content" / "animations");
+    std::ofstream(dir.file("evil.anim.json")) << R"({"length": 1})";
+    std::ofstream(dir.file("evil.controller.json")) << R"({"states": [{"name": "A"}]})";
+    const std::string content = dir.file("content");
+    for (const char* name : {"../evil", "/etc/passwd", "a\\..\\evil", "", "sub/../../evil"}) {
+        std::string err;
+        EXPECT_EQ(AnimationLibrary::clip(content, name, err), nullptr) << name;
+        EXPECT_NE(err.find("is not a name inside content/animations"), std::string::npos) << err;
+        err.clear();
+        EXPECT_EQ(AnimationLibrary::controller(content, name, err), nullptr) << name;
+        EXPECT_NE(err.find("is not a name inside content/animations"), std::string::npos) << err;
     }
 }
 

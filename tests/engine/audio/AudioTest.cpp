@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -251,6 +252,63 @@ TEST_F(AudioTest, A3DSourceSoundsFromItsSideOfTheCamera) {
         right += std::abs(double(out[i + 1]));
     }
     EXPECT_GT(left, right * 2) << "left " << left << ", right " << right;
+}
+
+TEST_F(AudioTest, ALongSoundStreamsToItsEndAndLoopsWithoutBeingDecodedWhole) {
+    std::string err;
+    auto clip = AudioClip::load(ERRAND_TEST_FIXTURES "/sounds/long_tone.ogg", "long_tone", err);
+    ASSERT_NE(clip, nullptr) << err;
+    EXPECT_TRUE(clip->streamed());
+    EXPECT_TRUE(clip->samples.empty());
+    EXPECT_NEAR(clip->length(), 12.0f, 0.01f);
+    AudioSource& s = source({"long_tone", clip});
+    auto heard = [&](int n) {
+        std::vector<int16_t> out;
+        audio->record(&out);
+        frames(n);
+        audio->record(nullptr);
+        return rms(out);
+    };
+    s.play();
+    frames(60 * 11);
+    // Well past the first queued second, the tone still sounds.
+    EXPECT_TRUE(s.is_playing());
+    EXPECT_GT(heard(30), 2000);
+    frames(60);
+    EXPECT_FALSE(s.is_playing());
+    // Looping starts over at the end, for as long as it plays.
+    s.loop = true;
+    s.play();
+    frames(60 * 13);
+    EXPECT_TRUE(s.is_playing());
+    EXPECT_GT(heard(60), 2000);
+    s.stop();
+    frames(2);
+    EXPECT_FALSE(s.is_playing());
+}
+
+TEST(AudioLimitsTest, SoundsThatDecodeBeyondTheLimitAreRefusedWithALogLine) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "sounds");
+    // A WAV of 40 MiB of samples, beyond the 32 MiB a whole sound may take.
+    write_wav(dir.file("sounds/long.wav"), float(40u << 20) / 2 / 44100, 44100);
+    Audio audio(true, dir.path().string());
+    LogCapture log;
+    EXPECT_EQ(audio.clip({"long.wav", nullptr}), nullptr);
+    EXPECT_TRUE(log.contains_substring("audio clip long.wav: " + dir.file("sounds/long.wav") +
+                                       ": decodes to more than 32 MiB of samples; refused"));
+    // An Ogg sound to be decoded whole stops at the limit too.
+    std::string err;
+    AudioLimits limits;
+    limits.stream_seconds = 1000;
+    limits.max_decoded_bytes = 100000;
+    EXPECT_EQ(AudioClip::load(ERRAND_TEST_FIXTURES "/sounds/long_tone.ogg", "long", err, limits), nullptr);
+    EXPECT_NE(err.find("decodes to more than 100000 bytes of samples; refused"), std::string::npos) << err;
+    limits.max_decoded_bytes = 12 * 22050 * 2 + 8192;
+    auto whole = AudioClip::load(ERRAND_TEST_FIXTURES "/sounds/long_tone.ogg", "long", err, limits);
+    ASSERT_NE(whole, nullptr) << err;
+    EXPECT_FALSE(whole->streamed());
+    EXPECT_NEAR(whole->length(), 12.0f, 0.01f);
 }
 
 TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {

@@ -77,6 +77,36 @@ TEST_F(WindowRunTest, UnwritableScreenshotFailsTheRun) {
     EXPECT_TRUE(log.contains_substring("screenshot failed"));
 }
 
+TEST_F(WindowRunTest, AScreenshotRunThatEndsEarlyStillWritesItsLastFrame) {
+    std::string path = ::testing::TempDir() + "errand-window-early.png";
+    std::filesystem::remove(path);
+    WindowRunOptions run;
+    run.screenshot = path;
+    run.frames = 20;
+    // A script of 7 frames: the cube leaves on the last one, so the picture must be of that frame.
+    run.before_frame = [&](float) {
+        if (world_.time().frame_count == 6) {
+            cube_->set_active(false);
+        }
+        return world_.time().frame_count < 7;
+    };
+    ASSERT_EQ(run_window_loop(world_, run), 0);
+    EXPECT_EQ(world_.time().frame_count, 7);
+    std::string error;
+    auto image = load_image_file(path, &error);
+    ASSERT_TRUE(image) << error;
+    const uint8_t* centre = &image->rgba[(size_t(32) * 96 + 48) * 4];
+    EXPECT_EQ(centre[2], 128) << "background blue where the cube was";
+
+    // A run that ends before any frame has no picture to give: it fails and says so.
+    std::filesystem::remove(path);
+    run.before_frame = [](float) { return false; };
+    LogCapture log;
+    EXPECT_EQ(run_window_loop(world_, run), 1);
+    EXPECT_TRUE(log.contains_substring("screenshot failed: the run ended before its first frame"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(WindowRunTest, BeforeFrameCanEndTheLoop) {
     WindowRunOptions run;
     run.before_frame = [&](float) { return world_.time().frame_count < 3; };

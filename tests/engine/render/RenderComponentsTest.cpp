@@ -124,11 +124,21 @@ TEST_F(TextureLoaderTest, OversizedOrBrokenPicturesAreRefusedWithAReason) {
         std::ofstream junk(temp("junk.png"), std::ios::binary);
         junk << "this is not a picture";
     }
+    {
+        // A PNM header the stock decoder reads past its buffer on: only PNG and JPEG reach it.
+        std::ofstream pnm(temp("pnm.png"), std::ios::binary);
+        pnm << std::string(
+            "P55\t2552\t2552\x1a\x00"
+            "7\x00"
+            "7\x1a\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+            26);
+    }
     const Case cases[] = {
         {"wide.png", "4097 x 1, over the limit of 4096 x 4096"},
         {"tall.png", "1 x 4097, over the limit"},
         {"big.png", "over the limit of 16777216"},
         {"junk.png", "not a picture"},
+        {"pnm.png", "not a picture this game can read (a PNG or JPEG file)"},
         {"absent.png", "cannot open"},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -71,6 +73,28 @@ TEST_F(CameraControllerTest, SensitivityIsReadEveryFrame) {
     step();
     EXPECT_EQ(look().cameraSensitivity, 30.0f);
     EXPECT_NEAR(turned(before), 10 * 30 * kDt, 1e-3f);
+}
+
+TEST_F(CameraControllerTest, AHugeStoredSensitivityLooksAtTheSliderLimitAndTheWalkGoesOn) {
+    // Hand-edited values far outside the pause slider (1 to 30).
+    for (auto [stored, used] : {std::pair{3e38f, 30.0f}, std::pair{-3e38f, 1.0f}}) {
+        prefs().set_float("CameraSensitivity", stored);
+        int finger = down({1500, 500});
+        const float before = yaw();
+        input().move_touch(finger, {1510, 505});
+        step();
+        input().end_touch(finger);
+        step();
+        EXPECT_EQ(look().cameraSensitivity, used);
+        EXPECT_NEAR(turned(before), 10 * used * kDt, 1e-3f);
+        const vec3 start = player().transform().position();
+        input().hold_joystick({0, 1});
+        step(30);
+        input().hold_joystick({0, 0});
+        const vec3 end = player().transform().position();
+        ASSERT_TRUE(std::isfinite(end.x) && std::isfinite(end.z)) << stored;
+        EXPECT_GT(glm::length(end - start), 0.5f) << stored;
+    }
 }
 
 TEST_F(CameraControllerTest, PitchHoldsExactlyAtStraightUpAndDown) {
@@ -189,10 +213,10 @@ TEST_F(CameraControllerTest, FieldOfViewFollowsTheSettingOnceOneIsStored) {
     prefs().set_float("FieldOfView", 75);
     step();
     EXPECT_EQ(view.field_of_view, 75.0f);
-    // A stored value no view could have is ignored.
+    // A stored value beyond the slider reads as the slider's end.
     prefs().set_float("FieldOfView", 5000);
     step();
-    EXPECT_EQ(view.field_of_view, 75.0f);
+    EXPECT_EQ(view.field_of_view, 100.0f);
 }
 
 TEST(CameraControllerScreen, HalfWidthIsIntegerHalfOfTheScreen) {

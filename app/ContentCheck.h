@@ -1,0 +1,30 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+class Scene;
+
+// What --check-content does beyond reading the scene files: every asset a
+// scene or prefab refers to is loaded (sounds decoded, pictures decoded, clips
+// and controllers parsed, shaders read), without a window. Each asset is
+// checked once; every fault is added to errors as "FILE: object "PATH",
+// component CLASS, field FIELD: what".
+class ContentCheck {
+public:
+    explicit ContentCheck(std::string content_dir) : content_dir_(std::move(content_dir)) {}
+
+    void check_scene(const Scene& scene, const std::string& file, std::vector<std::string>& errors);
+    // The shaders the renderer always loads.
+    void check_shaders(std::vector<std::string>& errors);
+
+    size_t assets_checked() const { return checked_.size(); }
+
+private:
+    // Empty when the asset loads, else why not; remembered per kind and name.
+    std::string check(const std::string& kind, const std::string& name);
+
+    std::string content_dir_;
+    // Kind and name to the fault, empty for an asset that loads.
+    std::map<std::pair<std::string, std::string>, std::string> checked_;
+};

@@ -90,10 +90,6 @@ const std::vector<Autoplay::Room>& rooms() {
     return all;
 }
 
-bool upstairs(const std::string& stand) {
-    return stand.starts_with("Up") || stand == "StorageDoor";
-}
-
 const Autoplay::Room* room_of(const std::string& spot) {
     for (const auto& r : rooms()) {
         for (const auto& s : r.spots) {
@@ -431,11 +427,6 @@ std::string Autoplay::at(const std::string& stand) {
     if (from != to && from && !from->inside.empty()) {
         walk(from->inside);
         walk(from->door);
-    }
-    // The stairs' foot, where the stairwell meets the corridor's corner, is
-    // passed through its middle: a walk cutting the corner sticks on it.
-    if (upstairs(here_) != upstairs(stand) && !here_.empty()) {
-        walk("StairsBottom");
     }
     if (from != to && to && !to->inside.empty()) {
         walk(to->door);

@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/PhysicsDebug.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
@@ -62,6 +63,41 @@ bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) 
     first = a;
     last = b;
     return true;
+}
+
+// Builds every catalogue scene's navigation mesh and stores it with the content,
+// so loading a scene takes its mesh from the file instead of building it.
+int bake_navmeshes(World& world) {
+    auto* scenes = world.system<SceneManager>();
+    auto* nav = world.system<Navigation>();
+    int failures = 0;
+    for (const auto& name : scenes->catalogue().names()) {
+        std::vector<std::string> errors;
+        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
+        std::unique_ptr<Scene> scene;
+        if (desc) {
+            desc->name = name;
+            scene = SceneFile::build(*desc, world, -1, errors);
+        }
+        if (!scene) {
+            for (const auto& e : errors) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+            }
+            ++failures;
+            continue;
+        }
+        if (Navigation::gather(*scene).indices.empty()) {
+            continue;
+        }
+        std::string error;
+        if (nav->bake(*scene, &error)) {
+            std::printf("baked %s\n", nav->bake_file(*scene).c_str());
+        } else {
+            std::fprintf(stderr, "errand: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 // Checks every catalogue scene, every prefab, every asset they refer to and
@@ -155,10 +191,16 @@ int run_errand(int argc, char** argv) {
                    "The least level the log file keeps: debug, info (default), warning or error");
     cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
+    bool bake = false;
+    cli.add_flag("--bake-navmesh", bake, "Build every scene's navigation mesh into content/navmesh");
     cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
     auto* size_opt = cli.add_option("--size", size,
                                     "The window, or the virtual screen of a headless run, as WxH (a window "
                                     "without it fits the display, or opens where it was last closed)");
+    float render_scale = 1;
+    cli.add_option("--render-scale", render_scale,
+                   "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics")
+        ->check(CLI::Range(0.25f, 1.0f));
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     auto* autoplay_opt = cli.add_flag(
@@ -244,7 +286,7 @@ int run_errand(int argc, char** argv) {
         return usage_error("the content folder '" + content_dir + "' does not exist");
     }
     if (autoplay) {
-        if (run.script || check || list || !scene.empty() || !scene_file.empty()) {
+        if (run.script || check || list || bake || !scene.empty() || !scene_file.empty()) {
             return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
         }
         AutoplayRun bot;
@@ -260,10 +302,11 @@ int run_errand(int argc, char** argv) {
         bot.width = run.width;
         bot.height = run.height;
         register_game_components();
+        register_pref_rules();
         install_stop_signals();
         return run_autoplay(bot);
     }
-    bool tool = check || list;
+    bool tool = check || list || bake;
     EngineOptions engine;
     engine.headless = headless || tool;
     engine.width = run.width;
@@ -278,8 +321,11 @@ int run_errand(int argc, char** argv) {
     register_pref_rules();
     World world;
     install_engine_systems(world, engine);
-    if (auto* renderer = world.system<Renderer>(); renderer && debug_draw) {
-        renderer->set_overlay_visible(true);
+    if (auto* renderer = world.system<Renderer>()) {
+        renderer->set_render_scale(render_scale);
+        if (debug_draw) {
+            renderer->set_overlay_visible(true);
+        }
     }
     if (!news_url.empty()) {
         world.add_system(std::make_unique<NewsSource>(news_url));
@@ -287,6 +333,9 @@ int run_errand(int argc, char** argv) {
     auto* scenes = world.system<SceneManager>();
     if (check) {
         return check_content(world);
+    }
+    if (bake) {
+        return bake_navmeshes(world);
     }
     if (scenes->catalogue().size() == 0) {
         return usage_error("no scene catalogue in '" + world.system<Content>()->directory() + "'");

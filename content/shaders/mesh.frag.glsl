@@ -1,21 +1,26 @@
 #version 330 core
 // Forward lighting: every object gets the few lights that reach it, picked on
-// the CPU from the scene's list (u_light_index into the Lights block).
-#define MAX_LIGHTS 64
+// the CPU and passed with its draw, one loop per kind of light so the
+// software rasteriser runs no per-light branches.
+#define MAX_DIRECTIONAL 2
 #define MAX_OBJECT_LIGHTS 8
 
-struct LightData {
-    vec4 position_range;   // xyz world position, w range
-    vec4 color_type;       // rgb colour * intensity, w type (0 directional, 1 point, 2 spot)
-    vec4 direction;        // xyz the way the light shines
-    vec4 cone;             // x cos of the outer half-angle, y cos of the inner half-angle
-};
-layout(std140) uniform Lights {
-    LightData u_lights[MAX_LIGHTS];
-};
+// Directional: xyz the way the light shines; rgb colour * intensity.
+uniform int u_directional_count;
+uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
+uniform vec3 u_directional_color[MAX_DIRECTIONAL];
+// Point: xyz world position, w 1 / range; rgb colour * intensity.
+uniform int u_point_count;
+uniform vec4 u_point_position[MAX_OBJECT_LIGHTS];
+uniform vec3 u_point_color[MAX_OBJECT_LIGHTS];
+// Spot: as point, plus the way it shines (xyz) and its cone, a smoothstep over
+// the cosine of the angle: direction w = 1 / (cos inner - cos outer), colour
+// w = -cos outer * direction w.
+uniform int u_spot_count;
+uniform vec4 u_spot_position[MAX_OBJECT_LIGHTS];
+uniform vec4 u_spot_color[MAX_OBJECT_LIGHTS];
+uniform vec4 u_spot_direction[MAX_OBJECT_LIGHTS];
 
-uniform int u_light_count;
-uniform ivec4 u_light_index[MAX_OBJECT_LIGHTS / 4];
 uniform vec4 u_color;
 uniform vec3 u_emissive;
 uniform int u_unlit;
@@ -25,17 +30,57 @@ uniform vec3 u_ambient;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_camera_position;
+uniform float u_exposure;
 
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 out vec4 frag_color;
 
+// One light's share: Lambert into diffuse, a faint white Blinn highlight apart
+// (the base colour multiplies only the diffuse part).
+void shade(vec3 energy, vec3 n, vec3 to_light, vec3 view_dir, inout vec3 diffuse, inout vec3 highlight) {
+    float lambert = max(dot(n, to_light), 0.0);
+    vec3 halfway = normalize(to_light + view_dir);
+    // The 32nd power by five squarings: the same curve without exp and log.
+    float h = max(dot(n, halfway), 0.0);
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    diffuse += energy * lambert;
+    highlight += energy * (lambert > 0.0 ? 0.15 * h : 0.0);
+}
+
+// Fades like 1 / (1 + 25 x^2) and reaches exactly zero at the range (x = 1).
+float falloff(float x2) {
+    float window = clamp(1.0 - x2 * x2, 0.0, 1.0);
+    return window * window / (1.0 + 25.0 * x2);
+}
+
+// Keeps dark and middle tones as they are and rolls the brightest off toward
+// white, scaling all three channels alike so a brightly lit wall keeps its hue
+// and its falloff instead of clipping to flat white.
+vec3 tone_map(vec3 c) {
+    const float knee = 0.6;
+    float peak = max(max(c.r, c.g), c.b);
+    if (peak <= knee) {
+        return c;
+    }
+    float over = (peak - knee) / (1.0 - knee);
+    float mapped = knee + (1.0 - knee) * (1.0 - exp(-over));
+    return c * (mapped / peak);
+}
+
 void main() {
     vec4 base = u_color;
     if (u_has_texture != 0) {
         base *= texture(u_texture, v_uv);
     }
+#ifdef FLAT
+    frag_color = base;
+#else
     vec3 rgb;
     if (u_unlit != 0) {
         rgb = base.rgb + u_emissive;
@@ -46,38 +91,30 @@ void main() {
         }
         vec3 view_dir = normalize(u_camera_position - v_world);
         vec3 diffuse = u_ambient;
-        vec3 specular = vec3(0.0);
-        for (int i = 0; i < u_light_count; ++i) {
-            LightData light = u_lights[u_light_index[i / 4][i % 4]];
-            int type = int(light.color_type.w + 0.5);
-            vec3 to_light;
-            float attenuation = 1.0;
-            if (type == 0) {
-                to_light = -light.direction.xyz;
-            } else {
-                vec3 offset = light.position_range.xyz - v_world;
-                float distance = length(offset);
-                to_light = offset / max(distance, 0.0001);
-                float x = distance / max(light.position_range.w, 0.0001);
-                // Fades like 1 / (1 + 25 x^2) and reaches exactly zero at the range.
-                float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-                attenuation = window * window / (1.0 + 25.0 * x * x);
-                if (type == 2) {
-                    float along = dot(-to_light, light.direction.xyz);
-                    attenuation *= smoothstep(light.cone.x, light.cone.y, along);
-                }
-            }
-            float lambert = max(dot(n, to_light), 0.0);
-            vec3 energy = light.color_type.rgb * attenuation;
-            diffuse += energy * lambert;
-            vec3 halfway = normalize(to_light + view_dir);
-            specular += energy * (lambert > 0.0 ? 0.15 * pow(max(dot(n, halfway), 0.0), 32.0) : 0.0);
+        vec3 highlight = vec3(0.0);
+        for (int i = 0; i < u_directional_count; ++i) {
+            shade(u_directional_color[i], n, -u_directional_dir[i], view_dir, diffuse, highlight);
         }
-        rgb = base.rgb * diffuse + specular + u_emissive;
+        for (int i = 0; i < u_point_count; ++i) {
+            vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
+            float x2 = dot(offset, offset);
+            vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
+            shade(u_point_color[i] * falloff(x2), n, to_light, view_dir, diffuse, highlight);
+        }
+        for (int i = 0; i < u_spot_count; ++i) {
+            vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
+            float x2 = dot(offset, offset);
+            vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
+            float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
+            shade(u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t)), n, to_light, view_dir, diffuse,
+                  highlight);
+        }
+        rgb = tone_map((base.rgb * diffuse + highlight) * u_exposure) + u_emissive;
     }
     if (u_fog_density > 0.0) {
         float d = length(v_world - u_camera_position) * u_fog_density;
         rgb = mix(u_fog_color, rgb, exp(-d * d));
     }
     frag_color = vec4(rgb, base.a);
+#endif
 }

@@ -15,6 +15,11 @@ public:
     virtual void frame_end(World&) {}
     // Frame step 7 (window runs only).
     virtual void render(World&) {}
+    // A scene has been built by the loader and is not awake yet: work for it
+    // can start here, off the frame (navigation meshes, shader compiles).
+    virtual void scene_built(World&, Scene&) {}
+    // Whether that work is done, so the scene can wake without a wait.
+    virtual bool scene_prepared(const Scene&) const { return true; }
     // A scene's objects have just been created and activated (navigation
     // meshes are built here).
     virtual void scene_awoken(World&, Scene&) {}

@@ -476,6 +476,21 @@ void World::run_destroys() {
     structure_dirty_ = true;
 }
 
+void World::notify_scene_built(Scene& scene) {
+    for (auto& s : systems_) {
+        s.system->scene_built(*this, scene);
+    }
+}
+
+bool World::scene_prepared(const Scene& scene) const {
+    for (const auto& s : systems_) {
+        if (!s.system->scene_prepared(scene)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void World::notify_scene_awoken(Scene& scene) {
     for (auto& s : systems_) {
         s.system->scene_awoken(*this, scene);

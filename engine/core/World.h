@@ -108,6 +108,8 @@ public:
     void cancel_delayed_calls(Component& owner, std::string_view method);
     bool has_delayed_call(const Component& owner, std::string_view method) const;
     void forget_component(Component& component);
+    void notify_scene_built(Scene& scene);
+    bool scene_prepared(const Scene& scene) const;
     void notify_scene_awoken(Scene& scene);
 
     // The count of hook calls of the last frame's per-frame pass (benchmarks).

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <DetourNavMesh.h>
@@ -43,6 +44,8 @@ struct NavMesh::Impl {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     int polygons = 0;
+    // The Detour tile as built: what a bake stores and loads back.
+    std::vector<uint8_t> tile;
     std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(kMaxPathPolys);
     std::vector<float> straight = std::vector<float>(kMaxCorners * 3);
 
@@ -155,6 +158,12 @@ struct NavMesh::Impl {
         if (!dtCreateNavMeshData(&params, &data, &size)) {
             return fail(error, "the navigation mesh has too many vertices for one tile");
         }
+        tile.assign(data, data + size);
+        return open(data, size, error);
+    }
+
+    // Takes the tile (allocated with dtAlloc) whatever happens.
+    bool open(unsigned char* data, int size, std::string* error) {
         mesh = dtAllocNavMesh();
         if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
             dtFree(data);
@@ -164,7 +173,8 @@ struct NavMesh::Impl {
         if (dtStatusFailed(query->init(mesh, kQueryNodes))) {
             return fail(error, "Detour could not set up its query");
         }
-        polygons = pmesh->npolys;
+        const dtMeshTile* t = static_cast<const dtNavMesh*>(mesh)->getTile(0);
+        polygons = t && t->header ? t->header->polyCount : 0;
         return true;
     }
 };
@@ -180,6 +190,27 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& input, const NavBui
         return nullptr;
     }
     return out;
+}
+
+std::unique_ptr<NavMesh> NavMesh::from_tile(const std::vector<uint8_t>& tile, const NavBuildSettings& settings,
+                                            std::string* error) {
+    if (tile.size() < sizeof(dtMeshHeader)) {
+        fail(error, "the navigation tile is too short");
+        return nullptr;
+    }
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    out->impl_->settings = settings;
+    out->impl_->tile = tile;
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
+    std::copy(tile.begin(), tile.end(), data);
+    if (!out->impl_->open(data, int(tile.size()), error)) {
+        return nullptr;
+    }
+    return out;
+}
+
+const std::vector<uint8_t>& NavMesh::tile() const {
+    return impl_->tile;
 }
 
 const NavBuildSettings& NavMesh::settings() const {

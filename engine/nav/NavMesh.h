@@ -52,6 +52,12 @@ public:
     static std::unique_ptr<NavMesh> build(const NavBuildInput& input, const NavBuildSettings& settings,
                                           std::string* error = nullptr);
 
+    // A mesh from a tile that build() made (a baked mesh), checked by Detour.
+    static std::unique_ptr<NavMesh> from_tile(const std::vector<uint8_t>& tile, const NavBuildSettings& settings,
+                                              std::string* error = nullptr);
+    // The built Detour tile, as from_tile takes it back.
+    const std::vector<uint8_t>& tile() const;
+
     const NavBuildSettings& settings() const;
     int polygon_count() const;
     // How far from the mesh a path's ends may lie and still be placed on it.

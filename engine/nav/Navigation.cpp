@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -12,6 +15,34 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderGeometry.h"
+#include "engine/scene/Content.h"
+
+namespace {
+
+// The bake file: magic, key, a hash of the tile, its size, the tile.
+constexpr char kBakeMagic[8] = {'E', 'R', 'R', 'N', 'A', 'V', '0', '1'};
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h = (h ^ p[i]) * 1099511628211ull;
+        }
+    }
+    template <class T>
+    void add_value(const T& v) {
+        add(&v, sizeof v);
+    }
+};
+
+uint64_t hash_bytes(const std::vector<uint8_t>& bytes) {
+    Fnv f;
+    f.add(bytes.data(), bytes.size());
+    return f.h;
+}
+
+}  // namespace
 
 NavMesh* Navigation::mesh_for(const Scene* scene) const {
     if (meshes_.empty()) {
@@ -49,6 +80,21 @@ std::vector<vec3> Navigation::debug_triangles() const {
     return out;
 }
 
+namespace {
+
+// Active in the hierarchy, also for a scene that is built but not awake yet
+// (whose objects are all inactive until the wake).
+bool on_active_path(const GameObject& o) {
+    for (const GameObject* g = &o; g; g = g->parent()) {
+        if (!g->active_self() || g->destroy_pending()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 NavBuildInput Navigation::gather(const Scene& scene) {
     NavBuildInput in;
     auto add_colliders = [&](const GameObject& o, bool walkable) {
@@ -64,7 +110,7 @@ NavBuildInput Navigation::gather(const Scene& scene) {
         }
     };
     scene.visit([&](GameObject& o) {
-        if (!o.active_in_hierarchy()) {
+        if (!on_active_path(o)) {
             return;
         }
         NavMeshSurface* surface = o.get_component<NavMeshSurface>();
@@ -80,7 +126,7 @@ NavBuildInput Navigation::gather(const Scene& scene) {
         while (!stack.empty()) {
             const GameObject* cur = stack.back();
             stack.pop_back();
-            if (!cur->active_in_hierarchy() || (cur != &o && cur->get_component<NavMeshSurface>())) {
+            if (!cur->active_self() || (cur != &o && cur->get_component<NavMeshSurface>())) {
                 continue;
             }
             add_colliders(*cur, surface->walkable);
@@ -92,30 +138,154 @@ NavBuildInput Navigation::gather(const Scene& scene) {
     return in;
 }
 
+namespace {
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+Navigation::Built Navigation::build_now(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Built out;
+    auto start = std::chrono::steady_clock::now();
+    out.mesh = NavMesh::build(input, settings, &out.error);
+    out.ms = ms_since(start);
+    return out;
+}
+
+NavBuildSettings Navigation::settings_of(const Scene& scene) {
+    // Also before the wake, when no component counts as active yet.
+    for (NavMeshSettings* s : scene.find_components<NavMeshSettings>(true)) {
+        if (s->enabled() && on_active_path(s->game_object())) {
+            return s->build_settings();
+        }
+    }
+    return {};
+}
+
+bool Navigation::install(Scene& scene, Built built) {
+    if (!built.mesh) {
+        Log::error("navigation mesh of " + scene.name() + ": " + built.error);
+        return false;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "navigation mesh of %s: %d polygons in %.1f ms%s", scene.name().c_str(),
+                  built.mesh->polygon_count(), built.ms, built.baked ? " (baked)" : "");
+    Log::info(line);
+    meshes_.push_back({&scene, &scene.world(), std::move(built.mesh)});
+    return true;
+}
+
+uint64_t Navigation::bake_key(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Fnv f;
+    f.add(input.vertices.data(), input.vertices.size() * sizeof(vec3));
+    f.add(input.indices.data(), input.indices.size() * sizeof(int));
+    f.add(input.walkable.data(), input.walkable.size());
+    f.add_value(settings.agent_radius);
+    f.add_value(settings.agent_height);
+    f.add_value(settings.agent_climb);
+    f.add_value(settings.agent_slope);
+    f.add_value(settings.cell_size);
+    f.add_value(settings.cell_height);
+    return f.h;
+}
+
+std::string Navigation::bake_file(const Scene& scene) const {
+    const Content* content = scene.world().system<Content>();
+    std::string relative = "navmesh/" + scene.name() + ".navmesh";
+    return content ? content->path(relative) : Content::default_directory() + "/" + relative;
+}
+
+std::unique_ptr<NavMesh> Navigation::load_bake(const Scene& scene, uint64_t key,
+                                               const NavBuildSettings& settings) const {
+    const std::string path = bake_file(scene);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return nullptr;
+    }
+    char magic[8] = {};
+    uint64_t stored_key = 0;
+    uint64_t tile_hash = 0;
+    uint32_t size = 0;
+    in.read(magic, sizeof magic);
+    in.read(reinterpret_cast<char*>(&stored_key), sizeof stored_key);
+    in.read(reinterpret_cast<char*>(&tile_hash), sizeof tile_hash);
+    in.read(reinterpret_cast<char*>(&size), sizeof size);
+    if (!in || std::memcmp(magic, kBakeMagic, sizeof magic) != 0) {
+        Log::warning("navigation: " + path + " is not a baked navigation mesh; building instead");
+        return nullptr;
+    }
+    if (stored_key != key) {
+        Log::info("navigation mesh of " + scene.name() + ": the bake is out of date; building instead");
+        return nullptr;
+    }
+    // A tile is tens of kilobytes; anything near this is a damaged file.
+    constexpr uint32_t kMaxTile = 64u << 20;
+    std::vector<uint8_t> tile(size <= kMaxTile ? size : 0);
+    in.read(reinterpret_cast<char*>(tile.data()), std::streamsize(tile.size()));
+    if (size > kMaxTile || !in || hash_bytes(tile) != tile_hash) {
+        Log::warning("navigation: " + path + " is damaged; building instead");
+        return nullptr;
+    }
+    std::string error;
+    std::unique_ptr<NavMesh> mesh = NavMesh::from_tile(tile, settings, &error);
+    if (!mesh) {
+        Log::warning("navigation: " + path + ": " + error + "; building instead");
+    }
+    return mesh;
+}
+
+bool Navigation::bake(Scene& scene, std::string* error) {
+    NavBuildInput input = gather(scene);
+    if (input.indices.empty()) {
+        if (error) {
+            *error = "nothing in " + scene.name() + " is marked for a navigation mesh";
+        }
+        return false;
+    }
+    NavBuildSettings settings = settings_of(scene);
+    Built built = build_now(input, settings);
+    if (!built.mesh) {
+        if (error) {
+            *error = built.error;
+        }
+        return false;
+    }
+    const std::string path = bake_file(scene);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::vector<uint8_t>& tile = built.mesh->tile();
+    uint64_t key = bake_key(input, settings);
+    uint64_t tile_hash = hash_bytes(tile);
+    auto size = uint32_t(tile.size());
+    out.write(kBakeMagic, sizeof kBakeMagic);
+    out.write(reinterpret_cast<const char*>(&key), sizeof key);
+    out.write(reinterpret_cast<const char*>(&tile_hash), sizeof tile_hash);
+    out.write(reinterpret_cast<const char*>(&size), sizeof size);
+    out.write(reinterpret_cast<const char*>(tile.data()), std::streamsize(tile.size()));
+    if (!out) {
+        if (error) {
+            *error = "cannot write " + path;
+        }
+        return false;
+    }
+    return true;
+}
+
 bool Navigation::build(Scene& scene) {
     drop(scene);
     NavBuildInput input = gather(scene);
     if (input.indices.empty()) {
         return false;
     }
-    NavBuildSettings settings;
-    if (auto* s = scene.find_component<NavMeshSettings>()) {
-        settings = s->build_settings();
-    }
+    NavBuildSettings settings = settings_of(scene);
     auto start = std::chrono::steady_clock::now();
-    std::string error;
-    std::unique_ptr<NavMesh> mesh = NavMesh::build(input, settings, &error);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (!mesh) {
-        Log::error("navigation mesh of " + scene.name() + ": " + error);
-        return false;
+    if (std::unique_ptr<NavMesh> baked = load_bake(scene, bake_key(input, settings), settings)) {
+        return install(scene, {std::move(baked), {}, ms_since(start), true});
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "navigation mesh of %s: %d polygons in %.1f ms", scene.name().c_str(),
-                  mesh->polygon_count(), ms);
-    Log::info(line);
-    meshes_.push_back({&scene, &scene.world(), std::move(mesh)});
-    return true;
+    return install(scene, build_now(input, settings));
 }
 
 void Navigation::drop(const Scene& scene) {
@@ -140,8 +310,46 @@ void Navigation::remove_agent(NavMeshAgent& agent) {
     std::erase(agents_, &agent);
 }
 
+void Navigation::scene_built(World&, Scene& scene) {
+    // A scene that was never woken may have left an entry at this address.
+    std::erase_if(pending_, [&](const PendingBuild& p) { return p.scene == &scene; });
+    NavBuildInput input = gather(scene);
+    if (input.indices.empty()) {
+        return;
+    }
+    NavBuildSettings settings = settings_of(scene);
+    auto start = std::chrono::steady_clock::now();
+    if (std::unique_ptr<NavMesh> baked = load_bake(scene, bake_key(input, settings), settings)) {
+        std::promise<Built> ready;
+        ready.set_value({std::move(baked), {}, ms_since(start), true});
+        pending_.push_back({&scene, ready.get_future()});
+        return;
+    }
+    // The worker gets its own copy of everything it reads.
+    auto work = [input = std::move(input), settings] { return build_now(input, settings); };
+    pending_.push_back({&scene, std::async(std::launch::async, std::move(work))});
+}
+
+bool Navigation::scene_prepared(const Scene& scene) const {
+    for (const auto& p : pending_) {
+        if (p.scene == &scene) {
+            return p.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }
+    }
+    return true;
+}
+
 void Navigation::scene_awoken(World&, Scene& scene) {
-    build(scene);
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const PendingBuild& p) { return p.scene == &scene; });
+    if (it == pending_.end()) {
+        build(scene);
+        return;
+    }
+    // Ready by now in a window run (the loader waited); a fixed-frame run waits here.
+    Built built = it->result.get();
+    pending_.erase(it);
+    drop(scene);
+    install(scene, std::move(built));
 }
 
 void Navigation::scene_unloading(World&, Scene& scene) {

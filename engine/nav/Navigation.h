@@ -1,6 +1,8 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -10,8 +12,10 @@
 class NavMeshAgent;
 
 // Navigation meshes, one per awake scene that marks geometry with
-// NavMeshSurface, built when the scene wakes (on the main loop); and the agents,
-// which move once per frame after the after-frame pass.
+// NavMeshSurface; and the agents, which move once per frame after the
+// after-frame pass. A mesh is built on a worker thread from the moment the
+// loader has built its scene, and is in place when the scene wakes (a scene
+// made in code builds its mesh at the wake, on the main loop).
 class Navigation : public System {
 public:
     // The scene's own mesh, else the active scene's, else the first there is.
@@ -24,13 +28,24 @@ public:
     NavPath find_path(vec3 from, vec3 to) const;
     std::vector<vec3> debug_triangles() const;
 
-    // Builds (or rebuilds) the scene's mesh now; false when there is none.
+    // Builds (or rebuilds) the scene's mesh now, from its bake when that is
+    // current; false when there is none.
     bool build(Scene& scene);
     static NavBuildInput gather(const Scene& scene);
+
+    // A bake is the built mesh stored with the content
+    // (content/navmesh/<scene>.navmesh) under a key of everything it was built
+    // from; a scene whose geometry or settings changed since is built anew.
+    static uint64_t bake_key(const NavBuildInput& input, const NavBuildSettings& settings);
+    std::string bake_file(const Scene& scene) const;
+    // Writes the scene's bake; false with the reason when there is nothing to bake.
+    bool bake(Scene& scene, std::string* error = nullptr);
 
     void add_agent(NavMeshAgent& agent);
     void remove_agent(NavMeshAgent& agent);
 
+    void scene_built(World& world, Scene& scene) override;
+    bool scene_prepared(const Scene& scene) const override;
     void scene_awoken(World& world, Scene& scene) override;
     void scene_unloading(World& world, Scene& scene) override;
     void frame_end(World& world) override;
@@ -41,8 +56,24 @@ private:
         World* world = nullptr;
         std::unique_ptr<NavMesh> mesh;
     };
+    struct Built {
+        std::unique_ptr<NavMesh> mesh;
+        std::string error;
+        double ms = 0;
+        bool baked = false;
+    };
+    struct PendingBuild {
+        const Scene* scene = nullptr;
+        std::future<Built> result;
+    };
+    static Built build_now(const NavBuildInput& input, const NavBuildSettings& settings);
+    // The bake when it exists and matches key, else nothing.
+    std::unique_ptr<NavMesh> load_bake(const Scene& scene, uint64_t key, const NavBuildSettings& settings) const;
+    static NavBuildSettings settings_of(const Scene& scene);
+    bool install(Scene& scene, Built built);
     void drop(const Scene& scene);
 
     std::vector<SceneMesh> meshes_;
+    std::vector<PendingBuild> pending_;
     std::vector<NavMeshAgent*> agents_;
 };

@@ -303,6 +303,8 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> now_touching;
     std::vector<Touch> exits;
     std::vector<Touch> enters;
+    // Sleeping static colliders and triggers woken by a move for the next step.
+    std::vector<uint64_t> woken;
     uint64_t synced_moves = ~uint64_t(0);
 
     btSphereShape query_sphere{1.0f};
@@ -311,6 +313,8 @@ struct PhysicsWorld::Impl {
     Impl() {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Only what is awake has its bounds refreshed each step.
+        world.setForceUpdateAllAabbs(false);
         query_object.setCollisionShape(&query_sphere);
     }
 
@@ -425,8 +429,15 @@ struct PhysicsWorld::Impl {
             flags = btCollisionObject::CF_KINEMATIC_OBJECT;
         }
         o.setCollisionFlags(flags);
-        // Moved from code at any time, so never left asleep.
-        o.forceActivationState(DISABLE_DEACTIVATION);
+        // Static colliders and triggers sleep: the step neither refreshes their
+        // bounds nor runs the narrow phase on a pair of two sleepers (a trigger
+        // over the shelves it overlaps). One moved from code is woken for the
+        // step after the move (sync_poses). Characters move every step.
+        // A new one has its first step awake, so what it starts inside is found.
+        o.forceActivationState(e.category == Category::Character ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        if (e.category != Category::Character) {
+            woken.push_back(e.id);
+        }
         o.setWorldTransform(collider_pose(e));
         e.synced_version = c.transform().version();
         world.addCollisionObject(&o, group_of(e.built_layer), -1);
@@ -736,6 +747,10 @@ struct PhysicsWorld::Impl {
                 world.updateSingleAabb(e->object.get());
                 e->synced_version = t.version();
                 static_moved = static_moved || e->category == Category::Static;
+                if (e->category != Category::Character && !e->object->isActive()) {
+                    e->object->setActivationState(ACTIVE_TAG);
+                    woken.push_back(e->id);
+                }
             }
         }
         for (BodyEntry* b : body_list) {
@@ -860,6 +875,15 @@ struct PhysicsWorld::Impl {
         world.stepSimulation(dt, 0, dt);
         write_back();
         current_touches();
+        // What was woken by a move has had its narrow phase; back to sleep
+        // (its pairs keep their contacts until something moves again).
+        for (uint64_t id : woken) {
+            auto it = by_id.find(id);
+            if (it != by_id.end() && it->second->object) {
+                it->second->object->setActivationState(ISLAND_SLEEPING);
+            }
+        }
+        woken.clear();
         exits.clear();
         enters.clear();
         // Both lists are sorted by pair: one merge walk finds what ended and what began.
@@ -1144,6 +1168,22 @@ void PhysicsWorld::sync_transforms() {
 
 size_t PhysicsWorld::collider_count() const {
     return impl_->collider_list.size();
+}
+
+PhysicsWorld::PairStats PhysicsWorld::pair_stats() const {
+    PairStats out;
+    btOverlappingPairCache* cache = impl_->world.getPairCache();
+    out.pairs = cache->getNumOverlappingPairs();
+    for (int i = 0; i < out.pairs; ++i) {
+        const btBroadphasePair& p = cache->getOverlappingPairArray()[i];
+        auto* o0 = static_cast<const btCollisionObject*>(p.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p.m_pProxy1->m_clientObject);
+        if (category_of(o0) == Category::Static && category_of(o1) == Category::Static) {
+            ++out.static_static;
+        }
+    }
+    out.manifolds = impl_->dispatcher.getNumManifolds();
+    return out;
 }
 
 bool PhysicsWorld::is_registered(const Collider& collider) const {

@@ -55,6 +55,15 @@ public:
 
     size_t collider_count() const;
     bool is_registered(const Collider& collider) const;
+    // What the last step handed the narrow phase: the broadphase pairs, and
+    // of those the ones between two colliders that are neither a body nor a
+    // trigger (none are wanted). For tests and benchmarks.
+    struct PairStats {
+        int pairs = 0;
+        int manifolds = 0;
+        int static_static = 0;
+    };
+    PairStats pair_stats() const;
     // World bounds of any collider, in the world or not.
     static std::pair<vec3, vec3> collider_bounds(const Collider& collider);
 

@@ -4,12 +4,25 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 
 ERRAND_REGISTER_COMPONENT(Camera)
 
+void Camera::on_activate() {
+    Renderer::track_component(*this, true);
+}
+
+void Camera::on_deactivate() {
+    Renderer::track_component(*this, false);
+}
+
 Camera* Camera::main(const World& world) {
+    return choose_main(world.find_components<Camera>());
+}
+
+Camera* Camera::choose_main(const std::vector<Camera*>& cameras) {
     Camera* first = nullptr;
-    for (Camera* c : world.find_components<Camera>()) {
+    for (Camera* c : cameras) {
         if (!c->is_active()) {
             continue;
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Component.h"
 
 class World;
@@ -15,10 +17,16 @@ public:
     Color background{0.02f, 0.02f, 0.03f, 1};
 
     static Camera* main(const World& world);
+    // The main one of these cameras, by the same rule.
+    static Camera* choose_main(const std::vector<Camera*>& cameras);
 
     // Projection for a view of the given width / height.
     glm::mat4 projection(float aspect) const;
     // World to view: the camera looks along its +Z, OpenGL along -Z.
     glm::mat4 view() const;
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
 };
 BOOST_DESCRIBE_STRUCT(Camera, (Component), (field_of_view, near_clip, far_clip, background))

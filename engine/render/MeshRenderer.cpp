@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Reflection.h"
+#include "engine/render/Renderer.h"
 
 std::pair<vec3, vec3> MeshRenderer::bounds() const {
     vec3 half(0.5f);
@@ -23,3 +24,11 @@ std::pair<vec3, vec3> MeshRenderer::bounds() const {
 }
 
 ERRAND_REGISTER_COMPONENT(MeshRenderer)
+
+void MeshRenderer::on_activate() {
+    Renderer::track_component(*this, true);
+}
+
+void MeshRenderer::on_deactivate() {
+    Renderer::track_component(*this, false);
+}

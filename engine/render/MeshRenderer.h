@@ -32,5 +32,9 @@ public:
 
     // World bounds (min, max) of the mesh as drawn.
     std::pair<vec3, vec3> bounds() const;
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
 };
 BOOST_DESCRIBE_STRUCT(MeshRenderer, (Component), (mesh, color, texture, texture_tiling, emissive, unlit))

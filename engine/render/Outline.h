@@ -8,5 +8,9 @@ public:
     // In pixels of the window; 0 draws nothing.
     float width = 0;
     Color color{1.0f, 0.85f, 0.3f, 1};
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
 };
 BOOST_DESCRIBE_STRUCT(Outline, (Component), (width, color))

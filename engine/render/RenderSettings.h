@@ -9,5 +9,12 @@ public:
     // Exponential-squared fog per metre; 0 turns fog off.
     float fog_density = 0;
     Color ambient_color{0.2f, 0.2f, 0.2f, 1};
+    // Scales the light on lit surfaces before the tone curve rolls the
+    // brightest off toward white; 1 leaves dim and middle tones as they are.
+    float exposure = 1;
+
+protected:
+    void on_activate() override;
+    void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(RenderSettings, (Component), (fog_color, fog_density, ambient_color))
+BOOST_DESCRIBE_STRUCT(RenderSettings, (Component), (fog_color, fog_density, ambient_color, exposure))

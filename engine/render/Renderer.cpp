@@ -34,14 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPrimitiveCount = 6;
 
-// The std140 layout of one entry of the Lights block in mesh.frag.glsl.
-struct GpuLight {
-    vec4 position_range;
-    vec4 color_type;
-    vec4 direction;
-    vec4 cone;
-};
-static_assert(sizeof(GpuLight) == 64);
+constexpr int kMaxDirectional = 2;
 
 struct GpuMesh {
     GLuint vao = 0;
@@ -58,10 +51,34 @@ struct Target {
     GLuint depth = 0;
 };
 
+// A light of this frame, in the form the mesh shader takes it.
 struct FrameLight {
     const Light* light = nullptr;
+    LightType type = LightType::Point;
     vec3 position{0};
     vec3 direction{0, 0, 1};
+    vec3 energy{0};
+    float range = 0;
+    float inverse_range = 0;
+    // Half the cone's full angle, in radians.
+    float half_angle = 0;
+    // The cone as the shader's smoothstep: scale and offset over the cosine.
+    float cone_scale = 0;
+    float cone_offset = 0;
+};
+
+// The lights of one draw, by kind, as uniform arrays.
+struct ObjectLights {
+    int directional = 0;
+    std::array<vec3, kMaxDirectional> directional_dir{};
+    std::array<vec3, kMaxDirectional> directional_color{};
+    int points = 0;
+    std::array<vec4, Renderer::kMaxLightsPerObject> point_position{};
+    std::array<vec3, Renderer::kMaxLightsPerObject> point_color{};
+    int spots = 0;
+    std::array<vec4, Renderer::kMaxLightsPerObject> spot_position{};
+    std::array<vec4, Renderer::kMaxLightsPerObject> spot_color{};
+    std::array<vec4, Renderer::kMaxLightsPerObject> spot_direction{};
 };
 
 struct DrawItem {
@@ -166,6 +183,8 @@ struct Renderer::Impl {
     int key_handler = 0;
 
     ShaderProgram mesh_program;
+    ShaderProgram flat_program;
+    ShaderProgram depth_program;
     ShaderProgram mask_program;
     std::string fullscreen_vertex;
     std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> post_programs;
@@ -175,50 +194,81 @@ struct Renderer::Impl {
     QuadBatch batch;
 
     std::array<GpuMesh, kPrimitiveCount> meshes{};
-    GLuint light_ubo = 0;
     GLuint empty_vao = 0;
     std::map<std::string, GLuint, std::less<>> textures;
 
+    // The window's size, and the 3D image's (smaller under a render scale).
+    glm::ivec2 window_size{0};
     glm::ivec2 size{0};
+    float render_scale = 1;
+    Shading shading = Shading::Lit;
     Target scene;
     std::array<Target, 2> ping;
     Target mask;
     std::array<Target, 2> spread;
 
     std::vector<Draw2DClient*> clients;
+    std::vector<Draw2DClient*> clients_scratch;
     bool overlay = false;
     Stats stats;
     Clock::time_point last_frame{};
     bool has_last_frame = false;
 
+    // What the scenes hold, kept as components activate and deactivate.
+    std::vector<MeshRenderer*> mesh_list;
+    std::vector<Light*> light_list;
+    std::vector<Outline*> outline_list;
+    std::vector<RenderSettings*> settings_list;
+    std::vector<Camera*> camera_list;
+
+    // This frame's working lists, reused from frame to frame.
     std::vector<FrameLight> lights;
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
+    std::vector<PostPass*> passes;
+    std::vector<const MeshRenderer*> outline_parts;
+    std::vector<const MeshRenderer*> outline_parts_all;
 
-    // Uniform locations of the mesh program, looked up once.
-    struct {
-        int model, view_proj, normal_matrix, tiling, light_count, light_index, color, emissive, unlit, has_texture,
-            texture, ambient, fog_color, fog_density, camera_position;
-    } u{};
+    // Uniform locations of a mesh program, looked up once.
+    struct MeshUniforms {
+        int model = -1, view_proj = -1, normal_matrix = -1, tiling = -1, color = -1, emissive = -1, unlit = -1,
+            has_texture = -1, texture = -1, ambient = -1, fog_color = -1, fog_density = -1, camera_position = -1,
+            exposure = -1, directional_count = -1, directional_dir = -1, directional_color = -1, point_count = -1,
+            point_position = -1, point_color = -1, spot_count = -1, spot_position = -1, spot_color = -1,
+            spot_direction = -1;
+    };
+    MeshUniforms lit_u;
+    MeshUniforms flat_u;
+    MeshUniforms* u = &lit_u;
 
     explicit Impl(Window& w) : window(w) {}
 
-    bool load_shader(ShaderProgram& program, const std::string& vertex_file, const std::string& fragment_file);
+    bool load_shader(ShaderProgram& program, const std::string& vertex_file, const std::string& fragment_file,
+                     const std::string& defines = {});
+    static MeshUniforms mesh_uniforms(ShaderProgram& p);
     ShaderProgram* post_program(const std::string& name);
     GLuint texture(const std::string& name);
-    void ensure_targets(glm::ivec2 wanted);
+    void ensure_targets(glm::ivec2 window_wanted);
+    Camera* main_camera() const;
+    const RenderSettings& settings() const;
+    void gather_lights(vec3 eye);
     void draw_scene(World& world, const Camera& camera);
     void draw_item(const DrawItem& item);
-    void choose_lights(const DrawItem& item, std::array<int, kMaxLightsPerObject>& out, int& count) const;
-    bool draw_outlines(World& world, const Camera& camera, GLuint source, GLuint dest_fbo);
+    void choose_lights(const DrawItem& item, ObjectLights& out) const;
+    bool draw_outlines(const Camera& camera, GLuint source, GLuint dest_fbo);
+    void collect_outline_parts(const GameObject& g, const std::array<vec4, 6>& planes);
+    glm::ivec4 screen_rect_of(const std::vector<const MeshRenderer*>& parts, const glm::mat4& view_proj,
+                              int margin) const;
     void fullscreen(ShaderProgram& program, GLuint source, GLuint dest_fbo);
+    void warm_up();
+    void warm_up_post(ShaderProgram& program);
     void draw_2d(World& world, const Camera* camera);
     void draw_debug_lines(World& world, const Camera* camera);
     void release();
 };
 
 bool Renderer::Impl::load_shader(ShaderProgram& program, const std::string& vertex_file,
-                                 const std::string& fragment_file) {
+                                 const std::string& fragment_file, const std::string& defines) {
     std::string vs, fs, error;
     std::string vpath = content_dir + "/shaders/" + vertex_file;
     std::string fpath = content_dir + "/shaders/" + fragment_file;
@@ -229,6 +279,11 @@ bool Renderer::Impl::load_shader(ShaderProgram& program, const std::string& vert
     if (!read_text_file(fpath, fs)) {
         Log::error("renderer: cannot read shader " + fpath);
         return false;
+    }
+    if (!defines.empty()) {
+        // After the #version line, which must stay first.
+        size_t line_end = fs.find('\n');
+        fs.insert(line_end == std::string::npos ? fs.size() : line_end + 1, defines);
     }
     if (!program.build(vs, fs, &error)) {
         Log::error("renderer: shader " + vertex_file + " + " + fragment_file + ": " + error);
@@ -290,7 +345,9 @@ GLuint Renderer::Impl::texture(const std::string& name) {
     return id;
 }
 
-void Renderer::Impl::ensure_targets(glm::ivec2 wanted) {
+void Renderer::Impl::ensure_targets(glm::ivec2 window_wanted) {
+    glm::ivec2 wanted = glm::max(glm::ivec2(glm::round(vec2(window_wanted) * render_scale)), glm::ivec2(1));
+    window_size = window_wanted;
     if (wanted == size) {
         return;
     }
@@ -306,22 +363,108 @@ void Renderer::Impl::ensure_targets(glm::ivec2 wanted) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::choose_lights(const DrawItem& item, std::array<int, kMaxLightsPerObject>& out, int& count) const {
+Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
+    MeshUniforms u;
+    u.model = p.location("u_model");
+    u.view_proj = p.location("u_view_proj");
+    u.normal_matrix = p.location("u_normal_matrix");
+    u.tiling = p.location("u_tiling");
+    u.color = p.location("u_color");
+    u.emissive = p.location("u_emissive");
+    u.unlit = p.location("u_unlit");
+    u.has_texture = p.location("u_has_texture");
+    u.texture = p.location("u_texture");
+    u.ambient = p.location("u_ambient");
+    u.fog_color = p.location("u_fog_color");
+    u.fog_density = p.location("u_fog_density");
+    u.camera_position = p.location("u_camera_position");
+    u.exposure = p.location("u_exposure");
+    u.directional_count = p.location("u_directional_count");
+    u.directional_dir = p.location("u_directional_dir");
+    u.directional_color = p.location("u_directional_color");
+    u.point_count = p.location("u_point_count");
+    u.point_position = p.location("u_point_position");
+    u.point_color = p.location("u_point_color");
+    u.spot_count = p.location("u_spot_count");
+    u.spot_position = p.location("u_spot_position");
+    u.spot_color = p.location("u_spot_color");
+    u.spot_direction = p.location("u_spot_direction");
+    return u;
+}
+
+Camera* Renderer::Impl::main_camera() const {
+    return Camera::choose_main(camera_list);
+}
+
+const RenderSettings& Renderer::Impl::settings() const {
+    for (RenderSettings* s : settings_list) {
+        if (s->is_active()) {
+            return *s;
+        }
+    }
+    static const RenderSettings kDefaults;
+    return kDefaults;
+}
+
+void Renderer::Impl::gather_lights(vec3 eye) {
+    // Directional ones first, then the nearest to the camera, up to the cap.
+    lights.clear();
+    for (Light* l : light_list) {
+        if (!l->is_active() || l->intensity <= 0) {
+            continue;
+        }
+        FrameLight f;
+        f.light = l;
+        f.type = l->type;
+        f.position = l->transform().position();
+        f.direction = math::normalize_or_zero(l->transform().forward());
+        f.energy = vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        f.range = std::max(l->range, 0.0f);
+        f.inverse_range = 1.0f / std::max(l->range, 0.0001f);
+        float outer = glm::radians(std::clamp(l->spot_angle, 0.1f, 179.0f) * 0.5f);
+        float inner = outer * (1.0f - std::clamp(l->soft_edge, 0.0f, 1.0f));
+        f.half_angle = outer;
+        // A hard edge still gets a sliver of fade so the cone does not alias.
+        float cos_outer = std::cos(outer);
+        float cos_inner = std::max(std::cos(inner), cos_outer + 0.0005f);
+        f.cone_scale = 1.0f / (cos_inner - cos_outer);
+        f.cone_offset = -cos_outer * f.cone_scale;
+        lights.push_back(f);
+    }
+    if (int(lights.size()) > kMaxLights) {
+        auto key = [&](const FrameLight& f) {
+            return f.type == LightType::Directional ? -1e9f : glm::distance(f.position, eye) - f.range;
+        };
+        std::stable_sort(lights.begin(), lights.end(),
+                         [&](const FrameLight& a, const FrameLight& b) { return key(a) < key(b); });
+        lights.resize(kMaxLights);
+    }
+    stats.lights = int(lights.size());
+}
+
+void Renderer::Impl::choose_lights(const DrawItem& item, ObjectLights& out) const {
     // The strongest lights that reach the object's bounding sphere.
     std::array<std::pair<float, int>, kMaxLightsPerObject> best{};
-    count = 0;
+    int count = 0;
     for (int i = 0; i < int(lights.size()); ++i) {
-        const Light& l = *lights[size_t(i)].light;
+        const FrameLight& l = lights[size_t(i)];
         float score = 0;
         if (l.type == LightType::Directional) {
-            score = 1e6f + l.intensity;
+            score = 1e6f + l.light->intensity;
         } else {
-            float d = glm::distance(lights[size_t(i)].position, item.center);
+            float d = glm::distance(l.position, item.center);
             if (d > l.range + item.radius) {
                 continue;
             }
-            score =
-                l.intensity * (1.0f - std::clamp((d - item.radius) / std::max(l.range, 0.001f), 0.0f, 1.0f)) + 0.001f;
+            // A spot's cone that misses the bounding sphere lights nothing of it.
+            if (l.type == LightType::Spot && d > item.radius) {
+                float to_center =
+                    std::acos(std::clamp(glm::dot(l.direction, (item.center - l.position) / d), -1.0f, 1.0f));
+                if (to_center - std::asin(item.radius / d) > l.half_angle) {
+                    continue;
+                }
+            }
+            score = l.light->intensity * (1.0f - std::clamp((d - item.radius) * l.inverse_range, 0.0f, 1.0f)) + 0.001f;
         }
         if (count < kMaxLightsPerObject) {
             best[size_t(count++)] = {score, i};
@@ -332,39 +475,75 @@ void Renderer::Impl::choose_lights(const DrawItem& item, std::array<int, kMaxLig
             }
         }
     }
-    for (int i = 0; i < count; ++i) {
-        out[size_t(i)] = best[size_t(i)].second;
+    out.directional = out.points = out.spots = 0;
+    for (int k = 0; k < count; ++k) {
+        const FrameLight& l = lights[size_t(best[size_t(k)].second)];
+        switch (l.type) {
+            case LightType::Directional:
+                if (out.directional < kMaxDirectional) {
+                    out.directional_dir[size_t(out.directional)] = l.direction;
+                    out.directional_color[size_t(out.directional)] = l.energy;
+                    ++out.directional;
+                }
+                break;
+            case LightType::Point:
+                out.point_position[size_t(out.points)] = vec4(l.position, l.inverse_range);
+                out.point_color[size_t(out.points)] = l.energy;
+                ++out.points;
+                break;
+            case LightType::Spot:
+                out.spot_position[size_t(out.spots)] = vec4(l.position, l.inverse_range);
+                out.spot_color[size_t(out.spots)] = vec4(l.energy, l.cone_offset);
+                out.spot_direction[size_t(out.spots)] = vec4(l.direction, l.cone_scale);
+                ++out.spots;
+                break;
+        }
     }
 }
 
 void Renderer::Impl::draw_item(const DrawItem& item) {
     const MeshRenderer& r = *item.renderer;
     const GpuMesh& mesh = meshes[size_t(r.mesh)];
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, &item.model[0][0]);
+    glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
     glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, &normal_matrix[0][0]);
-    glUniform2f(u.tiling, r.texture_tiling.x, r.texture_tiling.y);
-    glUniform4f(u.color, r.color.r, r.color.g, r.color.b, r.color.a);
-    glUniform3f(u.emissive, r.emissive.r, r.emissive.g, r.emissive.b);
-    glUniform1i(u.unlit, r.unlit ? 1 : 0);
+    glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &normal_matrix[0][0]);
+    glUniform2f(u->tiling, r.texture_tiling.x, r.texture_tiling.y);
+    glUniform4f(u->color, r.color.r, r.color.g, r.color.b, r.color.a);
+    glUniform3f(u->emissive, r.emissive.r, r.emissive.g, r.emissive.b);
+    glUniform1i(u->unlit, r.unlit ? 1 : 0);
     GLuint tex = r.live_texture ? QuadBatch::upload(*r.live_texture) : r.texture.empty() ? 0 : texture(r.texture);
-    glUniform1i(u.has_texture, tex ? 1 : 0);
+    glUniform1i(u->has_texture, tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
-    std::array<int, kMaxLightsPerObject> chosen{};
-    int count = 0;
-    if (!r.unlit) {
-        choose_lights(item, chosen, count);
+    if (shading == Shading::Lit) {
+        ObjectLights l;
+        if (!r.unlit) {
+            choose_lights(item, l);
+        }
+        glUniform1i(u->directional_count, l.directional);
+        glUniform1i(u->point_count, l.points);
+        glUniform1i(u->spot_count, l.spots);
+        if (l.directional > 0) {
+            glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
+            glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
+        }
+        if (l.points > 0) {
+            glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
+            glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
+        }
+        if (l.spots > 0) {
+            glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
+            glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
+            glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
+        }
     }
-    glUniform1i(u.light_count, count);
-    glUniform4iv(u.light_index, kMaxLightsPerObject / 4, chosen.data());
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     stats.draw_calls += 1;
     stats.meshes += 1;
 }
 
-void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
+void Renderer::Impl::draw_scene(World&, const Camera& camera) {
     glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
     glViewport(0, 0, size.x, size.y);
     glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
@@ -374,54 +553,14 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     const glm::mat4 view = camera.view();
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
     const vec3 eye = camera.transform().position();
-
-    // Lights: directional ones first, then the nearest to the camera, up to the cap.
-    lights.clear();
-    for (Light* l : world.find_components<Light>()) {
-        if (l->is_active() && l->intensity > 0) {
-            lights.push_back({l, l->transform().position(), math::normalize_or_zero(l->transform().forward())});
-        }
-    }
-    if (int(lights.size()) > kMaxLights) {
-        auto key = [&](const FrameLight& f) {
-            return f.light->type == LightType::Directional ? -1e9f : glm::distance(f.position, eye) - f.light->range;
-        };
-        std::stable_sort(lights.begin(), lights.end(),
-                         [&](const FrameLight& a, const FrameLight& b) { return key(a) < key(b); });
-        lights.resize(kMaxLights);
-    }
-    std::array<GpuLight, kMaxLights> gpu{};
-    for (size_t i = 0; i < lights.size(); ++i) {
-        const Light& l = *lights[i].light;
-        float outer = glm::radians(std::clamp(l.spot_angle, 0.1f, 179.0f) * 0.5f);
-        float inner = outer * (1.0f - std::clamp(l.soft_edge, 0.0f, 1.0f));
-        gpu[i].position_range = vec4(lights[i].position, std::max(l.range, 0.0f));
-        gpu[i].color_type =
-            vec4(l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, float(int(l.type)));
-        gpu[i].direction = vec4(lights[i].direction, 0);
-        // A hard edge still gets a sliver of fade so the cone does not alias.
-        gpu[i].cone = vec4(std::cos(outer), std::max(std::cos(inner), std::cos(outer) + 0.0005f), 0, 0);
-    }
-    stats.lights = int(lights.size());
-    glBindBuffer(GL_UNIFORM_BUFFER, light_ubo);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(sizeof(GpuLight) * lights.size()), gpu.data());
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, light_ubo);
-
-    const RenderSettings* settings = nullptr;
-    for (RenderSettings* s : world.find_components<RenderSettings>()) {
-        if (s->is_active()) {
-            settings = s;
-            break;
-        }
-    }
-    static const RenderSettings kDefaults;
-    const RenderSettings& rs = settings ? *settings : kDefaults;
+    gather_lights(eye);
+    const RenderSettings& rs = settings();
 
     // Gather what the camera can see.
     const auto planes = frustum_planes(view_proj);
     opaque.clear();
     transparent.clear();
-    for (MeshRenderer* r : world.find_components<MeshRenderer>()) {
+    for (MeshRenderer* r : mesh_list) {
         if (!r->is_active() || size_t(r->mesh) >= meshes.size()) {
             continue;
         }
@@ -437,31 +576,57 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
     // Near to far for opaque surfaces, so hidden fragments fail the depth test
-    // before they pay for lighting; far to near for blending.
+    // early; far to near for blending.
     std::sort(opaque.begin(), opaque.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.view_depth < b.view_depth; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.view_depth > b.view_depth; });
 
-    mesh_program.use();
-    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &view_proj[0][0]);
-    glUniform3f(u.camera_position, eye.x, eye.y, eye.z);
-    glUniform3f(u.ambient, rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
-    glUniform3f(u.fog_color, rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
-    glUniform1f(u.fog_density, std::max(rs.fog_density, 0.0f));
-    glUniform1i(u.texture, 0);
-
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // The view flips Z (the engine's +Z forward is GL's -Z), which mirrors the winding.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+
+    // Depth first, with no colour: the lit pass then shades each pixel once,
+    // which on a software rasteriser is most of the frame.
+    const bool prepass = shading == Shading::Lit;
+    if (prepass) {
+        depth_program.use();
+        glUniformMatrix4fv(depth_program.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
+        const int model_location = depth_program.location("u_model");
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthFunc(GL_LESS);
+        for (const DrawItem& item : opaque) {
+            glUniformMatrix4fv(model_location, 1, GL_FALSE, &item.model[0][0]);
+            const GpuMesh& mesh = meshes[size_t(item.renderer->mesh)];
+            glBindVertexArray(mesh.vao);
+            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+            stats.draw_calls += 1;
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDepthFunc(GL_LESS);
+    }
+
+    ShaderProgram& program = shading == Shading::Lit ? mesh_program : flat_program;
+    u = shading == Shading::Lit ? &lit_u : &flat_u;
+    program.use();
+    glUniformMatrix4fv(u->view_proj, 1, GL_FALSE, &view_proj[0][0]);
+    glUniform3f(u->camera_position, eye.x, eye.y, eye.z);
+    glUniform3f(u->ambient, rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
+    glUniform3f(u->fog_color, rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
+    glUniform1f(u->fog_density, std::max(rs.fog_density, 0.0f));
+    glUniform1f(u->exposure, std::max(rs.exposure, 0.0f));
+    glUniform1i(u->texture, 0);
     for (const DrawItem& item : opaque) {
         draw_item(item);
     }
+    glDepthFunc(GL_LESS);
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -469,17 +634,19 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
         for (const DrawItem& item : transparent) {
             draw_item(item);
         }
-        glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
 }
 
 void Renderer::Impl::fullscreen(ShaderProgram& program, GLuint source, GLuint dest_fbo) {
+    // The window gets its full size; the images between passes the 3D image's.
+    glm::ivec2 dest_size = dest_fbo == 0 ? window_size : size;
     glBindFramebuffer(GL_FRAMEBUFFER, dest_fbo);
-    glViewport(0, 0, size.x, size.y);
+    glViewport(0, 0, dest_size.x, dest_size.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -494,19 +661,66 @@ void Renderer::Impl::fullscreen(ShaderProgram& program, GLuint source, GLuint de
     stats.draw_calls += 1;
 }
 
-bool Renderer::Impl::draw_outlines(World& world, const Camera& camera, GLuint source, GLuint dest_fbo) {
-    std::vector<Outline*> outlines;
-    float widest = 0;
-    for (Outline* o : world.find_components<Outline>()) {
-        if (o->is_active() && o->width > 0) {
-            outlines.push_back(o);
-            widest = std::max(widest, o->width);
+void Renderer::Impl::collect_outline_parts(const GameObject& g, const std::array<vec4, 6>& planes) {
+    if (!g.active_in_hierarchy()) {
+        return;
+    }
+    for (const auto& c : g.components()) {
+        auto* m = dynamic_cast<const MeshRenderer*>(c.get());
+        if (!m || !m->is_active() || size_t(m->mesh) >= meshes.size()) {
+            continue;
+        }
+        // Out of view it adds nothing to the mask, and need not widen the spread.
+        float radius = meshes[size_t(m->mesh)].radius * max_component(m->transform().lossy_scale());
+        if (sphere_visible(planes, m->transform().position(), radius)) {
+            outline_parts.push_back(m);
         }
     }
-    if (outlines.empty()) {
+    for (const GameObject* child : g.children()) {
+        collect_outline_parts(*child, planes);
+    }
+}
+
+// The pixels (x0, y0, x1, y1) that the parts' bounds cover, grown by margin;
+// the whole image when a part reaches behind the camera.
+glm::ivec4 Renderer::Impl::screen_rect_of(const std::vector<const MeshRenderer*>& parts, const glm::mat4& view_proj,
+                                          int margin) const {
+    if (parts.empty()) {
+        return {0, 0, 0, 0};
+    }
+    vec2 lo(1e9f), hi(-1e9f);
+    for (const MeshRenderer* m : parts) {
+        auto [bmin, bmax] = m->bounds();
+        for (int i = 0; i < 8; ++i) {
+            vec4 clip =
+                view_proj * vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z, 1);
+            if (clip.w <= 0.001f) {
+                return {0, 0, size.x, size.y};
+            }
+            vec2 ndc = vec2(clip) / clip.w;
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+        }
+    }
+    vec2 px_lo = (lo * 0.5f + 0.5f) * vec2(size);
+    vec2 px_hi = (hi * 0.5f + 0.5f) * vec2(size);
+    glm::ivec4 r(int(std::floor(px_lo.x)) - margin, int(std::floor(px_lo.y)) - margin, int(std::ceil(px_hi.x)) + margin,
+                 int(std::ceil(px_hi.y)) + margin);
+    return glm::clamp(r, glm::ivec4(0), glm::ivec4(size.x, size.y, size.x, size.y));
+}
+
+bool Renderer::Impl::draw_outlines(const Camera& camera, GLuint source, GLuint dest_fbo) {
+    float widest = 0;
+    for (Outline* o : outline_list) {
+        if (o->is_active() && o->width > 0) {
+            widest = std::max(widest, o->width * render_scale);
+        }
+    }
+    if (widest <= 0) {
         return false;
     }
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * camera.view();
+    const auto planes = frustum_planes(view_proj);
     glBindFramebuffer(GL_FRAMEBUFFER, mask.fbo);
     glViewport(0, 0, size.x, size.y);
     glClearColor(0, 0, 0, 0);
@@ -516,29 +730,21 @@ bool Renderer::Impl::draw_outlines(World& world, const Camera& camera, GLuint so
     glDisable(GL_BLEND);
     mask_program.use();
     glUniformMatrix4fv(mask_program.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
-    for (Outline* o : outlines) {
-        // The width travels in alpha, in whole pixels up to 255.
-        float a = std::min(std::round(o->width), 255.0f) / 255.0f;
+    outline_parts_all.clear();
+    for (Outline* o : outline_list) {
+        if (!o->is_active() || o->width <= 0) {
+            continue;
+        }
+        // The width travels in alpha, in whole pixels (of the 3D image) up to 255.
+        float a = std::min(std::round(o->width * render_scale), 255.0f) / 255.0f;
         if (a <= 0) {
             continue;
         }
         glUniform4f(mask_program.location("u_color"), o->color.r, o->color.g, o->color.b, a);
-        std::vector<MeshRenderer*> parts;
-        auto collect = [&](auto& self, GameObject& g) -> void {
-            if (!g.active_in_hierarchy()) {
-                return;
-            }
-            for (MeshRenderer* m : g.get_components<MeshRenderer>()) {
-                if (m->is_active()) {
-                    parts.push_back(m);
-                }
-            }
-            for (GameObject* child : g.children()) {
-                self(self, *child);
-            }
-        };
-        collect(collect, o->game_object());
-        for (MeshRenderer* m : parts) {
+        outline_parts.clear();
+        collect_outline_parts(o->game_object(), planes);
+        outline_parts_all.insert(outline_parts_all.end(), outline_parts.begin(), outline_parts.end());
+        for (const MeshRenderer* m : outline_parts) {
             glm::mat4 model = m->transform().local_to_world();
             glUniformMatrix4fv(mask_program.location("u_model"), 1, GL_FALSE, &model[0][0]);
             glBindVertexArray(meshes[size_t(m->mesh)].vao);
@@ -546,7 +752,20 @@ bool Renderer::Impl::draw_outlines(World& world, const Camera& camera, GLuint so
             stats.draw_calls += 1;
         }
     }
+    if (outline_parts_all.empty()) {
+        // Every outlined shape is out of view: the image goes on as it is.
+        return false;
+    }
     int reach = int(std::ceil(std::min(widest, 255.0f)));
+    // The spread only runs over the outlined shapes' part of the image (each
+    // is a loop over twice the width per pixel, too dear for the whole screen).
+    glm::ivec4 rect = screen_rect_of(outline_parts_all, view_proj, reach + 1);
+    for (auto& t : spread) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
     dilate_program->use();
     glUniform1i(dilate_program->location("_MaxWidth"), reach);
     glUniform2f(dilate_program->location("_Direction"), 1, 0);
@@ -554,6 +773,7 @@ bool Renderer::Impl::draw_outlines(World& world, const Camera& camera, GLuint so
     dilate_program->use();
     glUniform2f(dilate_program->location("_Direction"), 0, 1);
     fullscreen(*dilate_program, spread[0].color, spread[1].fbo);
+    glDisable(GL_SCISSOR_TEST);
 
     compose_program->use();
     glUniform1i(compose_program->location("_Mask"), 1);
@@ -571,6 +791,83 @@ bool Renderer::Impl::draw_outlines(World& world, const Camera& camera, GLuint so
     return true;
 }
 
+// One small draw with a full-screen program, into an image of the kind the
+// passes write and into a corner of the window (which the next frame covers),
+// so the driver compiles it for both now.
+void Renderer::Impl::warm_up_post(ShaderProgram& program) {
+    Target t;
+    make_target(t, {6, 6}, false);
+    Target source;
+    make_target(source, {6, 6}, false);
+    for (GLuint dest : {t.fbo, GLuint(0)}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, dest);
+        glViewport(0, 0, 1, 1);
+        program.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, source.color);
+        glBindVertexArray(empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindVertexArray(0);
+    glFinish();
+    delete_target(t);
+    delete_target(source);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The driver compiles a program for each state it is drawn in at the first
+// such draw (a software rasteriser takes tens of milliseconds for each): draw
+// the scene programs once in every state a frame uses, before any frame does.
+void Renderer::Impl::warm_up() {
+    Target t;
+    make_target(t, {6, 6}, true);
+    // A mipmapped texture like the scene's, beside the plain white one.
+    GLuint tex = texture("checker");
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, 6, 6);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const GpuMesh& quad = meshes[size_t(PrimitiveMesh::Quad)];
+    glBindVertexArray(quad.vao);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    depth_program.use();
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    mesh_program.use();
+    for (GLuint bound : {tex, batch.white_texture()}) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, bound);
+        // Opaque after the depth pass, then blended.
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    make_target(t, {6, 6}, false);
+    mask_program.use();
+    glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glFinish();
+    delete_target(t);
+    for (ShaderProgram* p : {copy_program, dilate_program, compose_program}) {
+        warm_up_post(*p);
+    }
+}
+
 void Renderer::Impl::draw_debug_lines(World& world, const Camera* camera) {
     DebugLines* lines = world.system<DebugLines>();
     if (!lines) {
@@ -578,13 +875,13 @@ void Renderer::Impl::draw_debug_lines(World& world, const Camera* camera) {
     }
     // The overlay switches the drawing on for the next frame's components.
     lines->set_enabled(overlay);
-    if (!overlay || !camera || size.y <= 0) {
+    if (!overlay || !camera || window_size.y <= 0) {
         return;
     }
-    const glm::mat4 view_projection = camera->projection(float(size.x) / float(size.y)) * camera->view();
+    const glm::mat4 view_projection = camera->projection(float(window_size.x) / float(window_size.y)) * camera->view();
     auto to_screen = [&](vec4 clip) {
         const vec2 ndc = vec2(clip) / clip.w;
-        return vec2((ndc.x * 0.5f + 0.5f) * float(size.x), (0.5f - ndc.y * 0.5f) * float(size.y));
+        return vec2((ndc.x * 0.5f + 0.5f) * float(window_size.x), (0.5f - ndc.y * 0.5f) * float(window_size.y));
     };
     constexpr float kNearW = 1e-3f;
     for (const DebugLines::Line& line : lines->lines()) {
@@ -611,10 +908,12 @@ void Renderer::Impl::draw_debug_lines(World& world, const Camera* camera) {
 }
 
 void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
-    batch.begin(size);
+    batch.begin(window_size);
     draw_debug_lines(world, camera);
-    for (Draw2DClient* c : std::vector<Draw2DClient*>(clients)) {
-        c->draw_2d(batch, vec2(size));
+    // A copy (kept from frame to frame): a client may add or remove clients.
+    clients_scratch = clients;
+    for (Draw2DClient* c : clients_scratch) {
+        c->draw_2d(batch, vec2(window_size));
     }
     if (overlay) {
         char text[160];
@@ -624,7 +923,7 @@ void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
                       double(stats.render_ms), stats.draw_calls, stats.lights, stats.meshes);
         // On the left edge below the middle: the corners hold the shopping list,
         // the pause button and the touch controls, the bottom the key hints.
-        const vec2 at(4, std::floor(float(size.y) * 0.55f));
+        const vec2 at(4, std::floor(float(window_size.y) * 0.55f));
         batch.quad(at, at + vec2(190 * 2, 52 * 2), Color{0, 0, 0, 0.6f});
         draw_overlay_text(batch, at + vec2(6, 6), 2, text, Color{0.9f, 1, 0.6f, 1});
     }
@@ -654,9 +953,6 @@ void Renderer::Impl::release() {
     for (auto& t : spread) {
         delete_target(t);
     }
-    if (light_ubo) {
-        glDeleteBuffers(1, &light_ubo);
-    }
     if (empty_vao) {
         glDeleteVertexArrays(1, &empty_vao);
     }
@@ -670,6 +966,7 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         return;
     }
     bool ok = m.load_shader(m.mesh_program, "mesh.vert.glsl", "mesh.frag.glsl") &&
+              m.load_shader(m.depth_program, "mesh.vert.glsl", "depth.frag.glsl") &&
               m.load_shader(m.mask_program, "mesh.vert.glsl", "mask.frag.glsl");
     if (ok && !read_text_file(m.content_dir + "/shaders/fullscreen.vert.glsl", m.fullscreen_vertex)) {
         Log::error("renderer: cannot read shader " + m.content_dir + "/shaders/fullscreen.vert.glsl");
@@ -692,18 +989,7 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     if (!ok) {
         return;
     }
-    GLuint block = glGetUniformBlockIndex(m.mesh_program.id(), "Lights");
-    glUniformBlockBinding(m.mesh_program.id(), block, 0);
-    auto& p = m.mesh_program;
-    m.u = {p.location("u_model"),       p.location("u_view_proj"),   p.location("u_normal_matrix"),
-           p.location("u_tiling"),      p.location("u_light_count"), p.location("u_light_index"),
-           p.location("u_color"),       p.location("u_emissive"),    p.location("u_unlit"),
-           p.location("u_has_texture"), p.location("u_texture"),     p.location("u_ambient"),
-           p.location("u_fog_color"),   p.location("u_fog_density"), p.location("u_camera_position")};
-
-    glGenBuffers(1, &m.light_ubo);
-    glBindBuffer(GL_UNIFORM_BUFFER, m.light_ubo);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(GpuLight) * kMaxLights, nullptr, GL_DYNAMIC_DRAW);
+    m.lit_u = Impl::mesh_uniforms(m.mesh_program);
     glGenVertexArrays(1, &m.empty_vao);
 
     for (int i = 0; i < kPrimitiveCount; ++i) {
@@ -737,6 +1023,7 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
             impl_->overlay = !impl_->overlay;
         }
     });
+    m.warm_up();
     m.ready = true;
 }
 
@@ -772,12 +1059,18 @@ void Renderer::render(World& world) {
     }
     m.ensure_targets(size);
 
-    if (Camera* camera = Camera::main(world)) {
+    if (Camera* camera = m.main_camera()) {
         m.draw_scene(world, *camera);
         GLuint current = m.scene.color;
         int free_ping = 0;
-        std::vector<PostPass*> passes = camera->game_object().get_components<PostPass>();
-        bool outlined = m.draw_outlines(world, *camera, current, passes.empty() ? 0 : m.ping[0].fbo);
+        m.passes.clear();
+        for (const auto& c : camera->game_object().components()) {
+            if (auto* pass = dynamic_cast<PostPass*>(c.get())) {
+                m.passes.push_back(pass);
+            }
+        }
+        const auto& passes = m.passes;
+        bool outlined = m.draw_outlines(*camera, current, passes.empty() ? 0 : m.ping[0].fbo);
         if (outlined) {
             current = m.ping[0].color;
             free_ping = 1;
@@ -819,7 +1112,84 @@ void Renderer::render(World& world) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.stats.render_ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
-    m.draw_2d(world, Camera::main(world));
+    m.draw_2d(world, m.main_camera());
+}
+
+namespace {
+
+template <class T>
+void track_in(std::vector<T*>& list, T& item, bool on) {
+    auto it = std::find(list.begin(), list.end(), &item);
+    if (on && it == list.end()) {
+        list.push_back(&item);
+    } else if (!on && it != list.end()) {
+        list.erase(it);
+    }
+}
+
+}  // namespace
+
+Renderer* Renderer::of(World& world) {
+    return world.system<Renderer>();
+}
+
+void Renderer::track(MeshRenderer& r, bool on) {
+    track_in(impl_->mesh_list, r, on);
+}
+void Renderer::track(Light& l, bool on) {
+    track_in(impl_->light_list, l, on);
+}
+void Renderer::track(Outline& o, bool on) {
+    track_in(impl_->outline_list, o, on);
+}
+void Renderer::track(RenderSettings& s, bool on) {
+    track_in(impl_->settings_list, s, on);
+}
+void Renderer::track(Camera& c, bool on) {
+    track_in(impl_->camera_list, c, on);
+}
+
+void Renderer::set_shading(Shading shading) {
+    Impl& m = *impl_;
+    if (shading == Shading::Flat && !m.flat_program.valid()) {
+        if (!m.load_shader(m.flat_program, "mesh.vert.glsl", "mesh.frag.glsl", "#define FLAT\n")) {
+            return;
+        }
+        m.flat_u = Impl::mesh_uniforms(m.flat_program);
+    }
+    m.shading = shading;
+}
+
+void Renderer::set_render_scale(float scale) {
+    impl_->render_scale = std::clamp(scale, 0.25f, 1.0f);
+}
+
+float Renderer::render_scale() const {
+    return impl_->render_scale;
+}
+
+bool Renderer::prepare_post_shader(const std::string& name) {
+    Impl& m = *impl_;
+    if (!m.ready) {
+        return false;
+    }
+    bool known = m.post_programs.count(name) > 0;
+    ShaderProgram* program = m.post_program(name);
+    if (program && !known) {
+        m.warm_up_post(*program);
+    }
+    return program != nullptr;
+}
+
+void Renderer::scene_built(World&, Scene& scene) {
+    // The scene's post passes compile now, while it loads, not in its first frame.
+    scene.visit([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            if (auto* pass = dynamic_cast<PostPass*>(c.get()); pass && !pass->shader.empty()) {
+                prepare_post_shader(pass->shader);
+            }
+        }
+    });
 }
 
 void Renderer::add_2d_client(Draw2DClient* client) {

@@ -5,6 +5,11 @@
 #include "engine/core/System.h"
 #include "engine/render/Draw2D.h"
 
+class Camera;
+class Light;
+class MeshRenderer;
+class Outline;
+class RenderSettings;
 class Window;
 
 // Draws the world through the main camera into the window each frame (frame
@@ -13,10 +18,15 @@ class Window;
 // only in window runs; headless runs touch no GL at all.
 class Renderer : public System {
 public:
-    // The frame's lights are uploaded once; each object is lit by the strongest
-    // few that reach it, so a store of many ceiling lights stays cheap.
+    // At most kMaxLights shine in a frame (directional ones first, then those
+    // nearest the camera); each object is lit by the strongest few that reach
+    // it, passed with its draw, so a store of many ceiling lights stays cheap.
     static constexpr int kMaxLights = 64;
     static constexpr int kMaxLightsPerObject = 8;
+
+    // Flat draws base colour and texture only: the floor a frame cannot go
+    // below on this machine, which benchmarks compare the real shading with.
+    enum class Shading { Lit, Flat };
 
     struct Stats {
         int draw_calls = 0;
@@ -55,6 +65,35 @@ public:
     void set_overlay_visible(bool visible);
 
     Window& window() const;
+
+    void set_shading(Shading shading);
+    // The 3D image is drawn at this fraction of the window's size (0.25 to 1)
+    // and stretched to fit; the UI stays sharp.
+    void set_render_scale(float scale);
+    float render_scale() const;
+
+    // Builds a program now and draws with it once off screen, so the driver's
+    // compile happens here and not in the first frame that needs it. Post pass
+    // shaders of a scene being loaded come through here. False when it failed.
+    bool prepare_post_shader(const std::string& name);
+
+    // Engine use: render components join and leave the renderer's lists as
+    // they activate and deactivate, so no frame has to search the scenes.
+    void track(MeshRenderer& r, bool on);
+    void track(Light& l, bool on);
+    void track(Outline& o, bool on);
+    void track(RenderSettings& s, bool on);
+    void track(Camera& c, bool on);
+    // What the components' activation hooks call: join or leave the lists of
+    // the world's renderer, when the world has one.
+    static Renderer* of(World& world);
+    template <class T>
+    static void track_component(T& component, bool on) {
+        if (Renderer* r = of(component.world())) {
+            r->track(component, on);
+        }
+    }
+    void scene_built(World& world, Scene& scene) override;
 
 private:
     struct Impl;

@@ -203,6 +203,7 @@ std::shared_ptr<SceneLoad> SceneManager::start(std::string name, std::string fil
         }
         l->state_ = SceneLoad::State::Built;
         loads_.push_back(l);
+        world_.notify_scene_built(*l->built_);
         request_activation(l);
         return l;
     }
@@ -236,6 +237,7 @@ void SceneManager::complete_parse(SceneLoad& l) {
         return;
     }
     l.state_ = SceneLoad::State::Built;
+    world_.notify_scene_built(*l.built_);
 }
 
 void SceneManager::fail(const std::shared_ptr<SceneLoad>& l, std::vector<std::string> errors) {
@@ -334,7 +336,11 @@ void SceneManager::frame_begin(World&) {
                 continue;
             }
         }
-        if (l->state_ == SceneLoad::State::Built && l->allow_) {
+        // A window run lets the systems finish their part for the scene off the
+        // frame (its navigation mesh) before it wakes; a headless run wakes it
+        // now and the systems wait for their part at the wake.
+        if (l->state_ == SceneLoad::State::Built && l->allow_ &&
+            (wait_for_parsing_ || world_.scene_prepared(*l->built_))) {
             request_activation(l);
         }
     }

@@ -117,7 +117,10 @@ public:
     // Headless runs step a fixed frame time as fast as the machine allows, so
     // a background parse would end after a number of frames that depends on
     // the machine's load. With this set, the next frame start waits for it:
-    // a background load is built one frame after its request, every run.
+    // a background load is built one frame after its request, every run, and
+    // wakes at that frame's end without waiting for the systems' work for it
+    // (they finish it at the wake). Without it (a window run) the wake waits
+    // until every system is prepared, so that work never stalls a frame.
     void set_wait_for_parsing(bool wait) { wait_for_parsing_ = wait; }
 
     void frame_begin(World&) override;

@@ -166,6 +166,13 @@ uint32_t Font::next_codepoint(std::string_view s, size_t& i) {
 
 std::vector<TextLine> Font::layout(std::string_view s, float pixel_size, float max_width, bool wrap) const {
     std::vector<TextLine> lines;
+    layout(s, pixel_size, max_width, wrap, lines);
+    return lines;
+}
+
+void Font::layout(std::string_view s, float pixel_size, float max_width, bool wrap,
+                  std::vector<TextLine>& lines) const {
+    lines.clear();
     TextLine line;
     float width_to_break = 0;  // the line's width up to its last space
     size_t break_at = std::string_view::npos;
@@ -196,7 +203,6 @@ std::vector<TextLine> Font::layout(std::string_view s, float pixel_size, float m
     }
     line.end = s.size();
     lines.push_back(line);
-    return lines;
 }
 
 void Font::draw_line(Draw2D& draw, std::string_view s, vec2 pen, float pixel_size, const Color& color) {

@@ -39,6 +39,9 @@ public:
     // Breaks text at newlines and, with wrap, at spaces so each line fits
     // max_width (a single word wider than that stands on its own line).
     std::vector<TextLine> layout(std::string_view utf8, float pixel_size, float max_width, bool wrap) const;
+    // The same into a vector the caller keeps (drawing every frame allocates nothing).
+    void layout(std::string_view utf8, float pixel_size, float max_width, bool wrap,
+                std::vector<TextLine>& lines) const;
 
     // Draws one line with its baseline at pen.y (pixels, y down), from pen.x.
     void draw_line(Draw2D& draw, std::string_view utf8, vec2 pen, float pixel_size, const Color& color);

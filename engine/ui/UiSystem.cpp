@@ -627,7 +627,8 @@ void UiSystem::draw_node(Draw2D& draw, const Node& n, vec2 screen) {
             return;
         }
         float px = t->font_size * n.scale.y;
-        std::vector<TextLine> lines = font->layout(t->text, px, dmax.x - dmin.x, t->wrap);
+        std::vector<TextLine>& lines = text_lines_;
+        font->layout(t->text, px, dmax.x - dmin.x, t->wrap, lines);
         float line_h = font->line_height(px);
         float block = line_h * float(lines.size());
         int a = int(t->alignment);

@@ -11,6 +11,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/System.h"
 #include "engine/render/Draw2D.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Sprite.h"
 
 class Button;
@@ -93,6 +94,8 @@ private:
     bool submit();
     void draw_focus(Draw2D& draw, const Node& node, vec2 screen_size);
     void draw_node(Draw2D& draw, const Node& node, vec2 screen_size);
+    // A text's lines while it is drawn, kept from frame to frame.
+    std::vector<TextLine> text_lines_;
 
     std::string content_dir_;
     std::vector<Canvas*> canvases_;

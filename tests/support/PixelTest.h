@@ -38,12 +38,12 @@ protected:
         if (!window_) {
             GTEST_SKIP() << "no GL context can be made here: " << skip_reason_;
         }
-        renderer_ = std::make_unique<Renderer>(*window_, ERRAND_CONTENT_DIR);
+        // A system of the world, as in the game: render components join its lists.
+        renderer_ = &world_.add_system(std::make_unique<Renderer>(*window_, ERRAND_CONTENT_DIR));
         ASSERT_TRUE(renderer_->ready());
         scene_ = &world_.create_scene("Pixels");
         scene_->wake();
     }
-    void TearDown() override { renderer_.reset(); }
 
     // A camera at z = -4 looking along +Z at the origin.
     Camera& add_camera(vec3 position = {0, 0, -4}, vec3 euler = {0, 0, 0}) {
@@ -74,5 +74,5 @@ protected:
     static inline std::string skip_reason_;
     World world_;
     Scene* scene_ = nullptr;
-    std::unique_ptr<Renderer> renderer_;
+    Renderer* renderer_ = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Content.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -169,6 +171,57 @@ TEST_F(NavigationTest, WarpAndCalculatePath) {
     a.destination = {3, 0, 4};
     frames(60);
     EXPECT_NEAR(flat_distance(a.transform().position(), vec3(3, 0, 4)), 0.0f, 0.05f);
+}
+
+// The loader hands a built scene over before it wakes: the mesh is built on a
+// worker from then on, and the wake (waiting if it must) puts it in place, the
+// same mesh a build at the wake gives.
+TEST_F(NavigationTest, AMeshStartedWhenTheSceneIsBuiltIsInPlaceAtTheWake) {
+    world.notify_scene_built(*scene);
+    scene->wake();
+    ASSERT_TRUE(nav->mesh_for(scene));
+    EXPECT_TRUE(world.scene_prepared(*scene));
+    EXPECT_EQ(nav->mesh()->settings().agent_radius, 0.4f) << "the scene's settings, read before its wake";
+    const int polygons = nav->mesh()->polygon_count();
+    EXPECT_EQ(nav->find_path({-8, 0, 5}, {-8, 0, -5}).status, NavPathStatus::Complete);
+    ASSERT_TRUE(nav->build(*scene));
+    EXPECT_EQ(nav->mesh()->polygon_count(), polygons);
+}
+
+// A bake stored with the content is what the next build takes, as long as the
+// geometry it was made from is unchanged; an outdated or damaged bake is
+// passed over and the mesh built as if there were none.
+TEST_F(NavigationTest, ABakeServesWhileItsGeometryIsUnchanged) {
+    TempDir content;
+    world.add_system(std::make_unique<Content>(content.path().string()));
+    std::string error;
+    ASSERT_TRUE(nav->bake(*scene, &error)) << error;
+    const std::string file = nav->bake_file(*scene);
+    EXPECT_EQ(file, content.file("navmesh/NavFixture.navmesh"));
+
+    scene->wake();
+    {
+        LogCapture log;
+        ASSERT_TRUE(nav->build(*scene));
+        EXPECT_TRUE(log.contains_substring("(baked)"));
+    }
+    scene->find("Wall")->transform().set_position({2, 1, 0});
+    {
+        LogCapture log;
+        ASSERT_TRUE(nav->build(*scene));
+        EXPECT_FALSE(log.contains_substring("(baked)")) << "the wall moved since the bake";
+        EXPECT_TRUE(log.contains_substring("the bake is out of date"));
+    }
+    const int polygons = nav->mesh()->polygon_count();
+    ASSERT_TRUE(nav->bake(*scene, &error)) << error;
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 100);
+    {
+        LogCapture log;
+        ASSERT_TRUE(nav->build(*scene));
+        EXPECT_FALSE(log.contains_substring("(baked)"));
+        EXPECT_TRUE(log.contains_substring("is damaged"));
+        EXPECT_EQ(nav->mesh()->polygon_count(), polygons);
+    }
 }
 
 TEST_F(NavigationTest, TheMeshGoesWithItsScene) {

@@ -202,6 +202,28 @@ TEST_F(PhysicsTest, TriggersEnterAndExitAndAColliderSwitchedOffInsideLeaves) {
     }
 }
 
+// Shelves standing in an ambience area: nothing at rest pairs up for the
+// narrow phase step after step, yet what starts inside is still found, and a
+// shelf moved from code later still leaves and comes back.
+TEST_F(PhysicsTest, StaticCollidersAtRestSleepButAreFoundWhereTheyStartAndWhenMoved) {
+    GameObject& area = box("Area", vec3(0), vec3(6));
+    area.get_component<BoxCollider>()->is_trigger = true;
+    auto& area_log = area.add_component<PhysicsEventLog>();
+    GameObject& shelf = box("Shelf", vec3(1, 0, 0), vec3(1));
+    box("Neighbour", vec3(1.5f, 0, 0), vec3(1));
+    scene->wake();
+    steps(3);
+    EXPECT_EQ(area_log.events, (std::vector<std::string>{"enter:Shelf", "enter:Neighbour"}));
+    EXPECT_EQ(physics->pair_stats().static_static, 0) << "two shelves side by side are never a pair";
+
+    shelf.transform().set_position({20, 0, 0});
+    steps(2);
+    shelf.transform().set_position({-1, 0, 0});
+    steps(2);
+    EXPECT_EQ(area_log.events,
+              (std::vector<std::string>{"enter:Shelf", "enter:Neighbour", "exit:Shelf", "enter:Shelf"}));
+}
+
 TEST_F(PhysicsTest, AThrownBodyReportsOneContactBeginWithTheWall) {
     GameObject& wall = box("Wall", {0, 0, 3}, {4, 4, 0.5f});
     auto& wall_log = wall.add_component<PhysicsEventLog>();

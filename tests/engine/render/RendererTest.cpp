@@ -63,6 +63,54 @@ TEST_F(RendererTest, LitCubeIsBrighterThanTheBackgroundAndItsUnlitSelf) {
     EXPECT_EQ(renderer_->stats().lights, 0);
 }
 
+// A red wall right under a strong lamp, as the flashlight makes a near wall:
+// the brightest spot must read as a red wall, not clip to flat white, and the
+// light must still fall off across it; exposure scales what reaches the curve.
+TEST_F(RendererTest, BrightLightRollsOffKeepingTheSurfacesColour) {
+    add_camera();
+    add_settings({0, 0, 0, 1});
+    add_mesh("Wall", PrimitiveMesh::Quad, {0, 0, 0}, {6, 6, 1}).color = {0.8f, 0.2f, 0.2f, 1};
+    Light& lamp = add_light("Lamp", LightType::Point, {0, 0, -0.6f});
+    lamp.range = 8;
+    lamp.intensity = 12;
+
+    Texture2D image = render();
+    save(image, "bright-wall");
+    const int c = kSize / 2;
+    vec3 centre = pixel(image, c, c);
+    EXPECT_GT(centre.x, 200) << "the lit spot is bright";
+    EXPECT_LT(centre.y, 0.6f * centre.x) << "and still red";
+    EXPECT_GT(brightness(image, c, c), brightness(image, c, 4) + 10) << "the light falls off toward the edge";
+
+    scene_->find_component<RenderSettings>()->exposure = 0.01f;
+    EXPECT_LT(pixel(render(), c, c).x, centre.x - 40) << "a lower exposure darkens the spot";
+}
+
+// The renderer's lists follow the scene: a mesh added after the first frame
+// is drawn, a destroyed one is gone, and a smaller render scale still fills
+// the window.
+TEST_F(RendererTest, MeshesComeAndGoAndARenderScaleStillFillsTheWindow) {
+    add_camera();
+    add_settings({0.05f, 0.05f, 0.05f, 1});
+    const int c = kSize / 2;
+    EXPECT_LT(brightness(render(), c, c), 5);
+
+    MeshRenderer& cube = add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0}, {1.5f, 1.5f, 1.5f});
+    cube.unlit = true;
+    EXPECT_GT(brightness(render(), c, c), 200);
+
+    renderer_->set_render_scale(0.5f);
+    Texture2D half = render();
+    EXPECT_EQ(half.width, kSize);
+    EXPECT_GT(brightness(half, c, c), 200);
+    EXPECT_LT(brightness(half, 2, 2), 5);
+    renderer_->set_render_scale(1);
+
+    cube.game_object().destroy();
+    world_.step(1.0f / 60.0f);
+    EXPECT_LT(brightness(render(), c, c), 5);
+}
+
 TEST_F(RendererTest, RowsOfSpotLightsGoDarkOneRowAtATime) {
     // A floor seen from above with two rows of ceiling spots, left and right.
     add_camera({0, 6, 0}, {90, 0, 0});

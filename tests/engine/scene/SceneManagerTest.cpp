@@ -109,6 +109,33 @@ TEST_F(SceneManagerTest, HeldBackPreloadStaysInMemoryAndALaterLoadReusesIt) {
     EXPECT_EQ(scenes->pending_loads(), 0u);
 }
 
+// A system still at work for a loaded scene holds its wake back in a window run.
+class SlowPreparer : public System {
+public:
+    bool ready = false;
+    int built = 0;
+    void scene_built(World&, Scene&) override { ++built; }
+    bool scene_prepared(const Scene&) const override { return ready; }
+};
+
+TEST_F(SceneManagerTest, WindowRunWakesALoadedSceneOnceEverySystemIsPrepared) {
+    auto& preparer = world.add_system(std::make_unique<SlowPreparer>());
+    scenes->set_wait_for_parsing(false);
+    ASSERT_TRUE(scenes->load("Alpha"));
+    EXPECT_EQ(preparer.built, 1);
+    auto load = scenes->load_async("Beta");
+    for (int i = 0; i < 3; ++i) {
+        settle();
+    }
+    EXPECT_EQ(preparer.built, 2);
+    EXPECT_FALSE(load->is_done());
+    EXPECT_EQ(scenes->active_scene_name(), "Alpha");
+    preparer.ready = true;
+    world.step(kDt);
+    EXPECT_TRUE(load->is_done());
+    EXPECT_EQ(scenes->active_scene_name(), "Beta");
+}
+
 TEST_F(SceneManagerTest, SynchronousLoadReusesAHeldPreloadToo) {
     ASSERT_TRUE(scenes->load("Gamma"));
     auto preload = scenes->load_async("Beta", LoadMode::Single, false);

@@ -1,0 +1,240 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/core/World.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scene/SceneManager.h"
+#include "game/player/CameraController.h"
+#include "game/store/PlayerRaycast.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The real store in an offscreen window of the given size (llvmpipe where
+// there is no GPU), with the driver's default threads.
+struct StoreWindow {
+    World world;
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+
+    bool open(benchmark::State& state, int width, int height) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        }
+        EngineOptions options;
+        options.headless = false;
+        options.width = width;
+        options.height = height;
+        options.content_dir = ERRAND_CONTENT_DIR;
+        install_engine_systems(world, options);
+        window = world.system<Window>();
+        renderer = world.system<Renderer>();
+        if (!renderer || !renderer->ready()) {
+            state.SkipWithError("no GL context can be made here");
+            return false;
+        }
+        window->set_vsync(false);
+        return true;
+    }
+
+    double frame() {
+        auto start = Clock::now();
+        world.step(1.0f / 60.0f);
+        renderer->finish();
+        window->swap();
+        return ms_since(start);
+    }
+
+    // Stands the player at a spot, looking at an object.
+    void look_from(const std::string& spot, const std::string& target, float pitch) {
+        GameObject* player = world.find_path("PlayerRig/Player");
+        GameObject* from = world.find_path(spot);
+        GameObject* to = world.find_path(target);
+        if (!player || !from || !to) {
+            return;
+        }
+        vec3 p = from->transform().position();
+        vec3 d = to->transform().position() - p;
+        player->transform().set_position(p);
+        player->transform().set_euler_angles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
+        if (auto* look = player->get_component<CameraController>()) {
+            look->cameraPitch = pitch;
+        }
+    }
+};
+
+enum class View { Lit, Dark, NearWall };
+
+// Lit: just inside the door, down the aisles. Dark: the lights out and the
+// hand flashlight on, down the first aisle. NearWall: the flashlight half a
+// metre from the wall cooler, the brightest spot the game makes.
+bool set_up_view(benchmark::State& state, StoreWindow& s, View view) {
+    if (!s.world.system<SceneManager>()->load("BlankScene2")) {
+        state.SkipWithError("the store did not load");
+        return false;
+    }
+    s.frame();
+    if (view != View::Lit) {
+        PlayerRaycast* hub = s.world.find_component<PlayerRaycast>();
+        GameObject* flashlight = s.world.find_path("PlayerRig/Player/Camera/FlashlightPlayer");
+        if (!hub || !flashlight) {
+            state.SkipWithError("no PlayerRaycast or hand flashlight in the store");
+            return false;
+        }
+        hub->PlacedTomatoCan = hub->PlacedBread = hub->PlacedPizza = hub->PlacedNoodles = true;
+        // Past the lights-out, in long steps (each is a rendered frame).
+        for (int i = 0; i < 40; ++i) {
+            s.world.step(0.1f);
+        }
+        flashlight->set_active(true);
+    }
+    switch (view) {
+        case View::Lit:
+            s.look_from("Spots/Entrance", "Coolers/WallCooler2", 0);
+            break;
+        case View::Dark:
+            s.look_from("Spots/Tomatoes", "Coolers/WallCooler1", 5);
+            break;
+        case View::NearWall:
+            s.look_from("Spots/Tomatoes", "Coolers/WallCooler1", 0);
+            if (GameObject* player = s.world.find_path("PlayerRig/Player")) {
+                GameObject* cooler = s.world.find_path("Coolers/WallCooler1");
+                vec3 p = player->transform().position();
+                vec3 c = cooler->transform().position();
+                vec3 d = glm::normalize(vec3(c.x - p.x, 0, c.z - p.z));
+                player->transform().set_position(vec3(c.x, p.y, c.z) - d * 1.0f);
+            }
+            break;
+    }
+    for (int i = 0; i < 4; ++i) {
+        s.frame();
+    }
+    return true;
+}
+
+void write_shot(Renderer& renderer, const std::string& name) {
+    if (const char* dir = std::getenv("ERRAND_BENCH_SCREENSHOTS")) {
+        write_png(std::string(dir) + "/" + name + ".png", renderer.read_pixels());
+    }
+}
+
+// Whole frames of the store (world step, render, wait for the GPU), shaded
+// and, side by side in the same run, flat-coloured: the floor this machine
+// can reach for the same view. ratio_to_flat is the gap to that floor.
+void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int height) {
+    StoreWindow s;
+    if (!s.open(state, width, height) || !set_up_view(state, s, view)) {
+        return;
+    }
+    const std::string name = std::string(view == View::Lit    ? "lit"
+                                         : view == View::Dark ? "dark"
+                                                              : "nearwall") +
+                             "_" + std::to_string(width) + "x" + std::to_string(height);
+    write_shot(*s.renderer, name);
+    s.renderer->set_shading(Renderer::Shading::Flat);
+    s.frame();
+    write_shot(*s.renderer, name + "_flat");
+    s.renderer->set_shading(Renderer::Shading::Lit);
+    s.frame();
+
+    std::vector<double> lit, flat;
+    // Room for every frame, so the lists allocate nothing while frames are counted.
+    lit.reserve(100000);
+    flat.reserve(100000);
+    size_t allocs = 0;
+    for (auto _ : state) {
+        const size_t before = alloc_counter::count();
+        lit.push_back(s.frame());
+        allocs += alloc_counter::count() - before;
+        state.PauseTiming();
+        s.renderer->set_shading(Renderer::Shading::Flat);
+        flat.push_back(s.frame());
+        s.renderer->set_shading(Renderer::Shading::Lit);
+        state.ResumeTiming();
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double lit_ms = median(lit);
+    const double flat_ms = median(flat);
+    state.counters["median_ms"] = lit_ms;
+    state.counters["flat_median_ms"] = flat_ms;
+    state.counters["ratio_to_flat"] = lit_ms / flat_ms;
+    state.counters["of_60fps_budget"] = lit_ms / kBudgetMs;
+    state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
+    state.counters["draw_calls"] = s.renderer->stats().draw_calls;
+    state.counters["lights"] = s.renderer->stats().lights;
+}
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, Lit1280x720, View::Lit, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1280x720, View::Dark, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, NearWall1280x720, View::NearWall, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, Lit1920x1080, View::Lit, 1920, 1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1920x1080, View::Dark, 1920, 1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+// The switch into the store in a window: the main menu up, then the store
+// loaded in the background as the game does, every frame timed until a few
+// frames after it is drawn. worst_ms is the hitch a player would see.
+void BM_StoreSwitchWorstFrame(benchmark::State& state) {
+    StoreWindow s;
+    if (!s.open(state, 1280, 720)) {
+        return;
+    }
+    double worst = 0;
+    double wake = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.world.system<SceneManager>()->load("Main Menu");
+        for (int i = 0; i < 5; ++i) {
+            s.frame();
+        }
+        state.ResumeTiming();
+        auto load = s.world.system<SceneManager>()->load_async("BlankScene2");
+        int after = 0;
+        worst = 0;
+        while (after < 5) {
+            double ms = s.frame();
+            worst = std::max(worst, ms);
+            if (load->is_done()) {
+                wake = after == 0 ? ms : wake;
+                ++after;
+            }
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["wake_frame_ms"] = wake;
+    state.counters["worst_of_33ms"] = worst / (2 * kBudgetMs);
+}
+BENCHMARK(BM_StoreSwitchWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SETUP_STAMP := build/.setup-done
 
-.PHONY: setup play test test-asan fuzz bench build-release build-dev format check-format clean
+.PHONY: setup play test test-asan fuzz bench build-release build-dev format check-format tidy clean
 
 $(SETUP_STAMP): tools/setup.sh
 	bash tools/setup.sh
@@ -46,6 +46,10 @@ fuzz: $(SETUP_STAMP)
 	  $(FUZZ_ENV) build/fuzz/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=$$len \
 	    -artifact_prefix=build/fuzz/$$f- -print_final_stats=1 build/fuzz/corpus-$$f fuzz/corpus/$$f || exit 1; \
 	done
+
+# clang-tidy on the C++ files the last commit changed.
+tidy: build-dev
+	tools/tidy_changed.sh build/dev
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

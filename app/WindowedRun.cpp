@@ -4,8 +4,8 @@
 #include "app/RunOptions.h"
 #include "app/ScriptDriver.h"
 #include "app/StopSignal.h"
+#include "app/WindowRun.h"
 #include "engine/core/World.h"
-#include "engine/platform/WindowRun.h"
 
 int run_windowed(World& world, const RunOptions& options) {
     WindowRunOptions window;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/platform/CameraCapture.h"
+#include "engine/capture/CameraCapture.h"
 
 namespace {
 

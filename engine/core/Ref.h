@@ -8,7 +8,9 @@ class Lifetime {
 public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) : Lifetime() {}
-    Lifetime& operator=(const Lifetime&) { return *this; }
+    // Assigning copies nothing: each owner keeps its own life token, so self
+    // assignment has nothing to guard.
+    Lifetime& operator=(const Lifetime&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
 
     const std::shared_ptr<char>& token() const { return token_; }
     void end() { token_.reset(); }

@@ -131,31 +131,39 @@ std::string errand_detail::describe_handle_mismatch(const Value& v, const std::s
     return "'" + v.to_string() + "' is not a " + wanted;
 }
 
-std::string FieldTraits<Ref<GameObject>>::from_value(const Value& v, Ref<GameObject>& out) {
+namespace {
+// The object a reference value names: the object itself or a component's
+// object; null names none. Anything but a handle is the error `expected`.
+std::string referenced_object(const Value& v, const char* expected, GameObject*& out) {
+    out = nullptr;
     if (v.is_null()) {
-        out.reset();
         return {};
     }
     auto* h = std::get_if<ObjectHandle>(&v.data);
     if (!h) {
-        return "expected an object reference";
+        return expected;
     }
-    out.reset(h->object ? h->object : (h->component ? &h->component->game_object() : nullptr));
+    out = h->object ? h->object : (h->component ? &h->component->game_object() : nullptr);
     return {};
+}
+}  // namespace
+
+std::string FieldTraits<Ref<GameObject>>::from_value(const Value& v, Ref<GameObject>& out) {
+    GameObject* o = nullptr;
+    std::string error = referenced_object(v, "expected an object reference", o);
+    if (error.empty()) {
+        out.reset(o);
+    }
+    return error;
 }
 
 std::string FieldTraits<Ref<Transform>>::from_value(const Value& v, Ref<Transform>& out) {
-    if (v.is_null()) {
-        out.reset();
-        return {};
+    GameObject* o = nullptr;
+    std::string error = referenced_object(v, "expected a transform reference", o);
+    if (error.empty()) {
+        out.reset(o ? &o->transform() : nullptr);
     }
-    auto* h = std::get_if<ObjectHandle>(&v.data);
-    if (!h) {
-        return "expected a transform reference";
-    }
-    GameObject* o = h->object ? h->object : (h->component ? &h->component->game_object() : nullptr);
-    out.reset(o ? &o->transform() : nullptr);
-    return {};
+    return error;
 }
 
 bool MethodBinding::invoke() const {

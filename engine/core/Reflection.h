@@ -144,8 +144,7 @@ struct FieldTraits<float> {
     static constexpr FieldKind kind = FieldKind::Float;
     static Value to_value(float v) { return v; }
     static std::string from_value(const Value& v, float& out) {
-        if (auto* b = std::get_if<bool>(&v.data)) {
-            (void)b;
+        if (std::holds_alternative<bool>(v.data)) {
             return "expected a number";
         }
         if (auto n = v.number()) {

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -152,20 +153,33 @@ void World::rebuild_lists() {
         }
         s->visit([&](GameObject& o) {
             for (const auto& c : o.components()) {
-                uint8_t unused = c->unused_hooks();
-                if (!(unused & Component::kNoFrame)) {
-                    frame_list_.push_back(c.get());
-                }
-                if (!(unused & Component::kNoAfterFrame)) {
-                    after_list_.push_back(c.get());
-                }
-                if (!(unused & Component::kNoPhysicsStep)) {
-                    physics_list_.push_back(c.get());
+                const uint8_t unused = c->unused_hooks();
+                for (auto [list, bit] :
+                     {std::pair{&frame_list_, Component::kNoFrame}, std::pair{&after_list_, Component::kNoAfterFrame},
+                      std::pair{&physics_list_, Component::kNoPhysicsStep}}) {
+                    if (!(unused & bit)) {
+                        list->push_back(c.get());
+                    }
                 }
             }
         });
     }
     structure_dirty_ = false;
+}
+
+// The list may hold components that have since stopped using the hook (the
+// base hook marks itself), so the bit is tested again on every call.
+template <uint8_t UnusedBit, void (Component::*Run)()>
+size_t World::run_hook(const std::vector<Component*>& list) {
+    size_t calls = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->has_started() && c->is_active() && !(c->unused_hooks() & UnusedBit)) {
+            (c->*Run)();
+            ++calls;
+        }
+    }
+    return calls;
 }
 
 void World::step(float dt) {
@@ -189,15 +203,7 @@ void World::step(float dt) {
     if (structure_dirty_) {
         rebuild_lists();
     }
-    size_t calls = 0;
-    for (size_t i = 0; i < frame_list_.size(); ++i) {
-        Component* c = frame_list_[i];
-        if (c->has_started() && c->is_active() && !(c->unused_hooks() & Component::kNoFrame)) {
-            c->run_frame();
-            ++calls;
-        }
-    }
-    last_frame_hook_calls_ = calls;
+    last_frame_hook_calls_ = run_hook<Component::kNoFrame, &Component::run_frame>(frame_list_);
     // 5. Sequences and delayed calls.
     run_sequences();
     run_delayed_calls();
@@ -205,12 +211,7 @@ void World::step(float dt) {
     if (structure_dirty_) {
         rebuild_lists();
     }
-    for (size_t i = 0; i < after_list_.size(); ++i) {
-        Component* c = after_list_[i];
-        if (c->has_started() && c->is_active() && !(c->unused_hooks() & Component::kNoAfterFrame)) {
-            c->run_after_frame();
-        }
-    }
+    run_hook<Component::kNoAfterFrame, &Component::run_after_frame>(after_list_);
     for (auto& s : systems_) {
         s.system->frame_end(*this);
     }
@@ -246,12 +247,7 @@ void World::run_physics(float scaled_dt) {
         if (structure_dirty_) {
             rebuild_lists();
         }
-        for (size_t i = 0; i < physics_list_.size(); ++i) {
-            Component* c = physics_list_[i];
-            if (c->has_started() && c->is_active() && !(c->unused_hooks() & Component::kNoPhysicsStep)) {
-                c->run_physics_step();
-            }
-        }
+        run_hook<Component::kNoPhysicsStep, &Component::run_physics_step>(physics_list_);
         for (auto& s : systems_) {
             s.system->physics_step(*this, time_.fixed_delta);
         }

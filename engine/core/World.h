@@ -128,6 +128,10 @@ private:
     };
 
     void rebuild_lists();
+    // Calls Run on each started, active component of list still using the
+    // hook; returns how many it called.
+    template <uint8_t UnusedBit, void (Component::*Run)()>
+    static size_t run_hook(const std::vector<Component*>& list);
     void run_physics(float dt);
     void run_starts();
     void run_sequences();

@@ -5,7 +5,7 @@
 
 #include "engine/core/Math.h"
 
-struct _SDL_Joystick;
+struct _SDL_Joystick;  // NOLINT(bugprone-reserved-identifier): SDL's own name
 
 // The pad buttons the bindings and the script know, by their place on the pad
 // (south is the bottom face button, whatever a maker prints on it).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Reflection.h"
+#include "game/audio/VolumeFade.h"
 
 void AmbienceTransition::on_start() {
     if (insideAudioSource) {
@@ -38,12 +39,12 @@ void AmbienceTransition::on_frame() {
         return;
     }
     transitionTimer += time().delta;
-    const float t = std::clamp(transitionTimer / transitionDuration, 0.0f, 1.0f);
+    const float t = std::clamp(volume_fade::share(transitionTimer, transitionDuration), 0.0f, 1.0f);
     AudioSource& inside = *insideAudioSource;
     AudioSource& outside = *outsideAudioSource;
     if (isInsidePlaying) {
-        inside.set_volume(insideVolume * t);
-        outside.set_volume(outsideVolume * (1 - t));
+        inside.set_volume(volume_fade::volume(0, insideVolume, t));
+        outside.set_volume(volume_fade::volume(outsideVolume, 0, t));
         if (inside.volume <= 0) {
             inside.stop();
         }
@@ -51,8 +52,8 @@ void AmbienceTransition::on_frame() {
             StopOutsideAudioWithFadeOut();
         }
     } else {
-        inside.set_volume(insideVolume * (1 - t));
-        outside.set_volume(outsideVolume * t);
+        inside.set_volume(volume_fade::volume(insideVolume, 0, t));
+        outside.set_volume(volume_fade::volume(0, outsideVolume, t));
         if (inside.volume <= 0) {
             StopInsideAudioWithFadeOut();
         }

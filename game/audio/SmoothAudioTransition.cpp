@@ -1,8 +1,7 @@
 #include "game/audio/SmoothAudioTransition.h"
 
-#include <algorithm>
-
 #include "engine/core/Reflection.h"
+#include "game/audio/VolumeFade.h"
 
 void SmoothAudioTransition::on_frame() {
     if (OutdoorAmbience && OutdoorAmbience->is_playing()) {
@@ -27,8 +26,8 @@ void SmoothAudioTransition::ChangeAudio() {
 Sequence SmoothAudioTransition::MixSources(Ref<AudioSource> NowPlaying, Ref<AudioSource> Slot1) {
     float progress = 0;
     while (NowPlaying && NowPlaying->volume > 0) {
-        NowPlaying->set_volume(DefaultValue * (1 - std::clamp(progress, 0.0f, 1.0f)));
-        progress += time().delta / TransitionTime;
+        NowPlaying->set_volume(volume_fade::volume(DefaultValue, 0, progress));
+        progress += volume_fade::share(time().delta, TransitionTime);
         co_await next_frame();
     }
     if (!NowPlaying || !Slot1) {
@@ -45,8 +44,8 @@ Sequence SmoothAudioTransition::MixSources(Ref<AudioSource> NowPlaying, Ref<Audi
         progress = 0;
     }
     while (Slot1 && Slot1->volume < DefaultValue) {
-        Slot1->set_volume(DefaultValue * std::clamp(progress, 0.0f, 1.0f));
-        progress += time().delta / TransitionTime;
+        Slot1->set_volume(volume_fade::volume(0, DefaultValue, progress));
+        progress += volume_fade::share(time().delta, TransitionTime);
         co_await next_frame();
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Reflection.h"
+#include "game/audio/VolumeFade.h"
 
 void TransitionASFX::on_start() {
     if (audioSource1) {
@@ -37,8 +38,7 @@ Sequence TransitionASFX::Crossfade(Ref<AudioSource> fadeInSource, Ref<AudioSourc
     fadeInSource->set_volume(0);
     fadeInSource->play();
 
-    // A fade duration of zero or less fades at once rather than never.
-    auto step = [this] { return fadeDuration > 0 ? time().delta / fadeDuration : 1.0f; };
+    auto step = [this] { return volume_fade::share(time().delta, fadeDuration); };
     while (fadeOutSource && fadeOutSource->volume > 0) {
         fadeOutSource->set_volume(std::max(0.0f, fadeOutSource->volume - step()));
         co_await next_frame();

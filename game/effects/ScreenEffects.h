@@ -93,6 +93,8 @@ BOOST_DESCRIBE_STRUCT(ScreenEffect, (PostPass), (on))
     put<BOOST_PP_TUPLE_ELEM(5, 3, f)>(BOOST_PP_TUPLE_ELEM(5, 4, f), BOOST_PP_TUPLE_ELEM(5, 1, f));
 #define ERRAND_EFFECT_NAME(s, data, f) BOOST_PP_TUPLE_ELEM(5, 1, f)
 
+// A class name cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ERRAND_DECLARE_EFFECT(Name, program, fields)                  \
     class Name : public ScreenEffect {                                \
     public:                                                           \
@@ -116,5 +118,6 @@ BOOST_DESCRIBE_STRUCT(ScreenEffect, (PostPass), (on))
         Name() : ScreenEffect(program) {}          \
     };                                             \
     BOOST_DESCRIBE_STRUCT(Name, (ScreenEffect), ())
+// NOLINTEND(bugprone-macro-parentheses)
 
 ERRAND_SCREEN_EFFECTS(ERRAND_DECLARE_EFFECT, ERRAND_DECLARE_PLAIN_EFFECT)

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/capture/CameraCapture.h"
 #include "engine/core/Component.h"
-#include "engine/platform/CameraCapture.h"
 
 // Shows the first camera's live picture on its object's mesh. It captures only
 // once the player has allowed it (the AllowCamera setting): no program should

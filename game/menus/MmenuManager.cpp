@@ -6,17 +6,17 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/menus/SetShown.h"
+#include "game/interaction/InteractionScheme.h"
 
 ERRAND_REGISTER_COMPONENT(MmenuManager)
 
 void MmenuManager::show(bool main, bool stages, bool more, bool credits, bool title, bool settings) {
-    set_shown(SettingsScreen, settings);
-    set_shown(MainScreen, main);
-    set_shown(StagesScreen, stages);
-    set_shown(GameAd, more);
-    set_shown(CreditsScreen, credits);
-    set_shown(GameTitleImage, title);
+    interaction::set_active(SettingsScreen.get(), settings);
+    interaction::set_active(MainScreen.get(), main);
+    interaction::set_active(StagesScreen.get(), stages);
+    interaction::set_active(GameAd.get(), more);
+    interaction::set_active(CreditsScreen.get(), credits);
+    interaction::set_active(GameTitleImage.get(), title);
 }
 
 void MmenuManager::StagesClick() {

@@ -8,7 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
-#include "game/menus/SetShown.h"
+#include "game/interaction/InteractionScheme.h"
 #include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(PauseManager)
@@ -23,10 +23,10 @@ void PauseManager::ContinueClick() {
 }
 
 void PauseManager::show_paused(bool paused) {
-    set_shown(PauseMenu, paused);
-    set_shown(ControllUI, !paused);
-    set_shown(InteractUI, !paused);
-    set_shown(GeneralUI, !paused);
+    interaction::set_active(PauseMenu.get(), paused);
+    interaction::set_active(ControllUI.get(), !paused);
+    interaction::set_active(InteractUI.get(), !paused);
+    interaction::set_active(GeneralUI.get(), !paused);
     world().time().time_scale = paused ? 0.0f : 1.0f;
 }
 

@@ -23,7 +23,7 @@ void CameraController::on_start() {
     rightFingerId = -1;
     const Input* input = world().system<Input>();
     // Integer halving on purpose (1081 gives 540); not updated on a resize.
-    halfScreenWidth = input ? float(input->screen_width() / 2) : 0.0f;
+    halfScreenWidth = input ? float(input->screen_width() / 2) : 0.0f;  // NOLINT(bugprone-integer-division)
 }
 
 void CameraController::on_frame() {

@@ -96,6 +96,8 @@ TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {
              "door_open.ogg: not a readable Ogg Vorbis file",
              "field clip: sound 'car_chirp': cannot open ",
              "field sprite: sprite 'menu/stage_locked': ",
+             // One line split in two, not a missing comma.
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
              "Basement.scene.json: object \"Lift\", component Animator, field controller: controller 'Lift', state "
              "'Up': clip 'NoSuchClip': ",
              "component MeshRenderer, field texture: texture 'textures/none.png': cannot open ",

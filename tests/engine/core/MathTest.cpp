@@ -1,18 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "engine/core/Math.h"
-#include "engine/core/Random.h"
-#include "engine/core/World.h"
+#include "tests/support/ExpectVec.h"
 
 namespace {
-
-void expect_vec(vec3 a, vec3 b, float tol = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(MathTest, EulerConventionAndReadBack) {
     // Positive yaw turns right (+X), positive pitch looks down.
@@ -44,30 +35,6 @@ TEST(MathTest, EulerConventionAndReadBack) {
     }
 }
 
-TEST(MathTest, TransformHierarchyAndReparenting) {
-    World world;
-    Scene& scene = world.create_scene("T");
-    GameObject& parent = scene.create_object("P");
-    GameObject& child = scene.create_object("C", &parent);
-    parent.transform().set_position({10, 0, 0});
-    parent.transform().set_euler_angles({0, 90, 0});
-    child.transform().set_local_position({0, 0, 1});
-    expect_vec(child.transform().position(), {11, 0, 0});
-    expect_vec(child.transform().forward(), {1, 0, 0});
-
-    // Keeping the world pose moves the local one.
-    child.set_parent(nullptr, true);
-    expect_vec(child.transform().position(), {11, 0, 0});
-    expect_vec(child.transform().euler_angles(), {0, 90, 0}, 0.05f);
-    child.set_parent(&parent, false);
-    expect_vec(child.transform().local_position(), {11, 0, 0});
-    expect_vec(child.transform().position(), {10, 0, -11});
-
-    child.transform().set_local_euler_angles({0, 0, 0});
-    child.transform().rotate(vec3(0, 1, 0), 90, Space::World);
-    expect_vec(child.transform().euler_angles(), {0, 180, 0}, 0.05f);
-}
-
 TEST(MathTest, AngleBetweenAndDirectionRules) {
     EXPECT_NEAR(math::angle_between({1, 0, 0}, {0, 0, 1}), 90.0f, 1e-4f);
     EXPECT_NEAR(math::angle_between({1, 0, 0}, {-2, 0, 0}), 180.0f, 1e-4f);
@@ -78,31 +45,6 @@ TEST(MathTest, AngleBetweenAndDirectionRules) {
 
     EXPECT_EQ(math::normalize_or_zero({0.000009f, 0, 0}), vec3(0));
     expect_vec(math::normalize_or_zero({0.00002f, 0, 0}), {1, 0, 0});
-}
-
-TEST(MathTest, RandomDrawRanges) {
-    Random r(42);
-    std::map<int, int> seen;
-    for (int i = 0; i < 6000; ++i) {
-        int v = r.range(1, 7);
-        ASSERT_GE(v, 1);
-        ASSERT_LE(v, 6);  // The upper bound is excluded.
-        ++seen[v];
-    }
-    EXPECT_EQ(seen.size(), 6u);
-    EXPECT_EQ(r.range(5, 5), 5);
-    EXPECT_EQ(r.range(5, 2), 5);
-    for (int i = 0; i < 1000; ++i) {
-        float f = r.range(-2.0f, 3.0f);
-        ASSERT_GE(f, -2.0f);
-        ASSERT_LE(f, 3.0f);
-        vec3 p = r.inside_unit_sphere();
-        ASSERT_LE(glm::length(p), 1.0f + 1e-6f);
-    }
-    Random a(7), b(7);
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));  // One seed, one game.
-    }
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Contact.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/PhysicsDebug.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/engine/physics/PhysicsFixture.h"
 
 namespace {
 
@@ -35,33 +35,7 @@ public:
 BOOST_DESCRIBE_STRUCT(PhysicsEventLog, (Component), ())
 ERRAND_REGISTER_LOCAL_COMPONENT(PhysicsEventLog)
 
-class PhysicsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Layers::reset_defaults();
-        physics = &world.add_system(std::make_unique<PhysicsWorld>());
-        scene = &world.create_scene("Physics");
-    }
-    void TearDown() override { Layers::reset_defaults(); }
-
-    GameObject& box(const std::string& name, vec3 position, vec3 size, int layer = 0, GameObject* parent = nullptr) {
-        GameObject& o = scene->create_object(name, parent);
-        o.transform().set_position(position);
-        o.set_layer(layer);
-        o.add_component<BoxCollider>().size = size;
-        return o;
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) {
-            world.step(0.02f);
-        }
-    }
-    std::string hit_name(std::optional<RaycastHit> hit) { return hit ? hit->collider->game_object().name() : "none"; }
-
-    World world;
-    PhysicsWorld* physics = nullptr;
-    Scene* scene = nullptr;
-};
+using PhysicsTest = PhysicsFixture;
 
 TEST_F(PhysicsTest, RayMasksFilterBothTheQueryAndTheLayerOfWhatIsHit) {
     Layers::set(8, "Enemy");
@@ -313,27 +287,6 @@ TEST_F(PhysicsTest, PickAndDropAsTheCarriedItemModelDoesIt) {
     steps(100);
     EXPECT_NEAR(item.transform().position().y, 0.25f, 0.05f);
     EXPECT_GT(item.transform().position().z, 0.5f);
-}
-
-TEST_F(PhysicsTest, DumpListsEveryColliderWithLayerKindAndBounds) {
-    Layers::set(8, "Enemy");
-    GameObject& level = scene->create_object("Level");
-    box("Floor", {0, -0.5f, 0}, {60, 1, 60}, 0, &level);
-    GameObject& zone = box("Zone", {0, 1, 0}, vec3(2), 8);
-    zone.get_component<BoxCollider>()->is_trigger = true;
-    GameObject& off = scene->create_object("Off");
-    off.add_component<SphereCollider>().radius = 2;
-    off.set_active(false);
-    scene->wake();
-
-    std::string dump = physics_dump(world);
-    EXPECT_EQ(dump,
-              "Level/Floor\tBoxCollider\tlayer=Default\tsolid\tactive\t(-30.00, -1.00, -30.00)..(30.00, 0.00, 30.00)\n"
-              "Zone\tBoxCollider\tlayer=Enemy\ttrigger\tactive\t(-1.00, 0.00, -1.00)..(1.00, 2.00, 1.00)\n"
-              "Off\tSphereCollider\tlayer=Default\tsolid\tinactive\t(-2.00, -2.00, -2.00)..(2.00, 2.00, 2.00)\n");
-    PhysicsDebugView view = physics_debug_view(world);
-    ASSERT_EQ(view.colliders.size(), 3u);
-    EXPECT_TRUE(view.colliders[1].trigger);
 }
 
 }  // namespace

@@ -159,6 +159,35 @@ TEST_F(AmbienceTest, PausedGameHoldsTheFade) {
     EXPECT_NEAR(from.volume, 0.5f - dt, 1e-4);
 }
 
+// A zero-length mix on a paused frame (no time passes) used to divide zero by
+// zero and leave NaN volumes; it switches at once like any zero-length fade.
+TEST_F(AmbienceTest, ZeroLengthMixesSwitchAtOnceEvenOnPausedFrames) {
+    AudioSource& in = ambience("In", 0.6f);
+    AudioSource& out = ambience("Out", 0.9f);
+    auto& both = object("Mixer").add_component<AmbienceTransition>();
+    both.insideAudioSource = &in;
+    both.outsideAudioSource = &out;
+    both.transitionDuration = 0;
+    AudioSource& store = ambience("Store", 0.2f, false);
+    AudioSource& outdoor = ambience("Outdoor", 0.5f);
+    auto& mix = object("Mix").add_component<SmoothAudioTransition>();
+    mix.StoreAmbience = &store;
+    mix.OutdoorAmbience = &outdoor;
+    mix.TransitionTime = 0;
+    wake();
+    world.time().time_scale = 0;
+    both.StartTransition();
+    mix.ChangeAudio();
+    frames(5);
+    EXPECT_FALSE(both.isTransitioning);
+    EXPECT_EQ(in.volume, 0);
+    EXPECT_EQ(out.volume, 0.9f);
+    EXPECT_FALSE(outdoor.is_playing());
+    EXPECT_EQ(outdoor.volume, 0);
+    EXPECT_TRUE(store.is_playing());
+    EXPECT_EQ(store.volume, 0.2f);
+}
+
 TEST_F(AmbienceTest, MixPausesTheLeftSourceAndAimsAtTheCurrentTargetVolume) {
     AudioSource& store = ambience("Store", 0.2f, false);
     AudioSource& outdoor = ambience("Outdoor", 0.5f);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <string>
 
 #include "engine/Engine.h"
@@ -33,7 +34,7 @@ struct FlowWorld {
             world.step(kDt);
         }
     }
-    void seconds(float s) { frames(int(s / kDt + 0.5f)); }
+    void seconds(float s) { frames(int(std::lround(s / kDt))); }
 
     // Lets a background load finish: parse on its thread, then activate.
     void settle(int max_frames = 30) {

@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsDebug.h"
+#include "engine/debug/PhysicsDebug.h"
 
 #include <cstdio>
 

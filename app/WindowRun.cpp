@@ -1,4 +1,4 @@
-#include "engine/platform/WindowRun.h"
+#include "app/WindowRun.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/platform/CameraCapture.h"
+#include "engine/capture/CameraCapture.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/WindowRun.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/WindowRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/CameraCapture.h"
+#include "engine/capture/CameraCapture.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/Autoplay.h"
 #include "app/ContentCheck.h"
 #include "app/HeadlessRun.h"
 #include "app/RunOptions.h"
@@ -47,6 +48,20 @@ bool parse_size(const std::string& text, int& width, int& height) {
     }
     width = w;
     height = h;
+    return true;
+}
+
+bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) {
+    unsigned long long a = 0;
+    unsigned long long b = 0;
+    char dash = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%llu%c%llu%c", &a, &dash, &b, &extra) != 3 || dash != '-' || a > b ||
+        text.find_first_not_of("0123456789-") != std::string::npos) {
+        return false;
+    }
+    first = a;
+    last = b;
     return true;
 }
 
@@ -156,6 +171,10 @@ int run_errand(int argc, char** argv) {
     bool debug_draw = false;
     std::string size = "1920x1080";
     std::string screenshot;
+    bool autoplay = false;
+    std::string seeds;
+    bool creature = false;
+    std::string goal = "End";
     std::string news_url;
 
     cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
@@ -184,6 +203,13 @@ int run_errand(int argc, char** argv) {
         ->check(CLI::Range(0.25f, 1.0f));
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
+    auto* autoplay_opt = cli.add_flag(
+        "--autoplay", autoplay, "A bot plays the whole game through the touch controls (safe mode unless --creature)");
+    cli.add_option("--seeds", seeds, "With --autoplay: play the seeds A to B one after the other, as A-B")
+        ->needs(autoplay_opt);
+    cli.add_flag("--creature", creature, "With --autoplay: leave the creature on")->needs(autoplay_opt);
+    cli.add_option("--goal", goal, "With --autoplay: the scene that counts as the end of a run (default End)")
+        ->needs(autoplay_opt);
     cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
     cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
     cli.add_flag("--debug-draw", debug_draw,
@@ -258,6 +284,27 @@ int run_errand(int argc, char** argv) {
 
     if (!content_dir.empty() && !std::filesystem::is_directory(content_dir)) {
         return usage_error("the content folder '" + content_dir + "' does not exist");
+    }
+    if (autoplay) {
+        if (run.script || check || list || bake || !scene.empty() || !scene_file.empty()) {
+            return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
+        }
+        AutoplayRun bot;
+        bot.first_seed = bot.last_seed = seed;
+        if (!seeds.empty() && !parse_seed_range(seeds, bot.first_seed, bot.last_seed)) {
+            return usage_error("--seeds must be FIRST-LAST with FIRST <= LAST, such as 1-36, not '" + seeds + "'");
+        }
+        bot.creature = creature;
+        bot.goal = goal;
+        bot.headless = headless;
+        bot.prefs_file = prefs_file;
+        bot.content_dir = content_dir;
+        bot.width = run.width;
+        bot.height = run.height;
+        register_game_components();
+        register_pref_rules();
+        install_stop_signals();
+        return run_autoplay(bot);
     }
     bool tool = check || list || bake;
     EngineOptions engine;

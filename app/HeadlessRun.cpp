@@ -30,7 +30,7 @@ int run_headless(World& world, const RunOptions& options) {
     double seconds_run = 0;
     bool limited = options.frames >= 0 || options.seconds >= 0;
     ScriptDriver* script = options.script;
-    if (!script && !limited) {
+    if (!script && !limited && !options.before_frame) {
         Log::debug("headless: running until stopped (no --frames, --seconds or --script)");
     }
     auto* scenes = world.system<SceneManager>();
@@ -44,6 +44,9 @@ int run_headless(World& world, const RunOptions& options) {
         }
         float dt = frame_dt(world, options);
         if (script && !script->before_frame(dt)) {
+            break;
+        }
+        if (options.before_frame && !options.before_frame(dt)) {
             break;
         }
         if (limited && frame_limit_reached(options, frames_run, seconds_run)) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ScriptDriver;
@@ -20,6 +21,8 @@ struct RunOptions {
     std::string screenshot;
     // The script to play, already parsed; null for none.
     ScriptDriver* script = nullptr;
+    // Called before each frame like a script (the autoplay bot); false ends the run.
+    std::function<bool(float dt)> before_frame;
 };
 
 // The frame time of the next frame: --dt when given, else 1/target where the

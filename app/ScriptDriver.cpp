@@ -442,9 +442,15 @@ bool ScriptDriver::compare(const Value& actual, CompareOp op, const Value& expec
 }
 
 bool ScriptDriver::parse(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
+    script_.clear();
+    next_ = 0;
+    return append(text, file, errors);
+}
+
+bool ScriptDriver::append(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
     size_t before = errors.size();
     file_ = file;
-    script_.clear();
+    finished_ = false;
     int line_no = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -514,6 +520,31 @@ bool ScriptDriver::before_frame(float dt) {
     return false;
 }
 
+// How many lines back a resume looks for the line it starts from.
+constexpr size_t kResumeReach = 4;
+
+bool ScriptDriver::resume_at_failure(const std::string& first, std::vector<std::string>& errors,
+                                     std::string_view back_to) {
+    if (failed_line_ >= script_.size()) {
+        return true;
+    }
+    if (!back_to.empty()) {
+        for (size_t back = 1; back <= kResumeReach && back <= failed_line_; ++back) {
+            if (script_[failed_line_ - back].name == back_to) {
+                failed_line_ -= back;
+                break;
+            }
+        }
+    }
+    std::vector<ScriptCommand> rest(script_.begin() + long(failed_line_), script_.end());
+    script_.resize(failed_line_);
+    bool ok = append(first, file_, errors);
+    script_.insert(script_.end(), rest.begin(), rest.end());
+    next_ = failed_line_;
+    finished_ = false;
+    return ok;
+}
+
 void ScriptDriver::report_unfinished(long long frames_run) {
     unfinished_ = true;
     size_t line_index = next_ == 0 ? 0 : next_ - 1;
@@ -524,11 +555,17 @@ void ScriptDriver::report_unfinished(long long frames_run) {
 
 void ScriptDriver::fail(const ScriptCommand& c, const std::string& message) {
     ++failures_;
+    last_failure_ = message;
+    failed_line_ = next_ == 0 ? 0 : next_ - 1;
+    if (stop_on_failure_) {
+        next_ = script_.size();
+    }
     Log::error(c.file + ":" + std::to_string(c.line) + ": " + message);
 }
 
 void ScriptDriver::abort(const ScriptCommand& c, const std::string& message) {
     aborted_ = true;
+    last_failure_ = message;
     Log::error(c.file + ":" + std::to_string(c.line) + ": " + message);
 }
 

@@ -70,6 +70,9 @@ public:
     // Reads the whole script; every fault as "FILE:LINE: what".
     bool parse(const std::string& text, const std::string& file, std::vector<std::string>& errors);
     bool load(const std::string& path, std::vector<std::string>& errors);
+    // Adds lines after the ones still to play, for a player that plans as it
+    // goes; a finished script runs again from the first added line.
+    bool append(const std::string& text, const std::string& file, std::vector<std::string>& errors);
 
     // Binds the script to a world; log expectations count from here.
     void attach(World& world);
@@ -80,6 +83,14 @@ public:
     bool finished() const { return finished_; }
     bool aborted() const { return aborted_; }
     int failures() const { return failures_; }
+    // The message of the last failed expectation or command.
+    const std::string& last_failure() const { return last_failure_; }
+    // A failure ends the lines still to play instead of going on with them, so
+    // a player that plans as it goes can try the failed line again.
+    void set_stop_on_failure(bool stop) { stop_on_failure_ = stop; }
+    // Plays the failed line again, after the lines of `first`; with `back_to`,
+    // from the nearest line a few before it that runs that command.
+    bool resume_at_failure(const std::string& first, std::vector<std::string>& errors, std::string_view back_to = {});
     // 0 all passed, 1 an expectation failed, 2 a script error stopped it.
     int exit_status() const { return aborted_ ? 2 : failures_ > 0 || unfinished_ ? 1 : 0; }
     // The run ended (frame limit) before the script did.
@@ -127,6 +138,9 @@ private:
     // Every distinct log text since the script was attached.
     std::unique_ptr<LogWatch> log_watch_;
     int failures_ = 0;
+    std::string last_failure_;
+    size_t failed_line_ = 0;
+    bool stop_on_failure_ = false;
     bool aborted_ = false;
     bool finished_ = false;
     bool unfinished_ = false;

@@ -15,7 +15,8 @@ int run_windowed(World& world, const RunOptions& options) {
     window.fixed_dt = options.dt;
     ScriptDriver* script = options.script;
     window.before_frame = [&](float dt) {
-        return !stop_requested() && !world.quit_requested() && (!script || script->before_frame(dt));
+        return !stop_requested() && !world.quit_requested() && (!script || script->before_frame(dt)) &&
+               (!options.before_frame || options.before_frame(dt));
     };
     int status = run_window_loop(world, window);
     if (script && status == 0) {

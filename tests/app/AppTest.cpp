@@ -175,12 +175,30 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
         {"--headless --frames -3", "--frames"},
         {"--no-such-flag", "no-such-flag"},
         {"--headless --screenshot x.png --frames 1", "--screenshot needs the window"},
+        {"--headless --autoplay --seeds 5-2", "--seeds must be FIRST-LAST"},
+        {"--headless --autoplay --seeds 1-x", "--seeds must be FIRST-LAST"},
+        {"--headless --seeds 1-3", "--autoplay"},
+        {"--headless --autoplay --scene Basement", "--autoplay plays from the main menu"},
     };
     for (const auto& [args, message] : cases) {
         ProcessResult r = errand(args + " " + prefs());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
     }
+}
+
+// A bot that cannot go on says where it was stuck and what it tried, per seed,
+// and exits 1; the fixture content has no main menu to start from.
+TEST_F(AppTest, AutoplayThatGivesUpExitsOneWithTheReason) {
+    ProcessResult r = errand("--headless --autoplay --seeds 4-5 --content '" + std::string(ERRAND_TEST_FIXTURES) +
+                             "/content' " + prefs());
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* seed : {"4", "5"}) {
+        EXPECT_NE(r.output.find(std::string("autoplay seed ") + seed + ": gave up: stuck in "), std::string::npos)
+            << r.output;
+    }
+    EXPECT_NE(r.output.find("load Main Menu"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("autoplay: 0 of 2 finished"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -299,4 +299,44 @@ TEST(ScriptDriverTest, NewCommandsJoinTheTable) {
     EXPECT_EQ(taps, 2);
 }
 
+// A player that plans as it goes adds lines to a finished script, and after a
+// failure plays again from the failed line (or the aim before it), with the
+// lines it puts first; the lines after the failure wait until then.
+TEST(ScriptDriverTest, AddedLinesPlayOnAndAFailureResumesFromItsLine) {
+    ScriptDriver driver;
+    std::vector<std::string> ran;
+    int fails_left = 1;
+    auto record = [&](const char* name, bool can_fail) {
+        driver.add_command(name,
+                           {[](const ScriptCommand&) { return std::string(); },
+                            [&ran, &fails_left, name, can_fail](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                ran.push_back(name + (c.args.empty() ? "" : " " + c.args[0].text));
+                                if (can_fail && fails_left > 0) {
+                                    --fails_left;
+                                    d.fail(c, "tap: nothing there");
+                                }
+                                return {};
+                            }});
+    };
+    record("aim", false);
+    record("tap", true);
+    record("note", false);
+    driver.set_stop_on_failure(true);
+    World world;
+    driver.attach(world);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(driver.append("note a\n", "bot", errors));
+    EXPECT_FALSE(driver.before_frame(kDt));
+    ASSERT_TRUE(driver.append("aim x\nnote b\ntap x\nnote c\n", "bot", errors));
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(driver.failures(), 1);
+    EXPECT_EQ(driver.last_failure(), "tap: nothing there");
+    EXPECT_EQ(ran, (std::vector<std::string>{"note a", "aim x", "note b", "tap x"}));
+    ran.clear();
+    ASSERT_TRUE(driver.resume_at_failure("note wait\n", errors, "aim"));
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(ran, (std::vector<std::string>{"note wait", "aim x", "note b", "tap x", "note c"}));
+    EXPECT_EQ(driver.failures(), 1);
+}
+
 }  // namespace

@@ -1,0 +1,722 @@
+#include "app/Autoplay.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/HeadlessRun.h"
+#include "app/RunOptions.h"
+#include "app/ScriptDriver.h"
+#include "app/ScriptHands.h"
+#include "app/StopSignal.h"
+#include "app/WindowedRun.h"
+#include "engine/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+
+const std::string kInteract = "PlayerRig/PlayerUI/InteractUI/ItemUI/InteractButton";
+const std::string kDrop = "PlayerRig/PlayerUI/InteractUI/ItemUI/DropButton";
+const std::string kLookAt = "PlayerRaycastBasementMain.ItemLookatText.text";
+
+// Face the target and press the interact button.
+std::string act(const std::string& target, const std::string& after = "frames 2") {
+    return "aim \"" + target + "\"\nframes 2\ntap " + kInteract + "\n" + after + "\n";
+}
+
+// How far a dodge looks for open floor, and how long it steps.
+constexpr float kDodgeLook = 4.0f;
+constexpr float kDodgeSeconds = 1.0f;
+
+// Walk to a stand, then act on the target.
+std::string use(const std::string& stand, const std::string& target, const std::string& after = "frames 2") {
+    return "walkto " + stand + " 0.3\n" + act(target, after);
+}
+
+std::string taps(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += "tap " + kInteract + "\nframes 2\n";
+    }
+    return out;
+}
+
+// The seven places of the main basement in the order of its arrangement table,
+// and the item each arrangement puts there, as a returning player knows them.
+constexpr std::array<const char*, 7> kPlaces{"library",        "lab",   "under storage", "bathroom", "UpStorageLocker",
+                                             "UpStorageFloor", "UpDesk"};
+constexpr std::array<std::array<const char*, 7>, 6> kArrangements{{
+    {"Lab Key", "Code", "Valve", "Storage Key", "PickAxe", "Lever", "Vault Key"},
+    {"Storage Key", "Vault Key", "PickAxe", "Lab Key", "Lever", "Code", "Valve"},
+    {"Code", "PickAxe", "Storage Key", "Lever", "Vault Key", "Valve", "Lab Key"},
+    {"Storage Key", "Code", "Vault Key", "Valve", "Lab Key", "PickAxe", "Lever"},
+    {"Storage Key", "Vault Key", "Valve", "Code", "Lever", "Lab Key", "PickAxe"},
+    {"PickAxe", "Storage Key", "Lever", "Vault Key", "Valve", "Code", "Lab Key"},
+}};
+
+}  // namespace
+
+// A room of the main basement: its spots, and the door in its way with the
+// key it needs ("" for none, no door at all when `door` is empty).
+struct Autoplay::Room {
+    std::string name;
+    std::vector<std::string> spots;
+    std::string door;
+    std::string key;
+    // The stand just inside the door: walks in and out pass it, so the open
+    // leaf, which the walk's path does not know about, is not walked into.
+    std::string inside;
+};
+
+namespace {
+
+const std::vector<Autoplay::Room>& rooms() {
+    static const std::vector<Autoplay::Room> all{
+        {"library", {"LibraryShelf", "LibraryTable", "LibraryFloor", "LibraryBookShelf"}, "", "", ""},
+        {"under storage", {"UnderStorageFloor", "underStorageShelf"}, "", "", ""},
+        {"bathroom", {"BathroomSink", "BathroomWC"}, "BathroomDoor", "", "BathroomSink"},
+        {"landing", {"UpDesk"}, "", "", ""},
+        {"lab", {"LabDesk", "LabFallenDrawer", "LabFloor"}, "LabDoor", "Lab Key", "LabFloor"},
+        {"storage", {"UpStorageLocker", "UpStorageFloor"}, "StorageDoor", "Storage Key", "UpStorageFloor"},
+    };
+    return all;
+}
+
+const Autoplay::Room* room_of(const std::string& spot) {
+    for (const auto& r : rooms()) {
+        for (const auto& s : r.spots) {
+            if (s == spot) {
+                return &r;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double AutoplayResult::game_seconds() const {
+    double total = 0;
+    for (const auto& s : scenes) {
+        total += s.seconds;
+    }
+    return total;
+}
+
+int AutoplayResult::catches() const {
+    int total = 0;
+    for (const auto& s : scenes) {
+        total += s.catches;
+    }
+    return total;
+}
+
+Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
+    : hands_(hands), creature_(creature), goal_(std::move(goal)) {
+    hands_.set_stop_on_failure(true);
+    // A step away from what stands in the way, into the most open direction
+    // that does not lead towards it (a wall behind, a corner, the creature
+    // pressing in): the stick held that way for a moment.
+    hands_.add_command(
+        "dodge",
+        {[](const ScriptCommand& c) {
+             return c.args.size() <= 1 ? std::string() : std::string("usage: dodge [TARGET]");
+         },
+         [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+             Input* input = d.world().system<Input>();
+             PhysicsWorld* physics = d.world().system<PhysicsWorld>();
+             GameObject* in_way = c.args.empty() ? nullptr : d.find_target(c.args[0].text);
+             GameObject* player = d.world().find_with_tag("Player");
+             if (!input || !physics || !player) {
+                 return {};
+             }
+             vec3 at = player->transform().position();
+             vec3 to = in_way ? in_way->transform().position() - at : vec3(0.0f);
+             to = math::normalize_or_zero(vec3(to.x, 0, to.z));
+             vec3 best(0.0f);
+             float best_room = -1;
+             for (int i = 0; i < 16; ++i) {
+                 float a = float(i) * 3.14159265f / 8.0f;
+                 vec3 dir(std::sin(a), 0, std::cos(a));
+                 auto hit = physics->raycast(at + vec3(0, 0.9f, 0), dir, kDodgeLook, Layers::default_ray_mask(), false);
+                 // Open floor counts; floor towards what is in the way counts
+                 // less, so a corner with it in front still leaves along a wall.
+                 float room = (hit ? hit->distance : kDodgeLook) * (1.0f - 0.8f * std::max(0.0f, glm::dot(dir, to)));
+                 if (room > best_room) {
+                     best_room = room;
+                     best = dir;
+                 }
+             }
+             float left = kDodgeSeconds;
+             Ref<GameObject> me;
+             me.reset(player);
+             return [input, me, best, left](float dt) mutable {
+                 left -= dt;
+                 if (left <= 0 || !me.get()) {
+                     input->hold_joystick({0, 0});
+                     return true;
+                 }
+                 const Transform& t = me->transform();
+                 vec3 fwd = math::normalize_or_zero(vec3(t.forward().x, 0, t.forward().z));
+                 vec3 right = math::normalize_or_zero(vec3(t.right().x, 0, t.right().z));
+                 vec2 stick(glm::dot(best, right), glm::dot(best, fwd));
+                 input->hold_joystick(glm::length(stick) > 1e-4f ? glm::normalize(stick) : vec2(0.0f));
+                 return false;
+             };
+         }});
+}
+
+Autoplay::~Autoplay() {
+    if (log_sink_ >= 0) {
+        Log::remove_sink(log_sink_);
+    }
+}
+
+void Autoplay::attach(World& world) {
+    world_ = &world;
+    hands_.attach(world);
+    log_sink_ = Log::add_sink([this](const LogEntry& line) {
+        if (line.text == "Player caught!") {
+            ++pending_catches_;
+        }
+    });
+    plan_store();
+    plan_intro();
+    plan_basement_start();
+}
+
+void Autoplay::next(std::vector<Step> steps) {
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        steps_.push_front(std::move(*it));
+    }
+}
+
+void Autoplay::give_up(const std::string& reason) {
+    if (done_) {
+        return;
+    }
+    done_ = true;
+    Scene* scene = world_ ? world_->active_scene() : nullptr;
+    std::string at = read_text("tag:Player#Object.position");
+    result_.reason = "stuck in " + (scene ? "\"" + scene->name() + "\"" : std::string("no scene")) +
+                     (at.empty() ? "" : " at " + at) + ": " + reason;
+    steps_.clear();
+}
+
+std::string Autoplay::read_text(const std::string& field) const {
+    std::string err;
+    auto v = hands_.read_field(field, err);
+    if (!v) {
+        return {};
+    }
+    if (const auto* s = std::get_if<std::string>(&v->data)) {
+        return *s;
+    }
+    return v->to_string();
+}
+
+bool Autoplay::shown(const std::string& object) const {
+    std::string err;
+    auto v = hands_.read_field(object + "#Object.active", err);
+    const bool* b = v ? std::get_if<bool>(&v->data) : nullptr;
+    return b && *b;
+}
+
+bool Autoplay::before_frame(float dt) {
+    while (!done_) {
+        const std::string& failure = hands_.last_failure();
+        const bool walk_failed = failure.starts_with("walkto:");
+        const bool tap_failed = failure.starts_with("tap:") && failure.find("Interact") != std::string::npos;
+        if (hands_.failures() != failures_seen_ && !hands_.aborted() && (walk_failed || tap_failed) &&
+            retries_ < kRetries) {
+            // Something stood in the way (the creature wanders even in safe
+            // mode, and opens doors): step round it or wait a little, then try
+            // the walk again, or the aim before a tap that found nothing.
+            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " + failure + "; trying again");
+            failures_seen_ = hands_.failures();
+            ++retries_;
+            std::string first = !walk_failed                                               ? "wait 1.5\n"
+                                : failure.find("blocked by Creature") != std::string::npos ? "dodge Creature\n"
+                                                                                           : "dodge\n";
+            std::vector<std::string> errors;
+            hands_.resume_at_failure(first, errors, tap_failed ? "aim" : "");
+            continue;
+        }
+        if (hands_.failures() != failures_seen_ || hands_.aborted()) {
+            give_up(hands_.last_failure());
+            break;
+        }
+        if (Scene* scene = world_->active_scene(); scene && scene->name() == goal_) {
+            result_.finished = true;
+            done_ = true;
+            break;
+        }
+        if (hands_.before_frame(dt)) {
+            if (!count_frame(dt)) {
+                break;
+            }
+            return true;
+        }
+        if (hands_.failures() != failures_seen_ || hands_.aborted()) {
+            continue;
+        }
+        if (steps_.empty()) {
+            give_up("nothing left to try");
+            break;
+        }
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        retries_ = 0;
+        if (auto* lines = std::get_if<std::string>(&step)) {
+            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " +
+                       lines->substr(0, lines->find('\n')));
+            std::vector<std::string> errors;
+            if (!hands_.append(*lines, "autoplay", errors)) {
+                give_up(errors.empty() ? "a bad plan line" : errors.front());
+            }
+        } else {
+            std::get<std::function<void()>>(step)();
+        }
+    }
+    return false;
+}
+
+bool Autoplay::count_frame(float dt) {
+    // A frame is about to run: it counts for the scene that is showing.
+    Scene* scene = world_->active_scene();
+    std::string name = scene ? scene->name() : "";
+    if (result_.scenes.empty() || result_.scenes.back().name != name) {
+        result_.scenes.push_back({name});
+    }
+    AutoplayScene& s = result_.scenes.back();
+    s.seconds += dt;
+    ++s.frames;
+    s.catches += pending_catches_;
+    pending_catches_ = 0;
+    if (result_.game_seconds() > kMaxSeconds) {
+        give_up("still playing after " + std::to_string(int(kMaxSeconds)) + " s of game time");
+        return false;
+    }
+    return true;
+}
+
+// Taps on through a conversation for as long as its panel is up.
+void Autoplay::talk_until_done() {
+    if (shown("PlayerRig/PlayerUI/Dialog")) {
+        next({std::string("tap PlayerRig/PlayerUI/Dialog/DialogContinueButton\nframes 2\n"),
+              std::function<void()>([this] { talk_until_done(); })});
+    }
+}
+
+void Autoplay::plan_store() {
+    auto talk = [this] { talk_until_done(); };
+    auto carry_to_counter = [this](const std::string& spot, const std::string& item) {
+        queue(use("Spots/" + spot, item, "frames 3"));
+        queue("expect " + kDrop + "#Object.active == true\n");
+        queue([this] { ++result_.scenes.back().items; });
+        queue(use("Spots/AtCounter", "Counter/ItemPlate"));
+    };
+    queue(
+        "clearprefs\n"
+        "load \"Main Menu\"\n"
+        "wait 1.2\n"
+        "tap name:PlayButton\n"
+        "waituntil scene IntroCutScene 5\n"
+        "waituntil scene BlankScene2 40\n"
+        "frames 10\n"
+        "walkto Spots/Entrance 0.5\n" +
+        use("Spots/AtCounter", "Clerk"));
+    queue(talk);
+    carry_to_counter("Tomatoes", "Goods/Canned tomatoes");
+    carry_to_counter("Bread", "Goods/Loaf of bread");
+    carry_to_counter("Noodles", "Goods/Noodle cup spicy");
+    // The pizza's freezer lid slides open first.
+    queue(use("Spots/Freezer", "Goods/Pizza Tuna", "wait 1"));
+    carry_to_counter("Freezer", "Goods/Pizza Tuna");
+    queue("waituntil PlayerRaycast.ObjectiveTxt.text == \"Talk to the employee\" 5\n" +
+          use("Spots/AtCounter", "Clerk"));
+    queue(talk);
+    queue(use("Spots/Flashlight", "FlashlightShelf") + use("Spots/AtCounter", "Clerk"));
+    queue(talk);
+    queue(use("Spots/AtCounter", "Staff Key", "frames 3"));
+    queue("expect " + kDrop + "#Object.active == true\n");
+    queue([this] { ++result_.scenes.back().items; });
+    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "wait 1") + use("Spots/Breaker", "BreakerHandle") +
+          "waituntil scene Basement 40\n");
+}
+
+void Autoplay::plan_intro() {
+    queue(
+        "waituntil PlayerRig/Player#Object.active == true 10\n"
+        "walkto Spots/CellThrow 0.25\n");
+    // Three throws at the cell door.
+    for (const char* thing : {"Brick", "Bottle", "Tin Can"}) {
+        queue(std::string("aim \"") + thing + "\"\nframes 2\ntap " + kInteract + "\nframes 3\n");
+        queue("expect " + kDrop + "#Object.active == true\n");
+        queue([this] { ++result_.scenes.back().items; });
+        queue("aim CellDoor\ntap " + kDrop + "\nwait 3\n");
+    }
+    queue(use("Spots/MetalDoor", "MetalDoor", "wait 1") + use("Spots/Key", "Rusty Key", "frames 3"));
+    queue("expect " + kDrop + "#Object.active == true\n");
+    queue([this] { ++result_.scenes.back().items; });
+    queue(use("Spots/BoilerDoor", "BoilerRoomDoor", "wait 1") +
+          use("Spots/ElevatorButton", "ElevatorButton", "wait 1.5") +
+          "walkto Elevator/ElevatorCabin 0.3\n"
+          "waituntil scene BASETEST 30\n"
+          "frames 1\n"
+          "wait 1.2\n");
+}
+
+void Autoplay::plan_basement_start() {
+    if (!creature_) {
+        queue(
+            "tap PlayerRig/PauseMenu/PauseButton\n"
+            "frames 1\n"
+            "tap PlayerRig/PauseMenu/PausePanel/Window/SettingsRows/SafeModeButton\n"
+            "frames 1\n"
+            "expect PlayerRig/PauseMenu/PausePanel/Window/SettingsRows/SafeModeButton/Label#Text.text == \"Safe mode: "
+            "On\"\n"
+            "tap PlayerRig/PauseMenu/PausePanel/Window/ApplyButton\n"
+            "tap PlayerRig/PauseMenu/PausePanel/Window/ContinueButton\n"
+            "frames 1\n");
+    }
+    queue([this] { plan_basement(); });
+}
+
+void Autoplay::record_spot(const std::string& spot) {
+    std::string text = read_text(kLookAt);
+    static const std::string kCodePrefix = "Code: ";
+    if (text.starts_with(kCodePrefix)) {
+        code_ = text.substr(kCodePrefix.size());
+        seen_[spot] = "Code";
+        found_[spot] = "Code";
+        learn_arrangement();
+        return;
+    }
+    for (const char* item : {"Lab Key", "Storage Key", "Vault Key", "PickAxe", "Lever", "Valve"}) {
+        if (text == item) {
+            seen_[spot] = item;
+            found_[spot] = item;
+            learn_arrangement();
+        }
+    }
+}
+
+std::string Autoplay::place_of(const std::string& item) const {
+    for (const auto& [spot, what] : seen_) {
+        if (what == item) {
+            return spot;
+        }
+    }
+    return {};
+}
+
+std::string Autoplay::at(const std::string& stand) {
+    const Room* from = room_of(here_);
+    const Room* to = room_of(stand);
+    std::string lines;
+    auto walk = [&](const std::string& s) { lines += "walkto Stands/" + s + " 0.3\n"; };
+    if (from != to && from && !from->inside.empty()) {
+        walk(from->inside);
+        walk(from->door);
+    }
+    if (from != to && to && !to->inside.empty()) {
+        walk(to->door);
+        walk(to->inside);
+    }
+    walk(stand);
+    here_ = stand;
+    return lines;
+}
+
+std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
+    std::vector<Step> steps;
+    if (!room.key.empty()) {
+        for (auto& s : fetch(room.key)) {
+            steps.push_back(std::move(s));
+        }
+    }
+    if (room.key.empty()) {
+        // A door without a lock may stand open already (the creature opens
+        // doors): its handle, swung away, is then out of reach and no button
+        // shows; a press would only shut it.
+        steps.emplace_back(at(room.door) + "aim \"" + room.door + "/Handle\"\nframes 2\n");
+        steps.emplace_back(std::function<void()>([this] {
+            if (shown(kInteract)) {
+                next({"tap " + kInteract + "\nwait 1\n"});
+            }
+        }));
+    } else {
+        steps.emplace_back(at(room.door) + act(room.door + "/Handle", "wait 1"));
+    }
+    if (room.name == "storage") {
+        // The locker stands shut; the spot inside it is seen once it is open.
+        steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));
+    }
+    std::string name = room.name;
+    steps.emplace_back(std::function<void()>([this, name] { opened_.insert(name); }));
+    return steps;
+}
+
+std::vector<Autoplay::Step> Autoplay::explore(const Room& room) {
+    std::vector<Step> steps;
+    if (!room.door.empty() && !opened_.count(room.name)) {
+        steps = open_door(room);
+    }
+    // Each spot is looked at from its stand; the look-at text names the item.
+    for (const auto& spot : room.spots) {
+        steps.emplace_back(at(spot) + "aim ItemSpots/" + spot + "\nframes 2\n");
+        steps.emplace_back(std::function<void()>([this, spot] { record_spot(spot); }));
+    }
+    std::string name = room.name;
+    steps.emplace_back(std::function<void()>([this, name] { explored_.insert(name); }));
+    return steps;
+}
+
+std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
+    std::string spot = place_of(item);
+    std::vector<Step> steps;
+    // One thing in the hand at a time: whatever is still held goes down first.
+    steps.emplace_back(std::function<void()>([this] {
+        if (shown(kDrop)) {
+            next({"tap " + kDrop + "\nframes 3\n"});
+        }
+    }));
+    steps.emplace_back(at(spot) + act("ItemSpots/" + spot, "frames 3"));
+    steps.emplace_back("expect " + kDrop + "#Object.active == true\n");
+    steps.emplace_back(std::function<void()>([this, spot] {
+        seen_.erase(spot);
+        ++result_.scenes.back().items;
+    }));
+    return steps;
+}
+
+void Autoplay::learn_arrangement() {
+    std::array<std::string, 7> at;
+    std::string spots;
+    for (const auto& [spot, item] : found_) {
+        const Room* r = room_of(spot);
+        if (!r) {
+            continue;
+        }
+        if (r->name == "storage" || r->name == "landing") {
+            for (size_t p = 4; p < kPlaces.size(); ++p) {
+                if (spot == kPlaces[p]) {
+                    at[p] = item;
+                }
+            }
+            continue;
+        }
+        for (size_t p = 0; p < 4; ++p) {
+            if (r->name == kPlaces[p]) {
+                at[p] = item;
+                spots += (spots.empty() ? "" : ",") + spot;
+            }
+        }
+    }
+    result_.spots = spots;
+    for (size_t a = 0; a < kArrangements.size(); ++a) {
+        bool match = true;
+        for (size_t p = 0; p < at.size(); ++p) {
+            match = match && at[p] == kArrangements[a][p];
+        }
+        if (match) {
+            result_.arrangement = int(a + 1);
+        }
+    }
+}
+
+void Autoplay::plan_basement() {
+    auto again = std::function<void()>([this] { plan_basement(); });
+    auto then_again = [&](std::vector<Step> steps) {
+        steps.push_back(again);
+        next(std::move(steps));
+    };
+    // Rooms without a lock first, then those whose key has been seen.
+    for (const auto& room : rooms()) {
+        if (explored_.count(room.name)) {
+            continue;
+        }
+        if (room.key.empty() || !place_of(room.key).empty()) {
+            then_again(explore(room));
+            return;
+        }
+    }
+    auto missing = [&](const std::string& item) { return place_of(item).empty(); };
+    auto waiting_for = [&](const std::vector<std::string>& items) {
+        std::string shut;
+        for (const auto& room : rooms()) {
+            if (!explored_.count(room.name)) {
+                shut +=
+                    (shut.empty() ? "" : ", ") + room.name + " (behind " + room.door + ", needs the " + room.key + ")";
+            }
+        }
+        std::string want;
+        for (const auto& i : items) {
+            want += (want.empty() ? "" : ", ") + i;
+        }
+        give_up("waiting for " + want + "; rooms still shut: " + (shut.empty() ? "none" : shut));
+    };
+    if (!vault_open_) {
+        if (missing("Vault Key") || code_.empty()) {
+            waiting_for({missing("Vault Key") ? "the Vault Key" : "the code note"});
+            return;
+        }
+        std::vector<Step> steps = fetch("Vault Key");
+        steps.emplace_back(at("KeyHolder") + act("VaultRoom/KeyHolder"));
+        std::string dials = at("CodeLock");
+        for (size_t i = 0; i < code_.size() && i < 4; ++i) {
+            // Each dial starts at 0 and turns on by one a press.
+            dials += "aim VaultRoom/CodeLock/CodeDial" + std::to_string(i + 1) + "/Drum\nframes 2\n" +
+                     taps(std::clamp(code_[i] - '0', 0, 9));
+        }
+        steps.emplace_back(dials + "frames 3\n" + at("Vault") + act("VaultDoor", "wait 3.2"));
+        steps.emplace_back(std::function<void()>([this] { vault_open_ = true; }));
+        then_again(std::move(steps));
+        return;
+    }
+    if (!lever_done_ || !valve_done_) {
+        bool lever = !lever_done_;
+        const std::string item = lever ? "Lever" : "Valve";
+        if (missing(item)) {
+            waiting_for({"the " + item});
+            return;
+        }
+        std::vector<Step> steps = fetch(item);
+        steps.emplace_back(at(item + "Holder") + act("Vault/" + item + "Holder", "frames 3") + "aim Vault/Game" + item +
+                           "\nframes 2\ntap " + kInteract + "\nframes 2\n");
+        steps.emplace_back(std::function<void()>([this, lever] { (lever ? lever_done_ : valve_done_) = true; }));
+        if (!lever) {
+            // Both worked: the inner gates slide open.
+            steps.emplace_back("wait 2.2\n");
+        }
+        then_again(std::move(steps));
+        return;
+    }
+    if (!rock_broken_) {
+        if (missing("PickAxe")) {
+            waiting_for({"the PickAxe"});
+            return;
+        }
+        std::vector<Step> steps = fetch("PickAxe");
+        steps.emplace_back(at("Rock") + act("Rock") + taps(2) + "wait 0.5\n");
+        steps.emplace_back(std::function<void()>([this] { rock_broken_ = true; }));
+        then_again(std::move(steps));
+        return;
+    }
+    next({at("BookShelf") + act("BookShelf", "wait 2.5") + at("Ladder") + act("Ladder") +
+          "waituntil scene End 5\nframes 1\n"});
+}
+
+namespace {
+
+std::string seconds_text(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", s);
+    return buf;
+}
+
+// A preferences file of the bot's own, so a run never touches the player's.
+std::string scratch_prefs(uint64_t seed) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("errand-autoplay-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + ".prefs");
+    return path.string();
+}
+
+}  // namespace
+
+AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
+    std::string prefs = run.prefs_file.empty() ? scratch_prefs(seed) : run.prefs_file;
+    std::error_code ec;
+    std::filesystem::remove(prefs, ec);
+    EngineOptions engine;
+    engine.headless = run.headless;
+    engine.width = run.width;
+    engine.height = run.height;
+    engine.content_dir = run.content_dir;
+    engine.prefs_file = prefs;
+    engine.seed = seed;
+    AutoplayResult result;
+    {
+        World world;
+        install_engine_systems(world, engine);
+        ScriptDriver hands;
+        add_input_commands(hands);
+        Autoplay bot(hands, run.creature, run.goal);
+        bot.attach(world);
+        RunOptions options;
+        options.width = run.width;
+        options.height = run.height;
+        options.before_frame = [&bot](float dt) { return bot.before_frame(dt); };
+        if (run.headless) {
+            run_headless(world, options);
+        } else {
+            run_windowed(world, options);
+        }
+        result = bot.result();
+    }
+    if (run.prefs_file.empty()) {
+        std::filesystem::remove(prefs, ec);
+    }
+    if (!result.finished && result.reason.empty()) {
+        result.reason = "stopped before the end";
+    }
+    return result;
+}
+
+int run_autoplay(const AutoplayRun& run) {
+    bool table = run.last_seed > run.first_seed;
+    struct Row {
+        uint64_t seed;
+        AutoplayResult result;
+    };
+    std::vector<Row> rows;
+    auto wall_start = std::chrono::steady_clock::now();
+    for (uint64_t seed = run.first_seed;; ++seed) {
+        AutoplayResult result = play_seed(run, seed);
+        for (const auto& s : result.scenes) {
+            std::printf("autoplay seed %llu: %s: %s s, %lld frames, %d catches, %d items\n", (unsigned long long)seed,
+                        s.name.empty() ? "(loading)" : s.name.c_str(), seconds_text(s.seconds).c_str(), s.frames,
+                        s.catches, s.items);
+        }
+        if (result.finished) {
+            std::printf("autoplay seed %llu: reached \"%s\" in %s s of game time\n", (unsigned long long)seed,
+                        run.goal.c_str(), seconds_text(result.game_seconds()).c_str());
+        } else {
+            std::printf("autoplay seed %llu: gave up: %s\n", (unsigned long long)seed, result.reason.c_str());
+        }
+        std::fflush(stdout);
+        rows.push_back({seed, std::move(result)});
+        if (seed >= run.last_seed || stop_requested()) {
+            break;
+        }
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    int finished = 0;
+    double game = 0;
+    for (const auto& r : rows) {
+        finished += r.result.finished ? 1 : 0;
+        game += r.result.game_seconds();
+    }
+    if (table) {
+        std::printf("\n%-6s %-11s %-58s %-8s %8s %7s\n", "seed", "arrangement", "spots", "result", "game s", "catches");
+        for (const auto& r : rows) {
+            std::string arrangement = r.result.arrangement ? std::to_string(r.result.arrangement) : "?";
+            std::printf("%-6llu %-11s %-58s %-8s %8s %7d\n", (unsigned long long)r.seed, arrangement.c_str(),
+                        r.result.spots.empty() ? "?" : r.result.spots.c_str(),
+                        r.result.finished ? "finished" : "gave up", seconds_text(r.result.game_seconds()).c_str(),
+                        r.result.catches());
+        }
+    }
+    std::printf("autoplay: %d of %zu finished, %s s of game time in %s s (%.0fx real time)\n", finished, rows.size(),
+                seconds_text(game).c_str(), seconds_text(wall).c_str(), wall > 0 ? game / wall : 0.0);
+    return finished == int(rows.size()) ? 0 : 1;
+}

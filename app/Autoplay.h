@@ -1,0 +1,138 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+class ScriptDriver;
+class World;
+
+// One scene of a bot's run, for its summary line.
+struct AutoplayScene {
+    std::string name;
+    double seconds = 0;
+    long long frames = 0;
+    int catches = 0;
+    int items = 0;
+};
+
+struct AutoplayResult {
+    bool finished = false;
+    // Why the bot gave up: where it was stuck and what it waited for.
+    std::string reason;
+    std::vector<AutoplayScene> scenes;
+    // What the bot learnt in the main basement: the arrangement's number (0
+    // when not all of it was seen) and the spot it found in each room.
+    int arrangement = 0;
+    std::string spots;
+    double game_seconds() const;
+    int catches() const;
+};
+
+// A player that plays the whole game through the script driver's hands: it
+// walks with the stick, looks by dragging, aims and taps, and reads only what
+// a player sees on screen (the look-at text, the HUD, the scene). It knows the
+// levels as a returning player does, and learns the main basement's
+// arrangement by looking at its spots.
+class Autoplay {
+public:
+    // With `creature` false the bot turns safe mode on in the pause menu; the
+    // run counts as finished when the scene `goal` is showing.
+    Autoplay(ScriptDriver& hands, bool creature, std::string goal = "End");
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    void attach(World& world);
+    // Before each frame; false once the bot has reached the end or given up.
+    bool before_frame(float dt);
+    const AutoplayResult& result() const { return result_; }
+
+    // The longest run, in game seconds, before the bot gives up.
+    static constexpr double kMaxSeconds = 1800;
+
+    struct Room;
+
+private:
+    using Step = std::variant<std::string, std::function<void()>>;
+
+    void queue(std::string lines) { steps_.emplace_back(std::move(lines)); }
+    void queue(std::function<void()> f) { steps_.emplace_back(std::move(f)); }
+    // Ahead of what is queued: a decision's outcome plays before the rest.
+    void next(std::vector<Step> steps);
+    void give_up(const std::string& reason);
+    // Counts the coming frame for the scene on show; false past the time limit.
+    bool count_frame(float dt);
+    std::string read_text(const std::string& field) const;
+    bool shown(const std::string& object) const;
+
+    void plan_store();
+    void plan_intro();
+    void plan_basement_start();
+    // Picks the next thing to do in the main basement from what is known.
+    void plan_basement();
+    void talk_until_done();
+    std::vector<Step> explore(const Room& room);
+    std::vector<Step> fetch(const std::string& item);
+    std::vector<Step> open_door(const Room& room);
+    // The walk to a stand of the main basement, through the doorways on the way.
+    std::string at(const std::string& stand);
+    void record_spot(const std::string& spot);
+    std::string place_of(const std::string& item) const;
+    void learn_arrangement();
+
+    ScriptDriver& hands_;
+    bool creature_;
+    std::string goal_;
+    World* world_ = nullptr;
+    std::deque<Step> steps_;
+    int failures_seen_ = 0;
+    // Walks and taps tried again since the last step began.
+    static constexpr int kRetries = 8;
+    int retries_ = 0;
+
+    int log_sink_ = -1;
+    int pending_catches_ = 0;
+    bool done_ = false;
+    AutoplayResult result_;
+
+    // The main basement as learnt: the item seen on each spot, the code, and
+    // the rooms looked through and doors opened.
+    std::map<std::string, std::string> seen_;
+    // Every item seen, kept after it is taken: the arrangement for the report.
+    std::map<std::string, std::string> found_;
+    std::string code_;
+    // The stand the planned walks have got to.
+    std::string here_;
+    std::set<std::string> explored_;
+    std::set<std::string> opened_;
+    bool vault_open_ = false;
+    bool gates_open_ = false;
+    bool rock_broken_ = false;
+    bool lever_done_ = false;
+    bool valve_done_ = false;
+};
+
+// `errand --autoplay`: plays the seeds from first to last, each from a fresh
+// load and fresh preferences, and prints the summaries (and a table for more
+// than one seed). 0 when every seed reached the end.
+struct AutoplayRun {
+    uint64_t first_seed = 0;
+    uint64_t last_seed = 0;
+    bool creature = false;
+    std::string goal = "End";
+    bool headless = true;
+    std::string prefs_file;
+    std::string content_dir;
+    int width = 1920;
+    int height = 1080;
+};
+int run_autoplay(const AutoplayRun& run);
+// One seed of such a run, quietly.
+AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed);

@@ -1,4 +1,4 @@
-# Components register through one explicit call per library instead of static
+# The library boundary. Components register through one explicit call per library instead of static
 # initialisers kept alive by whole-archive linking. The call is generated from
 # the ERRAND_REGISTER_COMPONENT(Class) lines of the target's sources, so a new
 # component needs no edit anywhere else:
@@ -19,4 +19,17 @@ function(errand_component_registry target function_name)
     COMMENT "Listing the components of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# Gives target an include root that holds only the current source folder,
+# linked as NAME: "NAME/..." resolves and nothing beside it does, so a library
+# cannot include the headers of the layers above it.
+#   errand_include_root(errand_engine engine PUBLIC)
+function(errand_include_root target name scope)
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/include)
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
 endfunction()

@@ -1,6 +1,7 @@
 #include "game/interaction/InteractionScheme.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -96,7 +97,16 @@ void locked_door_text(const GameObject* holder, const HingeDoor& door, Text* loo
     if (door.ItemToUnlock == "Locked") {
         need_text(holder, door.ItemToUnlock, "Locked", look);
     } else {
-        need_text(holder, door.ItemToUnlock, "I need a " + door.ItemToUnlock, look);
+        // Written every frame the door is in view: formatted on the stack, since a
+        // string built here would allocate each frame. A very long name still reads whole.
+        char message[128];
+        const int n = std::snprintf(message, sizeof message, "I need a %.*s", int(door.ItemToUnlock.size()),
+                                    door.ItemToUnlock.data());
+        if (n >= 0 && size_t(n) < sizeof message) {
+            need_text(holder, door.ItemToUnlock, std::string_view(message, size_t(n)), look);
+        } else {
+            need_text(holder, door.ItemToUnlock, "I need a " + door.ItemToUnlock, look);
+        }
     }
 }
 

@@ -1,65 +1,25 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/core/World.h"
-#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/SceneManager.h"
 #include "game/player/CameraController.h"
 #include "game/store/PlayerRaycast.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchWindow.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr double kBudgetMs = BenchWindow::kBudgetMs;
 
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The real store in an offscreen window of the given size (llvmpipe where
-// there is no GPU), with the driver's default threads.
-struct StoreWindow {
-    World world;
-    Window* window = nullptr;
-    Renderer* renderer = nullptr;
-
-    bool open(benchmark::State& state, int width, int height) {
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        }
-        EngineOptions options;
-        options.headless = false;
-        options.width = width;
-        options.height = height;
-        options.content_dir = ERRAND_CONTENT_DIR;
-        install_engine_systems(world, options);
-        window = world.system<Window>();
-        renderer = world.system<Renderer>();
-        if (!renderer || !renderer->ready()) {
-            state.SkipWithError("no GL context can be made here");
-            return false;
-        }
-        window->set_vsync(false);
-        return true;
-    }
-
-    double frame() {
-        auto start = Clock::now();
-        world.step(1.0f / 60.0f);
-        renderer->finish();
-        window->swap();
-        return ms_since(start);
-    }
-
+// The real store in an offscreen window.
+struct StoreWindow : BenchWindow {
     // Stands the player at a spot, looking at an object.
     void look_from(const std::string& spot, const std::string& target, float pitch) {
         GameObject* player = world.find_path("PlayerRig/Player");
@@ -201,40 +161,5 @@ BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1920x1080, View::Dark, 1920, 1080)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
-
-// The switch into the store in a window: the main menu up, then the store
-// loaded in the background as the game does, every frame timed until a few
-// frames after it is drawn. worst_ms is the hitch a player would see.
-void BM_StoreSwitchWorstFrame(benchmark::State& state) {
-    StoreWindow s;
-    if (!s.open(state, 1280, 720)) {
-        return;
-    }
-    double worst = 0;
-    double wake = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.world.system<SceneManager>()->load("Main Menu");
-        for (int i = 0; i < 5; ++i) {
-            s.frame();
-        }
-        state.ResumeTiming();
-        auto load = s.world.system<SceneManager>()->load_async("BlankScene2");
-        int after = 0;
-        worst = 0;
-        while (after < 5) {
-            double ms = s.frame();
-            worst = std::max(worst, ms);
-            if (load->is_done()) {
-                wake = after == 0 ? ms : wake;
-                ++after;
-            }
-        }
-    }
-    state.counters["worst_ms"] = worst;
-    state.counters["wake_frame_ms"] = wake;
-    state.counters["worst_of_33ms"] = worst / (2 * kBudgetMs);
-}
-BENCHMARK(BM_StoreSwitchWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

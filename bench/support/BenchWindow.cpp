@@ -1,0 +1,39 @@
+#include "support/BenchWindow.h"
+
+#include <cstdlib>
+
+#include "engine/Engine.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+
+bool BenchWindow::open(benchmark::State& state, int width, int height) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    EngineOptions options;
+    options.headless = false;
+    options.width = width;
+    options.height = height;
+    options.content_dir = ERRAND_CONTENT_DIR;
+    install_engine_systems(world, options);
+    window = world.system<Window>();
+    renderer = world.system<Renderer>();
+    if (!renderer || !renderer->ready()) {
+        state.SkipWithError("no GL context can be made here");
+        return false;
+    }
+    window->set_vsync(false);
+    return true;
+}
+
+void BenchWindow::step_and_present(float dt) {
+    world.step(dt);
+    renderer->finish();
+    window->swap();
+}
+
+double BenchWindow::frame() {
+    auto start = Clock::now();
+    step_and_present();
+    return ms_since(start);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/World.h"
+
+class Window;
+class Renderer;
+
+// The game's content in a real window of a given size (SDL's offscreen driver
+// on llvmpipe where there is no display, with the driver's default threads),
+// for frames timed as a player sees them: step, wait for the GPU, present.
+struct BenchWindow {
+    using Clock = std::chrono::steady_clock;
+    static constexpr double kBudgetMs = 1000.0 / 60.0;
+
+    World world;
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+
+    // False, with the benchmark skipped, where no GL context can be made.
+    bool open(benchmark::State& state, int width, int height);
+    // One frame of 1/60 s; its wall time in milliseconds.
+    double frame();
+    // The step, the wait for the GPU and the present, untimed.
+    void step_and_present(float dt = 1.0f / 60.0f);
+
+    static double ms_since(Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+};

@@ -76,10 +76,8 @@ constexpr long long kAround = 60;
 // preloads), worst_ms the whole chain.
 void BM_SceneChainWindow(benchmark::State& state) {
     std::vector<double> frames;
-    std::array<Switch, 4> switches{{{"IntroCutScene", "intro"},
-                                    {"BlankScene2", "store"},
-                                    {"Basement", "basement"},
-                                    {"BASETEST", "basetest"}}};
+    std::array<Switch, 4> switches{
+        {{"IntroCutScene", "intro"}, {"BlankScene2", "store"}, {"Basement", "basement"}, {"BASETEST", "basetest"}}};
     int status = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ContentTextures.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/FrameOverlay.h"
 #include "engine/render/Light.h"
@@ -195,7 +196,7 @@ struct Renderer::Impl {
 
     std::array<GpuMesh, kPrimitiveCount> meshes{};
     GLuint empty_vao = 0;
-    std::map<std::string, GLuint, std::less<>> textures;
+    ContentTextures textures;
 
     // The window's size, and the 3D image's (smaller under a render scale).
     glm::ivec2 window_size{0};
@@ -319,30 +320,7 @@ ShaderProgram* Renderer::Impl::post_program(const std::string& name) {
 }
 
 GLuint Renderer::Impl::texture(const std::string& name) {
-    auto it = textures.find(name);
-    if (it != textures.end()) {
-        return it->second;
-    }
-    std::string error;
-    std::optional<Texture2D> image = load_content_texture(content_dir, name, &error);
-    if (!image) {
-        Log::error("texture refused: " + error);
-    }
-    GLuint id = 0;
-    if (image) {
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
-    textures.emplace(name, id);
-    return id;
+    return textures.get(content_dir, name);
 }
 
 void Renderer::Impl::ensure_targets(glm::ivec2 window_wanted) {
@@ -939,12 +917,7 @@ void Renderer::Impl::release() {
         }
         m = {};
     }
-    for (auto& [name, id] : textures) {
-        if (id) {
-            glDeleteTextures(1, &id);
-        }
-    }
-    textures.clear();
+    textures.release();
     delete_target(scene);
     delete_target(mask);
     for (auto& t : ping) {
@@ -1049,6 +1022,9 @@ void Renderer::render(World& world) {
     }
     m.last_frame = start;
     m.has_last_frame = true;
+    // Textures of a scene that is loading, a few milliseconds' worth a frame.
+    constexpr double kTextureBudgetMs = 3;
+    m.textures.make_queued(m.content_dir, kTextureBudgetMs);
     m.stats.draw_calls = 0;
     m.stats.lights = 0;
     m.stats.meshes = 0;
@@ -1182,14 +1158,22 @@ bool Renderer::prepare_post_shader(const std::string& name) {
 }
 
 void Renderer::scene_built(World&, Scene& scene) {
-    // The scene's post passes compile now, while it loads, not in its first frame.
+    // The scene's post passes compile now, while it loads, not in its first
+    // frame; its textures are made over the next frames, before it wakes.
     scene.visit([&](GameObject& o) {
         for (const auto& c : o.components()) {
             if (auto* pass = dynamic_cast<PostPass*>(c.get()); pass && !pass->shader.empty()) {
                 prepare_post_shader(pass->shader);
             }
+            if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()); mesh && !mesh->texture.empty() && impl_->ready) {
+                impl_->textures.queue(mesh->texture);
+            }
         }
     });
+}
+
+bool Renderer::scene_prepared(const Scene&) const {
+    return impl_->textures.queue_empty();
 }
 
 void Renderer::add_2d_client(Draw2DClient* client) {

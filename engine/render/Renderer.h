@@ -94,6 +94,7 @@ public:
         }
     }
     void scene_built(World& world, Scene& scene) override;
+    bool scene_prepared(const Scene& scene) const override;
 
 private:
     struct Impl;

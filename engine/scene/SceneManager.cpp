@@ -327,9 +327,14 @@ void SceneManager::frame_begin(World&) {
     }
     // A copy: completion and failure change the list.
     loads_scratch_ = loads_;
+    // A window run builds one parsed scene a frame (the menu's preloads finish
+    // parsing together): each build and its systems' start costs a frame its
+    // share only. A headless run builds them all now, as it always has.
+    bool built_one = false;
     for (const auto& l : loads_scratch_) {
-        if (l->state_ == SceneLoad::State::Parsing &&
+        if (l->state_ == SceneLoad::State::Parsing && (wait_for_parsing_ || !built_one) &&
             l->parsing_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            built_one = true;
             complete_parse(*l);
             if (!l->errors_.empty()) {
                 fail(l, l->errors_);

@@ -72,7 +72,8 @@ private:
 
 // Loads scenes from content/scenes by name or build index: replacing the
 // current scenes or additively, at once or in the background. A background
-// load parses on a worker thread and builds on the main loop; a held-back one
+// load parses on a worker thread and builds on the main loop (in a window run
+// one scene a frame, so preloads that finish together do not stack); a held-back one
 // stays in memory, and a later load of the same name reuses it. Each
 // activation writes "scene loaded: NAME". Switches happen at the end of the
 // frame (at once when called between frames); a faulty scene never replaces

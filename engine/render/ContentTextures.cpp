@@ -1,0 +1,65 @@
+#include "engine/render/ContentTextures.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/Log.h"
+#include "engine/render/TextureLoader.h"
+
+uint32_t ContentTextures::get(const std::string& content_dir, const std::string& name) {
+    auto it = made_.find(name);
+    if (it != made_.end()) {
+        return it->second;
+    }
+    std::string error;
+    std::optional<Texture2D> image = load_content_texture(content_dir, name, &error);
+    if (!image) {
+        Log::error("texture refused: " + error);
+    }
+    GLuint id = 0;
+    if (image) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    made_.emplace(name, id);
+    return id;
+}
+
+void ContentTextures::queue(const std::string& name) {
+    if (!made_.contains(name) && std::find(queue_.begin(), queue_.end(), name) == queue_.end()) {
+        queue_.push_back(name);
+    }
+}
+
+void ContentTextures::make_queued(const std::string& content_dir, double budget_ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    size_t done = 0;
+    while (done < queue_.size()) {
+        get(content_dir, queue_[done++]);
+        if (std::chrono::duration<double, std::milli>(Clock::now() - start).count() >= budget_ms) {
+            break;
+        }
+    }
+    queue_.erase(queue_.begin(), queue_.begin() + long(done));
+}
+
+void ContentTextures::release() {
+    for (auto& [name, id] : made_) {
+        if (id) {
+            glDeleteTextures(1, &id);
+        }
+    }
+    made_.clear();
+    queue_.clear();
+}

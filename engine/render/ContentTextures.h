@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The content's textures on the GPU, by the name a mesh gives. A texture is
+// made on its first draw, or ahead of it: a scene being loaded queues its
+// textures and they are made a few a frame before it wakes, so its first
+// frame makes none (each costs milliseconds on a software rasteriser, and
+// more in the middle of a frame's draws). Needs the GL context current.
+class ContentTextures {
+public:
+    // The GL name; loaded now when missing. 0 (reported once) when refused.
+    uint32_t get(const std::string& content_dir, const std::string& name);
+    // To be made by make_queued, unless it is already there or queued.
+    void queue(const std::string& name);
+    bool queue_empty() const { return queue_.empty(); }
+    // Makes queued textures, in order, until budget_ms is spent; at least one.
+    void make_queued(const std::string& content_dir, double budget_ms);
+    // Deletes every texture (the context is going away).
+    void release();
+
+private:
+    std::map<std::string, uint32_t, std::less<>> made_;
+    std::vector<std::string> queue_;
+};

@@ -101,19 +101,11 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                 }
             };
             const std::string cls(c->class_name());
+            for_each_asset(
+                *c, [&](const FieldInfo& f, const std::string& name) { report(f.name, check(f.asset_type, name)); });
             for (const FieldInfo& f : info->fields) {
                 Value v = f.get(*c);
-                if (f.kind == FieldKind::Asset && !as_string(v).empty()) {
-                    report(f.name, check(f.asset_type, as_string(v)));
-                } else if (f.kind == FieldKind::List && f.element_kind == FieldKind::Asset) {
-                    if (auto* list = std::get_if<Value::List>(&v.data)) {
-                        for (const Value& e : *list) {
-                            if (!as_string(e).empty()) {
-                                report(f.name, check(f.asset_type, as_string(e)));
-                            }
-                        }
-                    }
-                } else if (f.kind == FieldKind::String && !as_string(v).empty()) {
+                if (f.kind == FieldKind::String && !as_string(v).empty()) {
                     // Names of content files held as plain strings.
                     if (cls == "Animator" && f.name == "controller") {
                         report(f.name, check("AnimatorController", as_string(v)));

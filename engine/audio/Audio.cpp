@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -208,6 +209,15 @@ std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
         return asset.loaded;
     }
     auto it = clips_.find(asset.name);
+    if (it == clips_.end()) {
+        auto pending = std::ranges::find_if(
+            prefetches_, [&](const Prefetch& p) { return std::ranges::find(p.names, asset.name) != p.names.end(); });
+        if (pending != prefetches_.end()) {
+            take(*pending);
+            prefetches_.erase(pending);
+            it = clips_.find(asset.name);
+        }
+    }
     if (it == clips_.end()) {
         std::string err;
         std::shared_ptr<AudioClip> c = load_clip(content_dir_, asset.name, err);
@@ -575,6 +585,65 @@ void Audio::update_listener(World& world) {
     alListenerfv(AL_ORIENTATION, orientation);
 }
 
+void Audio::take(Prefetch& prefetch) {
+    std::vector<std::shared_ptr<AudioClip>> clips = prefetch.clips.get();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (clips[i]) {
+            clips_.emplace(prefetch.names[i], std::move(clips[i]));
+        }
+    }
+}
+
+void Audio::scene_built(World&, Scene& scene) {
+    if (!available()) {
+        return;
+    }
+    std::vector<std::string> names;
+    auto want = [&](const std::string& name) {
+        if (name.empty() || clips_.contains(name) || std::ranges::find(names, name) != names.end()) {
+            return;
+        }
+        for (const Prefetch& p : prefetches_) {
+            if (std::ranges::find(p.names, name) != p.names.end()) {
+                return;
+            }
+        }
+        names.push_back(name);
+    };
+    // Every clip the scene's components name: sources, footsteps, one-shots.
+    scene.visit([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            for_each_asset(*c, [&](const FieldInfo& f, const std::string& name) {
+                if (f.asset_type == AssetTypeName<AudioClip>::value) {
+                    want(name);
+                }
+            });
+        }
+    });
+    if (names.empty()) {
+        return;
+    }
+    Prefetch p;
+    p.scene = &scene;
+    p.names = names;
+    p.clips = std::async(std::launch::async, [dir = content_dir_, names = std::move(names)] {
+        std::vector<std::shared_ptr<AudioClip>> out;
+        out.reserve(names.size());
+        for (const auto& name : names) {
+            std::string err;
+            out.push_back(load_clip(dir, name, err));
+        }
+        return out;
+    });
+    prefetches_.push_back(std::move(p));
+}
+
+bool Audio::scene_prepared(const Scene& scene) const {
+    return std::ranges::none_of(prefetches_, [&](const Prefetch& p) {
+        return p.scene == &scene && p.clips.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    });
+}
+
 void Audio::scene_awoken(World&, Scene&) {
     listener_.reset();
     listener_retry_ = 0;
@@ -584,6 +653,13 @@ void Audio::frame_end(World& world) {
     if (!available()) {
         return;
     }
+    std::erase_if(prefetches_, [&](Prefetch& p) {
+        if (p.clips.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return false;
+        }
+        take(p);
+        return true;
+    });
     for (AudioSource* s : sources_) {
         s->volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
         if (s->al_source()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,12 @@ public:
     void record(std::vector<int16_t>* out) { recording_ = out; }
 
     void frame_end(World& world) override;
+    // A loading scene's clips are read and decoded on a worker thread, so its
+    // wake (sources that play as they activate) and its first sounds decode
+    // nothing on the frame. A clip asked for before its worker is done waits
+    // for it, so what plays never depends on the worker's pace.
+    void scene_built(World& world, Scene& scene) override;
+    bool scene_prepared(const Scene& scene) const override;
     // A new scene may bring the main camera: look for it again at once.
     void scene_awoken(World& world, Scene& scene) override;
 
@@ -109,6 +116,16 @@ private:
         bool loop = false;
     };
 
+    // Clips of a loading scene, decoding on a worker: null where one failed
+    // (loaded again on first use, which reports it).
+    struct Prefetch {
+        const Scene* scene = nullptr;
+        std::vector<std::string> names;
+        std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
+    };
+    // Moves a finished prefetch's clips into the cache.
+    void take(Prefetch& prefetch);
+
     void update_listener(World& world);
     void end_stream(uint32_t source);
     // Decodes into the buffers the sources have played out.
@@ -122,6 +139,7 @@ private:
     std::string content_dir_;
     float master_volume_ = 1;
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    std::vector<Prefetch> prefetches_;
     std::map<std::string, SoundCaption, std::less<>> captions_;
     // Clips with buffers, kept until the device closes so buffers are freed first.
     std::vector<std::shared_ptr<AudioClip>> buffered_;

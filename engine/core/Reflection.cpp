@@ -83,6 +83,30 @@ std::optional<Value> get_field(const Component& c, std::string_view field, std::
     return f->get(c);
 }
 
+void for_each_asset(const Component& c, const std::function<void(const FieldInfo&, const std::string&)>& f) {
+    const ClassInfo* info = c.class_info() ? c.class_info() : ClassRegistry::instance().of(c);
+    if (!info) {
+        return;
+    }
+    auto name_in = [&](const FieldInfo& field, const Value& v) {
+        if (auto* name = std::get_if<std::string>(&v.data); name && !name->empty()) {
+            f(field, *name);
+        }
+    };
+    for (const FieldInfo& field : info->fields) {
+        if (field.kind == FieldKind::Asset) {
+            name_in(field, field.get(c));
+        } else if (field.kind == FieldKind::List && field.element_kind == FieldKind::Asset) {
+            Value v = field.get(c);
+            if (auto* list = std::get_if<Value::List>(&v.data)) {
+                for (const Value& e : *list) {
+                    name_in(field, e);
+                }
+            }
+        }
+    }
+}
+
 bool call_method(Component& c, std::string_view method, const Value* arg, std::string* err) {
     const ClassInfo* info = c.class_info() ? c.class_info() : ClassRegistry::instance().of(c);
     const MethodInfo* m = info ? info->method(method) : nullptr;

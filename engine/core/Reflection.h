@@ -93,6 +93,9 @@ private:
 // Reads and writes a field by name, with the registry's type checks.
 std::string set_field(Component& c, std::string_view field, const Value& v);
 std::optional<Value> get_field(const Component& c, std::string_view field, std::string* err = nullptr);
+// Calls f(field, name) for every asset the component names, in its single
+// asset fields and its lists of assets; empty names are left out.
+void for_each_asset(const Component& c, const std::function<void(const FieldInfo&, const std::string&)>& f);
 // Calls a method by name with no argument or one.
 bool call_method(Component& c, std::string_view method, const Value* arg = nullptr, std::string* err = nullptr);
 

@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/render/TextureLoader.h"
@@ -41,17 +40,14 @@ void ContentTextures::queue(const std::string& name) {
     }
 }
 
-void ContentTextures::make_queued(const std::string& content_dir, double budget_ms) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    size_t done = 0;
-    while (done < queue_.size()) {
-        get(content_dir, queue_[done++]);
-        if (std::chrono::duration<double, std::milli>(Clock::now() - start).count() >= budget_ms) {
-            break;
-        }
+bool ContentTextures::make_next(const std::string& content_dir) {
+    if (queue_.empty()) {
+        return false;
     }
-    queue_.erase(queue_.begin(), queue_.begin() + long(done));
+    std::string name = std::move(queue_.front());
+    queue_.erase(queue_.begin());
+    get(content_dir, name);
+    return true;
 }
 
 void ContentTextures::release() {

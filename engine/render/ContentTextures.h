@@ -13,11 +13,11 @@ class ContentTextures {
 public:
     // The GL name; loaded now when missing. 0 (reported once) when refused.
     uint32_t get(const std::string& content_dir, const std::string& name);
-    // To be made by make_queued, unless it is already there or queued.
+    // To be made by make_next, unless it is already there or queued.
     void queue(const std::string& name);
     bool queue_empty() const { return queue_.empty(); }
-    // Makes queued textures, in order, until budget_ms is spent; at least one.
-    void make_queued(const std::string& content_dir, double budget_ms);
+    // Makes the first queued texture; false when none was queued.
+    bool make_next(const std::string& content_dir);
     // Deletes every texture (the context is going away).
     void release();
 

@@ -197,6 +197,8 @@ struct Renderer::Impl {
     std::array<GpuMesh, kPrimitiveCount> meshes{};
     GLuint empty_vao = 0;
     ContentTextures textures;
+    // Post pass programs a loading scene will draw with, made before it wakes.
+    std::vector<std::string> post_queue;
 
     // The window's size, and the 3D image's (smaller under a render scale).
     glm::ivec2 window_size{0};
@@ -263,6 +265,9 @@ struct Renderer::Impl {
     void fullscreen(ShaderProgram& program, GLuint source, GLuint dest_fbo);
     void warm_up();
     void warm_up_post(ShaderProgram& program);
+    // The program, built and drawn once if it is new; null when it failed.
+    ShaderProgram* prepare_post(const std::string& name);
+    void prepare_queued();
     void draw_2d(World& world, const Camera* camera);
     void draw_debug_lines(World& world, const Camera* camera);
     void release();
@@ -793,6 +798,31 @@ void Renderer::Impl::warm_up_post(ShaderProgram& program) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+ShaderProgram* Renderer::Impl::prepare_post(const std::string& name) {
+    bool known = post_programs.contains(name);
+    ShaderProgram* program = post_program(name);
+    if (program && !known) {
+        warm_up_post(*program);
+    }
+    return program;
+}
+
+// What loading scenes will draw with, a few milliseconds' worth a frame (at
+// least one piece): post pass programs, compiled and drawn once, then textures.
+void Renderer::Impl::prepare_queued() {
+    constexpr double kBudgetMs = 3;
+    const auto start = Clock::now();
+    do {
+        if (!post_queue.empty()) {
+            std::string name = std::move(post_queue.front());
+            post_queue.erase(post_queue.begin());
+            prepare_post(name);
+        } else if (!textures.make_next(content_dir)) {
+            return;
+        }
+    } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
+}
+
 // The driver compiles a program for each state it is drawn in at the first
 // such draw (a software rasteriser takes tens of milliseconds for each): draw
 // the scene programs once in every state a frame uses, before any frame does.
@@ -1022,9 +1052,7 @@ void Renderer::render(World& world) {
     }
     m.last_frame = start;
     m.has_last_frame = true;
-    // Textures of a scene that is loading, a few milliseconds' worth a frame.
-    constexpr double kTextureBudgetMs = 3;
-    m.textures.make_queued(m.content_dir, kTextureBudgetMs);
+    m.prepare_queued();
     m.stats.draw_calls = 0;
     m.stats.lights = 0;
     m.stats.meshes = 0;
@@ -1145,35 +1173,29 @@ float Renderer::render_scale() const {
 }
 
 bool Renderer::prepare_post_shader(const std::string& name) {
-    Impl& m = *impl_;
-    if (!m.ready) {
-        return false;
-    }
-    bool known = m.post_programs.count(name) > 0;
-    ShaderProgram* program = m.post_program(name);
-    if (program && !known) {
-        m.warm_up_post(*program);
-    }
-    return program != nullptr;
+    return impl_->ready && impl_->prepare_post(name);
 }
 
 void Renderer::scene_built(World&, Scene& scene) {
-    // The scene's post passes compile now, while it loads, not in its first
-    // frame; its textures are made over the next frames, before it wakes.
+    // The scene's post pass programs and textures are made over the next
+    // frames, while it loads, not in its first frame.
+    Impl& m = *impl_;
     scene.visit([&](GameObject& o) {
         for (const auto& c : o.components()) {
-            if (auto* pass = dynamic_cast<PostPass*>(c.get()); pass && !pass->shader.empty()) {
-                prepare_post_shader(pass->shader);
+            if (auto* pass = dynamic_cast<PostPass*>(c.get());
+                pass && !pass->shader.empty() && m.ready && !m.post_programs.contains(pass->shader) &&
+                std::ranges::find(m.post_queue, pass->shader) == m.post_queue.end()) {
+                m.post_queue.push_back(pass->shader);
             }
-            if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()); mesh && !mesh->texture.empty() && impl_->ready) {
-                impl_->textures.queue(mesh->texture);
+            if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()); mesh && !mesh->texture.empty() && m.ready) {
+                m.textures.queue(mesh->texture);
             }
         }
     });
 }
 
 bool Renderer::scene_prepared(const Scene&) const {
-    return impl_->textures.queue_empty();
+    return impl_->post_queue.empty() && impl_->textures.queue_empty();
 }
 
 void Renderer::add_2d_client(Draw2DClient* client) {

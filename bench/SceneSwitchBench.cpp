@@ -71,9 +71,9 @@ constexpr long long kAround = 60;
 // preloads), Play, the opening, the store, "Basement", "BASETEST", played by
 // tests/e2e/scene_chain.script with every switch the game's own. Every frame
 // is timed as the player sees it (script input, step, GPU, present). For each
-// switch: the worst frame within a second of it, the frame it wakes in and
-// the first frame after; menu_worst_ms is the menu's own frames (the
-// preloads), worst_ms the whole chain.
+// switch: the worst frame within a second of it, the frame it wakes in, the
+// first frame after and the scene's median frame; menu_worst_ms is the
+// menu's own frames (its preloads), worst_ms the whole chain but the launch.
 void BM_SceneChainWindow(benchmark::State& state) {
     std::vector<double> frames;
     std::array<Switch, 4> switches{
@@ -132,31 +132,40 @@ void BM_SceneChainWindow(benchmark::State& state) {
     }
     const auto n = (long long)frames.size();
     auto worst_in = [&](long long from, long long to) {
-        from = std::clamp(from, 0LL, n);
+        from = std::clamp(from, 1LL, n);
         to = std::clamp(to, from, n);
         return from == to ? 0.0 : *std::max_element(frames.begin() + from, frames.begin() + to);
     };
-    for (auto& sw : switches) {
+    auto median_in = [&](long long from, long long to) {
+        std::vector<double> part(frames.begin() + std::clamp(from, 0LL, n), frames.begin() + std::clamp(to, from, n));
+        if (part.empty()) {
+            return 0.0;
+        }
+        std::nth_element(part.begin(), part.begin() + long(part.size() / 2), part.end());
+        return part[part.size() / 2];
+    };
+    for (size_t i = 0; i < switches.size(); ++i) {
+        Switch& sw = switches[i];
         if (sw.wake < 0) {
             const std::string why = std::string("the chain never reached ") + sw.scene;
             state.SkipWithError(why.c_str());
             return;
         }
-        sw.worst_ms = worst_in(sw.wake - kAround, sw.wake + kAround + 1);
-        sw.wake_ms = frames[size_t(sw.wake)];
-        sw.first_ms = sw.wake + 1 < n ? frames[size_t(sw.wake + 1)] : 0;
+        const long long next = i + 1 < switches.size() ? switches[i + 1].wake : n;
         const std::string c = sw.counter;
-        state.counters[c + "_worst_ms"] = sw.worst_ms;
-        state.counters[c + "_wake_ms"] = sw.wake_ms;
-        state.counters[c + "_first_ms"] = sw.first_ms;
+        state.counters[c + "_worst_ms"] = worst_in(sw.wake - kAround, sw.wake + kAround + 1);
+        state.counters[c + "_wake_ms"] = frames[size_t(sw.wake)];
+        state.counters[c + "_first_ms"] = sw.wake + 1 < n ? frames[size_t(sw.wake + 1)] : 0;
+        // The scene's own frames, the floor its switch is seen against.
+        state.counters[c + "_median_ms"] = median_in(sw.wake + 1, next);
     }
-    const double worst = worst_in(0, n);
-    state.counters["menu_worst_ms"] = worst_in(0, switches[0].wake - kAround);
+    // The first frame loads the menu and draws it once: the game's start, not a switch.
+    state.counters["launch_ms"] = frames[0];
+    state.counters["menu_worst_ms"] = worst_in(1, switches[0].wake - kAround);
+    state.counters["menu_median_ms"] = median_in(1, switches[0].wake);
+    const double worst = worst_in(1, n);
     state.counters["worst_ms"] = worst;
     state.counters["worst_of_33ms"] = worst / kHitchMs;
-    std::vector<double> sorted = frames;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_ms"] = sorted[sorted.size() / 2];
     state.counters["frames"] = double(n);
 }
 BENCHMARK(BM_SceneChainWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,8 @@ public:
     // To be made by make_next, unless it is already there or queued.
     void queue(const std::string& name);
     bool queue_empty() const { return queue_.empty(); }
+    // Textures made so far (refused ones included).
+    size_t made_count() const { return made_.size(); }
     // Makes the first queued texture; false when none was queued.
     bool make_next(const std::string& content_dir);
     // Deletes every texture (the context is going away).

@@ -1056,6 +1056,7 @@ void Renderer::render(World& world) {
     m.stats.draw_calls = 0;
     m.stats.lights = 0;
     m.stats.meshes = 0;
+    const size_t made_before = m.textures.made_count() + m.post_programs.size();
 
     glm::ivec2 size = m.window.drawable_size();
     if (size.x <= 0 || size.y <= 0) {
@@ -1115,6 +1116,7 @@ void Renderer::render(World& world) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.stats.made_while_drawing = int(m.textures.made_count() + m.post_programs.size() - made_before);
     m.stats.render_ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
     m.draw_2d(world, m.main_camera());
 }

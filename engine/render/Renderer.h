@@ -32,6 +32,9 @@ public:
         int draw_calls = 0;
         int lights = 0;
         int meshes = 0;
+        // Textures and post pass programs made during this frame's draws; none
+        // when a loaded scene's were made ahead, before it woke.
+        int made_while_drawing = 0;
         // Wall time from the previous render to this one, and the time the 3D part took.
         float frame_ms = 0;
         float render_ms = 0;

@@ -2,15 +2,18 @@
 
 #include <AL/al.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "support/TempDir.h"
 
@@ -324,6 +327,53 @@ TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {
     EXPECT_FALSE(s.is_playing());
     EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
     EXPECT_EQ(audio->clip({"../secrets", nullptr}), nullptr);
+}
+
+// A loading scene's clips are decoded on a worker: at its wake they are in
+// memory (their files may even be gone by then), and a missing one is
+// reported at its first play, as it would be without the worker. A scene
+// woken before its worker is done waits for it and plays the same.
+TEST(AudioPrefetchTest, ALoadingScenesClipsAreDecodedBeforeItWakes) {
+    namespace fs = std::filesystem;
+    TempDir temp;
+    fs::create_directories(temp.path() / "sounds");
+    for (const char* name : {"footstep_grass_1", "footstep_grass_2"}) {
+        fs::copy_file(std::string(ERRAND_CONTENT_DIR) + "/sounds/" + name + ".ogg",
+                      temp.path() / "sounds" / (std::string(name) + ".ogg"));
+    }
+    World world;
+    auto& audio = world.add_system(std::make_unique<Audio>(true, temp.path().string()));
+    ASSERT_TRUE(audio.available());
+    auto speaker = [](Scene& scene, const char* clip) -> AudioSource& {
+        auto& s = scene.create_object(clip).add_component<AudioSource>();
+        s.clip = {clip, nullptr};
+        s.play_on_activate = true;
+        return s;
+    };
+
+    LogCapture log;
+    auto next = std::make_unique<Scene>(world, "Next", -1);
+    AudioSource& step = speaker(*next, "footstep_grass_1");
+    AudioSource& missing = speaker(*next, "no_such_sound");
+    world.notify_scene_built(*next);
+    for (int i = 0; i < 1000 && !world.scene_prepared(*next); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(world.scene_prepared(*next));
+    fs::remove(temp.path() / "sounds" / "footstep_grass_1.ogg");
+    EXPECT_EQ(log.count_level(LogLevel::Error), 0u);
+    world.add_scene(std::move(next)).wake();
+    EXPECT_TRUE(step.is_playing());
+    EXPECT_FALSE(missing.is_playing());
+    EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.contains_substring("no_such_sound"));
+
+    auto hurried = std::make_unique<Scene>(world, "Hurried", -1);
+    AudioSource& other = speaker(*hurried, "footstep_grass_2");
+    world.notify_scene_built(*hurried);
+    world.add_scene(std::move(hurried)).wake();
+    EXPECT_TRUE(other.is_playing());
+    EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
 }
 
 TEST(AudioCaptionsTest, ABrokenEntryIsReportedAndTheOthersStillCaption) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
@@ -351,6 +352,41 @@ TEST_F(RendererTest, EveryPrimitiveAndTextureDraws) {
         int y = i < 3 ? kSize / 2 - 12 : kSize / 2 + 12;
         EXPECT_GT(brightness(image, x, y), 40) << "primitive " << i << " at " << x << "," << y;
     }
+}
+
+// A loading scene's textures and post pass programs are made over the frames
+// before it wakes, a few a frame, so its first frame makes none; what comes
+// without a load is made at its first draw, as ever.
+TEST_F(RendererTest, ALoadingScenesTexturesAndPassesAreMadeBeforeItsFirstFrame) {
+    Camera& camera = add_camera();
+    add_settings({1, 1, 1, 1});
+    render();
+    auto next = std::make_unique<Scene>(world_, "Next", -1);
+    for (const char* texture : {"noise", "stripes", "textures/dials/digit3.png"}) {
+        auto& m = next->create_object(texture).add_component<MeshRenderer>();
+        m.mesh = PrimitiveMesh::Box;
+        m.texture = texture;
+    }
+    next->create_object("Effect").add_component<PostPass>().shader = "grey";
+    world_.notify_scene_built(*next);
+    EXPECT_FALSE(world_.scene_prepared(*next));
+    int frames = 0;
+    while (!world_.scene_prepared(*next) && frames < 10) {
+        render();
+        EXPECT_EQ(renderer_->stats().made_while_drawing, 0);
+        ++frames;
+    }
+    // At least one piece a frame.
+    EXPECT_LE(frames, 4);
+    world_.add_scene(std::move(next)).wake();
+    render();
+    EXPECT_EQ(renderer_->stats().meshes, 3);
+    EXPECT_EQ(renderer_->stats().made_while_drawing, 0);
+
+    add_mesh("Late", PrimitiveMesh::Box, {0, 0, 0}).texture = "textures/dials/digit5.png";
+    camera.game_object().add_component<PostPass>().shader = "invert";
+    render();
+    EXPECT_EQ(renderer_->stats().made_while_drawing, 2);
 }
 
 TEST_F(RendererTest, MissingTextureIsReportedAndTheMeshStillDraws) {

@@ -136,6 +136,26 @@ TEST_F(SceneManagerTest, WindowRunWakesALoadedSceneOnceEverySystemIsPrepared) {
     EXPECT_EQ(scenes->active_scene_name(), "Beta");
 }
 
+// Preloads that finish parsing together are built one a frame in a window
+// run, so no frame carries every build and its systems' start.
+TEST_F(SceneManagerTest, WindowRunBuildsOneParsedSceneAFrame) {
+    auto& preparer = world.add_system(std::make_unique<SlowPreparer>());
+    preparer.ready = true;
+    scenes->set_wait_for_parsing(false);
+    ASSERT_TRUE(scenes->load("Alpha"));
+    auto beta = scenes->load_async("Beta", LoadMode::Single, false);
+    auto gamma = scenes->load_async("Gamma", LoadMode::Single, false);
+    scenes->finish_parsing();
+    world.step(kDt);
+    EXPECT_EQ(preparer.built, 2);
+    EXPECT_TRUE(beta->is_ready());
+    EXPECT_FALSE(gamma->is_ready());
+    world.step(kDt);
+    EXPECT_EQ(preparer.built, 3);
+    EXPECT_TRUE(gamma->is_ready());
+    EXPECT_EQ(scenes->active_scene_name(), "Alpha");
+}
+
 TEST_F(SceneManagerTest, SynchronousLoadReusesAHeldPreloadToo) {
     ASSERT_TRUE(scenes->load("Gamma"));
     auto preload = scenes->load_async("Beta", LoadMode::Single, false);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/ScriptDriver.h"
-#include "app/ScriptHands.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "support/BenchWindow.h"
+#include "support/E2eScript.h"
 
 namespace {
 
@@ -86,13 +86,9 @@ void BM_SceneChainWindow(benchmark::State& state) {
             return;
         }
         ScriptDriver driver;
-        add_input_commands(driver);
-        std::vector<std::string> errors;
-        if (!driver.load(std::string(ERRAND_TEST_FIXTURES) + "/../e2e/scene_chain.script", errors)) {
-            state.SkipWithError("the scene chain script did not load");
+        if (!attach_e2e_script(state, driver, "scene_chain", s.world)) {
             return;
         }
-        driver.attach(s.world);
         state.ResumeTiming();
         frames.clear();
         frames.reserve(4096);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/ScriptDriver.h"
-#include "app/ScriptHands.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/store/PlayerRaycast.h"
+#include "support/E2eScript.h"
 #include "support/SceneFrame.h"
 
 namespace {
@@ -59,13 +59,9 @@ void BM_StoreScriptHeadless(benchmark::State& state) {
         options.content_dir = ERRAND_CONTENT_DIR;
         install_engine_systems(world, options);
         ScriptDriver driver;
-        add_input_commands(driver);
-        std::vector<std::string> errors;
-        if (!driver.load(std::string(ERRAND_TEST_FIXTURES) + "/../e2e/store.script", errors)) {
-            state.SkipWithError("the store script did not load");
+        if (!attach_e2e_script(state, driver, "store", world)) {
             return;
         }
-        driver.attach(world);
         const float dt = 1.0f / 60.0f;
         worst_ms = 0;
         frames = 0;

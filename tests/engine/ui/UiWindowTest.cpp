@@ -17,6 +17,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRect.h"
 #include "support/SdlEvents.h"
+#include "support/TestBindings.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TEST(UiWindowTest, MouseAndKeyboardWorkTheControlsInAWindow) {
         GTEST_SKIP() << "no window can be made here";
     }
     Input* input = world.system<Input>();
+    test_bindings::bind(*input);
     ASSERT_EQ(input->screen_width(), 960);
     // A machine with no sound card runs silent: one line, and sources still time out.
     EXPECT_TRUE(world.system<Audio>()->available());

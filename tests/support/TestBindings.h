@@ -21,6 +21,7 @@ inline constexpr const char* kText = R"({"actions": [
     {"name": "Drop", "keys": ["Q"], "pad": ["east"], "clicks": "DropButton"},
     {"name": "Pause", "keys": ["Escape"], "pad": ["start"], "clicks": "PauseButton", "frees_mouse": true},
     {"name": "Jump", "keys": ["Space"], "pad": ["north"]},
+    {"name": "DebugOverlay", "keys": ["F3"]},
     {"name": "Submit", "keys": ["E", "Space", "Return"], "pad": ["south"]},
     {"name": "Cancel", "keys": ["Escape"], "pad": ["east", "start", "back"]},
     {"name": "FocusUp", "keys": ["Up"], "pad": ["dpad_up"]},

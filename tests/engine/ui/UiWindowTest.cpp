@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -124,6 +125,18 @@ TEST(UiWindowTest, MouseAndKeyboardWorkTheControlsInAWindow) {
     key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     frame();
     EXPECT_FALSE(input->mouse_captured());
+
+    // The debug overlay's action shows the frame-time overlay and hides it again.
+    const Renderer* renderer = world.system<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(renderer->overlay_visible());
+    for (bool shown : {true, false}) {
+        key(SDL_KEYDOWN, SDL_SCANCODE_F3);
+        frame();
+        key(SDL_KEYUP, SDL_SCANCODE_F3);
+        frame();
+        EXPECT_EQ(renderer->overlay_visible(), shown);
+    }
 }
 
 }  // namespace

@@ -362,6 +362,14 @@ std::optional<Key> key_from_name(std::string_view name) {
     return std::nullopt;
 }
 
+std::string key_names() {
+    std::string out;
+    for (size_t i = 0; i < kKeyNames.size(); ++i) {
+        out += std::string(i ? ", " : "") + kKeyNames[i];
+    }
+    return out;
+}
+
 const char* to_string(Key key) {
     return size_t(key) < kKeyNames.size() ? kKeyNames[size_t(key)] : "?";
 }

@@ -28,6 +28,8 @@ BOOST_DEFINE_ENUM_CLASS(InputDevice, Touch, Desktop)
 // A key by its name as written here ("E", "Escape", "Space"), in any case.
 std::optional<Key> key_from_name(std::string_view name);
 const char* to_string(Key key);
+// Every key's name, for messages: "W, A, S, ...".
+std::string key_names();
 
 // What keys, pad buttons and the captured mouse hold. The engine knows no
 // action by name but the UI's own (UiSystem::kSubmit, ...) and the debug

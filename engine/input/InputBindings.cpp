@@ -19,22 +19,6 @@ bool starts_with_shift(std::string_view word) {
            });
 }
 
-std::string known_keys() {
-    std::string out;
-    for (int k = 0; k < int(Key::Count); ++k) {
-        out += std::string(k ? ", " : "") + to_string(Key(k));
-    }
-    return out;
-}
-
-std::string known_pad_buttons() {
-    std::string out;
-    for (int b = 0; b < int(PadButton::Count); ++b) {
-        out += std::string(b ? ", " : "") + to_string(PadButton(b));
-    }
-    return out;
-}
-
 // A list of words; false with err when it is not one.
 bool words(const json& j, const char* member, std::vector<std::string>& out, std::string& err) {
     if (!j.is_array()) {
@@ -61,7 +45,7 @@ bool parse_keys(const json& j, const char* member, std::vector<Key>& plain, std:
         const bool shift = shifted && starts_with_shift(name);
         std::optional<Key> key = key_from_name(shift ? std::string_view(name).substr(6) : std::string_view(name));
         if (!key) {
-            err = "unknown key '" + name + "' (" + known_keys() + (shifted ? ", each also as Shift+KEY)" : ")");
+            err = "unknown key '" + name + "' (" + key_names() + (shifted ? ", each also as Shift+KEY)" : ")");
             return false;
         }
         (shift ? *shifted : plain).push_back(*key);
@@ -101,7 +85,7 @@ bool parse_action(const json& j, InputBindings::Action& a, std::string& err) {
             for (size_t i = 0; ok && i < names.size(); ++i) {
                 std::optional<PadButton> b = pad_button_from_name(names[i]);
                 if (!b) {
-                    err = "unknown pad button '" + names[i] + "' (" + known_pad_buttons() + ")";
+                    err = "unknown pad button '" + names[i] + "' (" + pad_button_names() + ")";
                     ok = false;
                 } else {
                     a.pad.push_back(*b);

@@ -56,6 +56,14 @@ std::optional<PadButton> pad_button_from_sdl(int sdl_button) {
     return std::nullopt;
 }
 
+std::string pad_button_names() {
+    std::string out;
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        out += std::string(i ? ", " : "") + kButtons[i].name;
+    }
+    return out;
+}
+
 const char* to_string(PadButton button) {
     return size_t(button) < kButtons.size() ? kButtons[size_t(button)].name : "?";
 }

@@ -160,8 +160,9 @@ std::vector<std::string> parse_input_bindings(const std::string& text, const std
             errors.push_back(file + ": 'walk' must be an object, not " + json_file::kind_of(walk));
         } else {
             for (const auto& [member, value] : walk.items()) {
+                const std::string& direction = member;
                 auto* d = std::find_if(std::begin(kDirections), std::end(kDirections),
-                                       [&](const char* n) { return member == n; });
+                                       [&](const char* n) { return direction == n; });
                 std::vector<Key> keys;
                 if (d == std::end(kDirections)) {
                     errors.push_back(file + ": walk." + member + ": unknown direction (up, down, left, right)");

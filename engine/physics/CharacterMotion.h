@@ -21,6 +21,14 @@ private:
         vec3 point{0.0f};
     };
 
+    // Where a horizontal collide-and-slide from pos ends.
+    struct Slide {
+        vec3 end{0.0f};
+        int flags = 0;
+        bool blocked = false;  // It met something on the way.
+    };
+    Slide slide(ColliderEntry& e, CharacterController& cc, vec3 pos, vec3 horizontal, float min_normal_y);
+
     SweepHit sweep(ColliderEntry& e, vec3 from, vec3 to);
     bool rim_of_walkable(ColliderEntry& e, vec3 center, vec3 point, float min_normal_y);
     bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -34,14 +36,14 @@ protected:
     }
     // Walks as the player's controller does: the joystick's velocity on the
     // ground, gravity always, the last ground velocity kept in the air.
-    void walk(CharacterController& cc, vec3 ground_velocity, int frames) {
+    void walk(CharacterController& cc, vec3 ground_velocity, int frames, float dt = kDt) {
         for (int i = 0; i < frames; ++i) {
             if (cc.is_grounded()) {
                 velocity = ground_velocity;
             }
-            velocity.y -= kGravity * kDt;
-            cc.move(velocity * kDt);
-            world.step(kDt);
+            velocity.y -= kGravity * dt;
+            cc.move(velocity * dt);
+            world.step(dt);
         }
     }
     vec3 feet(const CharacterController& cc) const { return cc.transform().position(); }
@@ -141,6 +143,39 @@ TEST_F(CharacterControllerTest, WalkingIntoACornerOrAnEdgeSlidesOnInsteadOfStopp
     scene->wake();
     walk(cc, {0, 0, 4}, 60);
     EXPECT_LT(feet(cc).z, 3 - cc.radius + 0.05f);
+}
+
+// The foot of a flight of stairs under a doorway's header, as in the main
+// basement: coming down, the capsule lifted by its step offset would meet the
+// header, yet at its own height it passes under. Whatever the frame time.
+TEST_F(CharacterControllerTest, WalksDownStairsUnderADoorHeaderAtAnyFrameTime) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    for (int i = 0; i < 3; ++i) {
+        // Treads of 0.4 m, risers of 0.25 m, the top one a landing.
+        float top = 0.25f * float(i + 1);
+        float x0 = 0.4f + 0.4f * float(i);
+        float x1 = i == 2 ? 4.0f : x0 + 0.4f;
+        box("Step" + std::to_string(i), {(x0 + x1) / 2, top / 2, 0}, {x1 - x0, top, 4});
+    }
+    // The wall the stairs come out of, with a doorway 2.2 m high.
+    box("Header", {0, 2.6f, 0}, {0.2f, 0.8f, 4});
+    box("Jamb", {0, 1.5f, 2.5f}, {0.2f, 3, 1});
+    for (float dt : {1.0f / 60, 1.0f / 30, 1.0f / 20}) {
+        SCOPED_TRACE(dt);
+        CharacterController& cc = player({3, 0.8f, 1.4f});
+        cc.radius = 0.35f;
+        cc.height = 1.8f;
+        cc.center = {0, 0.9f, 0};
+        scene->wake();
+        velocity = vec3(0);
+        walk(cc, vec3(0), 10, dt);
+        ASSERT_TRUE(cc.is_grounded());
+        walk(cc, {-7.5f, 0, 0}, int(0.8f / dt), dt);
+        EXPECT_LT(feet(cc).x, -1.5f);
+        EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.02f);
+        cc.game_object().destroy();
+        world.step(dt);
+    }
 }
 
 TEST_F(CharacterControllerTest, WalksDownASlopeStayingGrounded) {

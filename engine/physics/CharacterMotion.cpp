@@ -111,7 +111,7 @@ bool CharacterMotion::ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, f
     return cb.hasHit() && cb.m_collisionObject != e.object.get();
 }
 
-vec3 CharacterMotion::depenetrate(ColliderEntry& e, vec3 pos) {
+vec3 CharacterMotion::depenetrate(ColliderEntry& e, vec3 pos, float skin) {
     for (int i = 0; i < kDepenetrateIterations; ++i) {
         e.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
         PenetrationCallback cb(e.object.get(), &e.collider->game_object());
@@ -119,7 +119,20 @@ vec3 CharacterMotion::depenetrate(ColliderEntry& e, vec3 pos) {
         if (cb.deepest < 1e-4f) {
             break;
         }
-        pos += cb.push * cb.deepest;
+        // Out of the deepest overlap, but never into another solid: something
+        // moved into the capsule (a creature pressing it to a wall) must not
+        // shove it into the wall, where it would be stuck or pass through.
+        vec3 out = pos + cb.push * cb.deepest;
+        SweepHit hit = sweep(e, pos, out);
+        if (!hit.hit) {
+            pos = out;
+            continue;
+        }
+        float travel = std::max(0.0f, hit.distance - skin);
+        if (travel < 1e-5f) {
+            break;
+        }
+        pos += cb.push * travel;
     }
     return pos;
 }
@@ -167,7 +180,7 @@ int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displa
     float skin = std::max(cc.skin_width, 0.001f);
     float min_normal_y = std::cos(glm::radians(std::clamp(cc.slope_limit, 0.0f, 90.0f)));
     vec3 offset = t.rotation() * (cc.center * e.built_scale);
-    vec3 pos = depenetrate(e, start + offset);
+    vec3 pos = depenetrate(e, start + offset, skin);
     int flags = kCollidedNone;
     bool grounded = false;
 
@@ -223,7 +236,10 @@ int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displa
         }
         float travel = std::max(0.0f, hit.distance - skin);
         pos += dir * travel;
-        if (walkable(hit.normal, min_normal_y) || rim_of_walkable(e, pos, hit.point, min_normal_y)) {
+        // Sliding off one steep face straight into another is a crease that
+        // holds the capsule up: it stands there as on ground.
+        bool wedged = i > 0 && travel < 1e-4f;
+        if (walkable(hit.normal, min_normal_y) || wedged || rim_of_walkable(e, pos, hit.point, min_normal_y)) {
             grounded = true;
             flags |= kCollidedBelow;
             break;

@@ -32,7 +32,7 @@ private:
     SweepHit sweep(ColliderEntry& e, vec3 from, vec3 to);
     bool rim_of_walkable(ColliderEntry& e, vec3 center, vec3 point, float min_normal_y);
     bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach);
-    vec3 depenetrate(ColliderEntry& e, vec3 pos);
+    vec3 depenetrate(ColliderEntry& e, vec3 pos, float skin);
 
     btCollisionWorld& world_;
 };

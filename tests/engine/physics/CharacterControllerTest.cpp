@@ -5,6 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -176,6 +177,70 @@ TEST_F(CharacterControllerTest, WalksDownStairsUnderADoorHeaderAtAnyFrameTime) {
         cc.game_object().destroy();
         world.step(dt);
     }
+}
+
+// A creature's body is a collider moved from code: it may overlap the
+// player. Pushed out of it, the player must never be shoved into the wall
+// behind (where it would stick or pass through), and it walks off freely.
+TEST_F(CharacterControllerTest, ACreaturePressingThePlayerIntoACornerNeverPushesItIntoTheWalls) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    box("WallW", {-0.5f, 1.5f, 4}, {1, 3, 10});
+    box("WallS", {4, 1.5f, -0.5f}, {10, 3, 1});
+    CharacterController& cc = player({0.5f, 0.05f, 0.5f});
+    GameObject& creature = scene->create_object("Creature");
+    auto& body = creature.add_component<CapsuleCollider>();
+    body.radius = 0.3f;
+    body.height = 2.2f;
+    body.center = {0, 1.1f, 0};
+    creature.transform().set_position({2, 0, 2});
+    scene->wake();
+    walk(cc, vec3(0), 10);
+    // The creature closes in on the player, overlapping it a little each
+    // frame, while the player pushes toward it and along each wall.
+    for (vec3 push : {vec3(3, 0, 3), vec3(-3, 0, 1), vec3(1, 0, -3), vec3(0)}) {
+        for (int i = 0; i < 60; ++i) {
+            vec3 to = feet(cc) - creature.transform().position();
+            to.y = 0;
+            float gap = glm::length(to) - (cc.radius + body.radius - 0.1f);
+            if (gap > 0) {
+                creature.transform().set_position(creature.transform().position() +
+                                                  glm::normalize(to) * std::min(gap, 3 * kDt));
+            }
+            walk(cc, push, 1);
+            ASSERT_GE(feet(cc).x, cc.radius - 0.01f) << "into the west wall, push " << push.x << "," << push.z;
+            ASSERT_GE(feet(cc).z, cc.radius - 0.01f) << "into the south wall, push " << push.x << "," << push.z;
+        }
+    }
+    // The creature goes: every way out of the corner is open again.
+    creature.transform().set_position({20, 0, 20});
+    const vec3 corner = feet(cc);
+    walk(cc, {0, 0, 3}, 30);
+    EXPECT_GT(feet(cc).z, corner.z + 1.2f);
+    walk(cc, {3, 0, 0}, 30);
+    EXPECT_GT(feet(cc).x, corner.x + 1.2f);
+}
+
+// Resting where only steep faces hold it (a crease, a creature's round foot
+// against a wall), the capsule cannot slide any further: that is ground, or
+// the player, who steers only on the ground, would be stuck there for good.
+TEST_F(CharacterControllerTest, WedgedBetweenSteepFacesItStandsAndWalksOn) {
+    // A V-shaped trough of two 60 degree faces, running along z.
+    for (float side : {-1.0f, 1.0f}) {
+        const float a = glm::radians(60.0f);
+        vec3 normal(-side * std::sin(a), std::cos(a), 0);
+        vec3 up_slope(side * std::cos(a), std::sin(a), 0);
+        box(side < 0 ? "Left" : "Right", up_slope * 2.0f - normal * 0.1f, {4, 0.2f, 20}, {0, 0, side * 60});
+    }
+    CharacterController& cc = player({0, 1.5f, 0});
+    scene->wake();
+    walk(cc, vec3(0), 60);
+    const vec3 rest = feet(cc);
+    walk(cc, vec3(0), 10);
+    ASSERT_NEAR(feet(cc).y, rest.y, 1e-3f) << "it came to rest";
+    EXPECT_TRUE(cc.is_grounded());
+    walk(cc, {0, 0, 3}, 60);
+    EXPECT_GT(feet(cc).z, 2.5f);
+    EXPECT_NEAR(feet(cc).x, 0.0f, 0.05f);
 }
 
 TEST_F(CharacterControllerTest, WalksDownASlopeStayingGrounded) {

@@ -153,7 +153,7 @@ CharacterMotion::Slide CharacterMotion::slide(ColliderEntry& e, CharacterControl
         float travel = std::max(0.0f, hit.distance - skin);
         pos += dir * travel;
         out.flags |= kCollidedSides;
-        out.blocked = true;
+        out.blocked_from_above = out.blocked_from_above || hit.normal.y < -0.01f;
         vec3 n = hit.normal;
         if (!walkable(n, min_normal_y)) {
             // A wall or a steep slope: slide sideways along it, never up it.
@@ -202,7 +202,7 @@ int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displa
     float step_lift = std::min(lifted, step);
 
     Slide slid = slide(e, cc, pos + vec3(0, lifted, 0), horizontal, min_normal_y);
-    if (step_lift > 0 && slid.blocked) {
+    if (step_lift > 0 && slid.blocked_from_above) {
         // The step lift can raise the capsule into what it would pass under
         // (a door's header at the foot of a stair): walked at its own height,
         // the move may get further. Whether the lift is on depends on the last

@@ -25,7 +25,8 @@ private:
     struct Slide {
         vec3 end{0.0f};
         int flags = 0;
-        bool blocked = false;  // It met something on the way.
+        // It met something over the capsule's middle (a header, a beam).
+        bool blocked_from_above = false;
     };
     Slide slide(ColliderEntry& e, CharacterController& cc, vec3 pos, vec3 horizontal, float min_normal_y);
 

@@ -118,8 +118,7 @@ public:
     void handle_event(const SDL_Event& event);
     // A key going down or up, as a keyboard event brings it (key repeats left
     // out): the key itself and the actions bound to it (with shift down, its
-    // Shift+ bindings if it has any). The
-    // script's `press` uses it.
+    // Shift+ bindings if it has any). The script's `press` uses it.
     void key_event(Key key, bool down, bool shift = false);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();

@@ -101,6 +101,9 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                 }
             };
             const std::string cls(c->class_name());
+            for (const std::string& field : unset_references(*c, ReferenceCheck::Content)) {
+                report(field, "required reference is not set");
+            }
             for_each_asset(
                 *c, [&](const FieldInfo& f, const std::string& name) { report(f.name, check(f.asset_type, name)); });
             for (const FieldInfo& f : info->fields) {

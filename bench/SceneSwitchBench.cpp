@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,15 @@ struct Switch {
     const char* counter;
     // Frame index at whose end the scene was active; -1 until then.
     long long wake = -1;
-    double worst_ms = 0;
-    double wake_ms = 0;
-    double first_ms = 0;
 };
+
+// CPU time of the calling thread: the main loop's own work, which a loaded
+// machine stretches less than the wall time (the rasteriser's threads are not in it).
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 // Frames on either side of a switch that count as its own: the load's
 // requests, parses and builds before it, the first runs and draws after.
@@ -74,8 +80,11 @@ constexpr long long kAround = 60;
 // switch: the worst frame within a second of it, the frame it wakes in, the
 // first frame after and the scene's median frame; menu_worst_ms is the
 // menu's own frames (its preloads), worst_ms the whole chain but the launch.
+// The *_cpu_ms counters are the main thread's CPU time: the worst of the two
+// frames on either side of the wake, and the scene's median.
 void BM_SceneChainWindow(benchmark::State& state) {
     std::vector<double> frames;
+    std::vector<double> cpu;
     std::array<Switch, 4> switches{
         {{"IntroCutScene", "intro"}, {"BlankScene2", "store"}, {"Basement", "basement"}, {"BASETEST", "basetest"}}};
     int status = 0;
@@ -92,6 +101,8 @@ void BM_SceneChainWindow(benchmark::State& state) {
         state.ResumeTiming();
         frames.clear();
         frames.reserve(4096);
+        cpu.clear();
+        cpu.reserve(4096);
         for (auto& sw : switches) {
             sw.wake = -1;
         }
@@ -101,11 +112,13 @@ void BM_SceneChainWindow(benchmark::State& state) {
         std::FILE* frame_log = frame_log_path ? std::fopen(frame_log_path, "w") : nullptr;
         for (;;) {
             const auto start = BenchWindow::Clock::now();
+            const double cpu_start = thread_cpu_ms();
             if (!driver.before_frame(dt)) {
                 break;
             }
             s.step_and_present(dt);
             frames.push_back(BenchWindow::ms_since(start));
+            cpu.push_back(thread_cpu_ms() - cpu_start);
             const Scene* active = s.world.active_scene();
             if (frame_log) {
                 std::fprintf(frame_log, "%zu\t%.2f\t%s\n", frames.size() - 1, frames.back(),
@@ -127,13 +140,13 @@ void BM_SceneChainWindow(benchmark::State& state) {
         return;
     }
     const auto n = (long long)frames.size();
-    auto worst_in = [&](long long from, long long to) {
+    auto worst_in = [&](const std::vector<double>& v, long long from, long long to) {
         from = std::clamp(from, 1LL, n);
         to = std::clamp(to, from, n);
-        return from == to ? 0.0 : *std::max_element(frames.begin() + from, frames.begin() + to);
+        return from == to ? 0.0 : *std::max_element(v.begin() + from, v.begin() + to);
     };
-    auto median_in = [&](long long from, long long to) {
-        std::vector<double> part(frames.begin() + std::clamp(from, 0LL, n), frames.begin() + std::clamp(to, from, n));
+    auto median_in = [&](const std::vector<double>& v, long long from, long long to) {
+        std::vector<double> part(v.begin() + std::clamp(from, 0LL, n), v.begin() + std::clamp(to, from, n));
         if (part.empty()) {
             return 0.0;
         }
@@ -141,7 +154,7 @@ void BM_SceneChainWindow(benchmark::State& state) {
         return part[part.size() / 2];
     };
     for (size_t i = 0; i < switches.size(); ++i) {
-        Switch& sw = switches[i];
+        const Switch& sw = switches[i];
         if (sw.wake < 0) {
             const std::string why = std::string("the chain never reached ") + sw.scene;
             state.SkipWithError(why.c_str());
@@ -149,17 +162,21 @@ void BM_SceneChainWindow(benchmark::State& state) {
         }
         const long long next = i + 1 < switches.size() ? switches[i + 1].wake : n;
         const std::string c = sw.counter;
-        state.counters[c + "_worst_ms"] = worst_in(sw.wake - kAround, sw.wake + kAround + 1);
+        state.counters[c + "_worst_ms"] = worst_in(frames, sw.wake - kAround, sw.wake + kAround + 1);
         state.counters[c + "_wake_ms"] = frames[size_t(sw.wake)];
         state.counters[c + "_first_ms"] = sw.wake + 1 < n ? frames[size_t(sw.wake + 1)] : 0;
         // The scene's own frames, the floor its switch is seen against.
-        state.counters[c + "_median_ms"] = median_in(sw.wake + 1, next);
+        state.counters[c + "_median_ms"] = median_in(frames, sw.wake + 1, next);
+        // The main thread's work at the switch itself: the frames on either side of the wake.
+        state.counters[c + "_switch_cpu_ms"] = worst_in(cpu, sw.wake - 2, sw.wake + 3);
+        state.counters[c + "_median_cpu_ms"] = median_in(cpu, sw.wake + 1, next);
     }
     // The first frame loads the menu and draws it once: the game's start, not a switch.
     state.counters["launch_ms"] = frames[0];
-    state.counters["menu_worst_ms"] = worst_in(1, switches[0].wake - kAround);
-    state.counters["menu_median_ms"] = median_in(1, switches[0].wake);
-    const double worst = worst_in(1, n);
+    state.counters["menu_worst_ms"] = worst_in(frames, 1, switches[0].wake - kAround);
+    state.counters["menu_worst_cpu_ms"] = worst_in(cpu, 1, switches[0].wake - kAround);
+    state.counters["menu_median_ms"] = median_in(frames, 1, switches[0].wake);
+    const double worst = worst_in(frames, 1, n);
     state.counters["worst_ms"] = worst;
     state.counters["worst_of_33ms"] = worst / kHitchMs;
     state.counters["frames"] = double(n);

@@ -43,11 +43,17 @@ std::string check_arg_count(const ScriptCommand& c, size_t min, size_t max, cons
     return {};
 }
 
+// A command whose one argument is a wait amount.
+std::string check_one_amount(const ScriptCommand& c, bool whole, const char* usage) {
+    double amount = 0;
+    std::string why =
+        c.args.size() == 1 ? check_wait_amount(c.args[0].text, whole, amount) : (whole ? "a whole number" : "a number");
+    return why.empty() ? why : std::string("usage: ") + usage + " (" + why + ")";
+}
+
 // wait SECONDS
 std::string check_wait(const ScriptCommand& c) {
-    double s = 0;
-    std::string why = c.args.size() == 1 ? check_wait_amount(c.args[0].text, false, s) : "a number";
-    return why.empty() ? why : "usage: wait SECONDS (" + why + ")";
+    return check_one_amount(c, false, "wait SECONDS");
 }
 
 ScriptWait run_wait(ScriptDriver&, const ScriptCommand& c) {
@@ -65,9 +71,7 @@ ScriptWait run_wait(ScriptDriver&, const ScriptCommand& c) {
 
 // frames N
 std::string check_frames(const ScriptCommand& c) {
-    double n = 0;
-    std::string why = c.args.size() == 1 ? check_wait_amount(c.args[0].text, true, n) : "a whole number";
-    return why.empty() ? why : "usage: frames N (" + why + ")";
+    return check_one_amount(c, true, "frames N");
 }
 
 ScriptWait run_frames(ScriptDriver&, const ScriptCommand& c) {

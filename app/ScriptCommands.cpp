@@ -105,13 +105,19 @@ std::string check_expect(const ScriptCommand& c) {
     return used == c.args.size() ? std::string() : "unexpected '" + c.args[used].text + "' after the condition";
 }
 
+// The command's condition, which its check accepted when the script was read;
+// `used` receives the index of the first argument after it.
+ScriptCondition condition_of(const ScriptCommand& c, size_t& used) {
+    std::string err;
+    return *ScriptDriver::parse_condition(c.args, 0, used, err);
+}
+
 ScriptWait run_expect(ScriptDriver& d, const ScriptCommand& c) {
     size_t used = 0;
-    std::string err;
-    auto cond = ScriptDriver::parse_condition(c.args, 0, used, err);
+    ScriptCondition cond = condition_of(c, used);
     std::string found;
-    if (!d.evaluate(*cond, found)) {
-        d.fail(c, "expect " + cond->source + ": " + found);
+    if (!d.evaluate(cond, found)) {
+        d.fail(c, "expect " + cond.source + ": " + found);
     }
     return {};
 }
@@ -138,8 +144,7 @@ std::string check_waituntil(const ScriptCommand& c) {
 
 ScriptWait run_waituntil(ScriptDriver& d, const ScriptCommand& c) {
     size_t used = 0;
-    std::string err;
-    auto cond = ScriptDriver::parse_condition(c.args, 0, used, err);
+    ScriptCondition cond = condition_of(c, used);
     double t = kDefaultWaitTimeout;
     if (used < c.args.size()) {
         check_wait_amount(c.args[used].text, false, t);
@@ -147,7 +152,7 @@ ScriptWait run_waituntil(ScriptDriver& d, const ScriptCommand& c) {
     auto timeout = float(t);
     float left = timeout;
     ScriptDriver* driver = &d;
-    return [driver, c, cond = *cond, left, timeout](float dt) mutable {
+    return [driver, c, cond, left, timeout](float dt) mutable {
         std::string found;
         if (driver->evaluate(cond, found)) {
             return true;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 class CheckCurrentCode;
 
@@ -25,3 +26,4 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(RandomCodeGenerator, (Component),
                       (inputCode, generatedCode, checkcurrentcode, GenerateRandomCode, CheckCodeMatch, GetCodeFromLock))
+ERRAND_FOUND_AT_START(RandomCodeGenerator, checkcurrentcode)

@@ -240,7 +240,9 @@ bool Autoplay::before_frame(float dt) {
             // Something stood in the way (the creature wanders even in safe
             // mode, and opens doors): step round it or wait a little, then try
             // the walk again, or the aim before a tap that found nothing.
-            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " + failure + "; trying again");
+            // The creature's place is for the reader of the log only.
+            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " + failure +
+                       "; the creature at " + read_text("name:Creature#Object.position") + "; trying again");
             failures_seen_ = hands_.failures();
             ++retries_;
             std::string first = !walk_failed                                               ? "wait 1.5\n"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 
 class CheckCurrentCode;
 
@@ -22,6 +23,9 @@ public:
 protected:
     void on_start() override;
     void on_frame() override;
+
+private:
+    LogOnChange match_;
 };
 BOOST_DESCRIBE_STRUCT(RandomCodeGenerator, (Component),
                       (inputCode, generatedCode, checkcurrentcode, GenerateRandomCode, CheckCodeMatch, GetCodeFromLock))

@@ -1,173 +1,31 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
-
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/CharacterMotion.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/ColliderGeometry.h"
-#include "engine/physics/Contact.h"
+#include "engine/physics/ContactPairs.h"
+#include "engine/physics/PhysicsEntries.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeBuilder.h"
+
+using namespace physics_entries;
+using Touch = ContactPairs::Touch;
 
 namespace {
 
-btVector3 bt(vec3 v) {
-    return {v.x, v.y, v.z};
-}
-vec3 gl(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-btQuaternion bt(quat q) {
-    return {q.x, q.y, q.z, q.w};
-}
-quat gl(const btQuaternion& q) {
-    return quat(q.w(), q.x(), q.y(), q.z());
-}
-
-// How an object takes part in pairs; kept in the Bullet object's second user index.
-enum class Category : int { Static, Trigger, Character, Dynamic, Kinematic };
-
-// The first user index tells what the user pointer is.
-constexpr int kColliderObject = 1;
-constexpr int kBodyObject = 2;
-
-// Solid contacts count from slightly apart, so a resting body does not flicker.
-constexpr float kContactSlop = 0.01f;
 constexpr float kDefaultFriction = 0.6f;
 // Rays longer than this are cut; Bullet's broadphase dislikes infinities.
 constexpr float kMaxRayLength = 100000.0f;
-constexpr int kSlideIterations = 4;
-constexpr int kDepenetrateIterations = 4;
 
 int group_of(int layer) {
     return int(1u << unsigned(std::clamp(layer, 0, 31)));
 }
-
-float max_component(vec3 v) {
-    return std::max(v.x, std::max(v.y, v.z));
-}
-
-}  // namespace
-
-struct ColliderEntry {
-    Collider* collider = nullptr;
-    uint64_t id = 0;
-    Category category = Category::Static;
-    // Set while the collider is part of a rigid body; its index among the body's shapes.
-    BodyEntry* body = nullptr;
-    int child_index = -1;
-    std::unique_ptr<btCollisionObject> object;  // Standalone colliders only.
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btTriangleMesh> mesh;
-    ColliderShape built_shape;
-    vec3 built_scale{1.0f};
-    bool built_trigger = false;
-    int built_layer = 0;
-    uint64_t synced_version = 0;
-    // In a body: the shape's pose relative to the body's object.
-    btTransform relative = btTransform::getIdentity();
-};
-
-struct BodyEntry {
-    Rigidbody* rb = nullptr;
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::vector<ColliderEntry*> children;
-    bool in_world = false;
-    uint64_t synced_version = 0;
-    bool built_kinematic = false;
-    bool built_gravity = true;
-    float built_mass = 1;
-    float built_drag = 0;
-    float built_angular_drag = 0;
-    int built_layer = 0;
-    vec3 pulled_velocity{0.0f};
-    vec3 pulled_angular{0.0f};
-    // The velocity going into the step: what a contact's relative velocity reports.
-    vec3 pre_step_velocity{0.0f};
-};
-
-namespace {
-
-GameObject* owner_of(const btCollisionObject* o) {
-    if (o->getUserIndex() == kColliderObject) {
-        return &static_cast<ColliderEntry*>(o->getUserPointer())->collider->game_object();
-    }
-    if (o->getUserIndex() == kBodyObject) {
-        return &static_cast<BodyEntry*>(o->getUserPointer())->rb->game_object();
-    }
-    return nullptr;
-}
-
-Category category_of(const btCollisionObject* o) {
-    return Category(o->getUserIndex2());
-}
-
-// The collider behind one part of a Bullet object (a body's shape index).
-ColliderEntry* entry_for(const btCollisionObject* o, int index) {
-    if (o->getUserIndex() == kColliderObject) {
-        return static_cast<ColliderEntry*>(o->getUserPointer());
-    }
-    if (o->getUserIndex() == kBodyObject) {
-        auto* b = static_cast<BodyEntry*>(o->getUserPointer());
-        if (index >= 0 && index < int(b->children.size())) {
-            return b->children[size_t(index)];
-        }
-        return b->children.size() == 1 ? b->children[0] : nullptr;
-    }
-    return nullptr;
-}
-
-// Which pairs the broadphase keeps: triggers meet everything but triggers;
-// dynamic bodies meet everything; static, kinematic and character objects
-// among themselves need nothing. Never two parts of one object.
-struct PairFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        Category c0 = category_of(o0);
-        Category c1 = category_of(o1);
-        bool wanted = false;
-        if (c0 == Category::Trigger || c1 == Category::Trigger) {
-            wanted = c0 != c1;
-        } else {
-            wanted = c0 == Category::Dynamic || c1 == Category::Dynamic;
-        }
-        return wanted && owner_of(o0) != owner_of(o1);
-    }
-};
-
-bool is_trigger_object(const btCollisionObject* o) {
-    return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
-}
-
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask, bool triggers)
-        : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!(uint32_t(proxy->m_collisionFilterGroup) & mask_)) {
-            return false;
-        }
-        return triggers_ || !is_trigger_object(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-        part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
-    }
-    int part = -1;
-
-private:
-    uint32_t mask_;
-    bool triggers_;
-};
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject* self, uint32_t mask, bool triggers, std::vector<Collider*>& out)
@@ -199,88 +57,6 @@ private:
     std::vector<Collider*>& out_;
 };
 
-// Filters the capsule's own sweeps and contact tests: solids only, never itself.
-bool blocks_character(const btCollisionObject* o, const btCollisionObject* self, const GameObject* owner) {
-    return o != self && !is_trigger_object(o) && owner_of(o) != owner;
-}
-
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* self, const GameObject* owner)
-        : ClosestConvexResultCallback(from, to), self_(self), owner_(owner), dir_((to - from).normalized()) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blocks_character(static_cast<btCollisionObject*>(proxy->m_clientObject), self_, owner_);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
-        btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        // A surface the move leaves or slides along does not stop it.
-        if (n.dot(dir_) > -1e-4f) {
-            return btScalar(1);
-        }
-        return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
-    }
-
-private:
-    const btCollisionObject* self_;
-    const GameObject* owner_;
-    btVector3 dir_;
-};
-
-struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-    PenetrationCallback(const btCollisionObject* self, const GameObject* owner) : self_(self), owner_(owner) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blocks_character(static_cast<btCollisionObject*>(proxy->m_clientObject), self_, owner_);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        float depth = -cp.getDistance();
-        if (depth > deepest) {
-            deepest = depth;
-            // The normal on B points toward A: out of the obstacle when we are A.
-            push = gl(cp.m_normalWorldOnB) * (w0->getCollisionObject() == self_ ? 1.0f : -1.0f);
-        }
-        return 0;
-    }
-    float deepest = 0;
-    vec3 push{0.0f};
-
-private:
-    const btCollisionObject* self_;
-    const GameObject* owner_;
-};
-
-struct Touch {
-    uint64_t a = 0;
-    uint64_t b = 0;
-    // The order found within a step: the first contact point of a pair stands for it.
-    uint32_t order = 0;
-    bool trigger = false;
-    vec3 point{0.0f};
-    vec3 normal{0.0f};  // From b toward a.
-    vec3 relative_velocity{0.0f};
-};
-
-template <class F>
-void for_active_components(GameObject& o, F&& f) {
-    // Index loop: a handler may add components.
-    for (size_t i = 0; i < o.components().size(); ++i) {
-        Component* c = o.components()[i].get();
-        if (c->is_active()) {
-            f(*c);
-        }
-    }
-}
-
-// The collider's own object hears its events, and so does its body's object.
-template <class F>
-void for_receivers(Collider& collider, F&& f) {
-    GameObject& own = collider.game_object();
-    for_active_components(own, f);
-    if (ColliderEntry* e = collider.physics_entry; e && e->body && &e->body->rb->game_object() != &own) {
-        for_active_components(e->body->rb->game_object(), f);
-    }
-}
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -297,12 +73,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies;
     std::vector<BodyEntry*> body_list;
     uint64_t next_id = 1;
-    // Pairs touching after the last step, one per (lower id, higher id), sorted.
-    // Plain vectors reused from step to step: a step allocates nothing.
-    std::vector<Touch> touching;
-    std::vector<Touch> now_touching;
-    std::vector<Touch> exits;
-    std::vector<Touch> enters;
+    // After the lookup by id and the world, which they use.
+    ContactPairs pairs{by_id};
+    CharacterMotion motion{world};
     // Sleeping static colliders and triggers woken by a move for the next step.
     std::vector<uint64_t> woken;
     uint64_t synced_moves = ~uint64_t(0);
@@ -340,59 +113,6 @@ struct PhysicsWorld::Impl {
 
     static bool fits_body(const Collider& c) { return !c.is_trigger && !dynamic_cast<const CharacterController*>(&c); }
 
-    // The collider's Bullet shape at the given world scale.
-    std::unique_ptr<btCollisionShape> make_shape(ColliderEntry& e, const ColliderShape& s, vec3 scale, bool in_body) {
-        vec3 sc = glm::abs(scale);
-        switch (s.kind) {
-            case ColliderShape::Kind::Box: {
-                vec3 half = glm::max(glm::abs(s.size) * sc * 0.5f, vec3(1e-4f));
-                auto box = std::make_unique<btBoxShape>(bt(half));
-                // Bullet's margin lies inside the box; thin boxes need a thinner one.
-                box->setMargin(std::min(0.04f, 0.25f * std::min(half.x, std::min(half.y, half.z))));
-                return box;
-            }
-            case ColliderShape::Kind::Sphere:
-                return std::make_unique<btSphereShape>(std::max(1e-4f, s.radius * max_component(sc)));
-            case ColliderShape::Kind::Capsule: {
-                int a = std::clamp(s.axis, 0, 2);
-                float r = std::max(1e-4f, s.radius * std::max(sc[(a + 1) % 3], sc[(a + 2) % 3]));
-                float cylinder = std::max(0.0f, s.height * sc[a] - 2 * r);
-                if (a == 0) {
-                    return std::make_unique<btCapsuleShapeX>(r, cylinder);
-                }
-                if (a == 2) {
-                    return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-                }
-                return std::make_unique<btCapsuleShape>(r, cylinder);
-            }
-            case ColliderShape::Kind::Mesh: {
-                std::vector<vec3> v;
-                std::vector<int> idx;
-                if (!collider_geometry::primitive(s.mesh, v, idx)) {
-                    Log::error("MeshCollider on " + e.collider->game_object().path() + ": unknown mesh '" + s.mesh +
-                               "' (expected box, plane or quad); using a box");
-                    collider_geometry::primitive("box", v, idx);
-                }
-                vec3 k = s.size * scale;
-                if (in_body) {
-                    auto hull = std::make_unique<btConvexHullShape>();
-                    for (vec3 p : v) {
-                        hull->addPoint(bt(p * k), false);
-                    }
-                    hull->recalcLocalAabb();
-                    return hull;
-                }
-                e.mesh = std::make_unique<btTriangleMesh>();
-                for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-                    e.mesh->addTriangle(bt(v[size_t(idx[i])] * k), bt(v[size_t(idx[i + 1])] * k),
-                                        bt(v[size_t(idx[i + 2])] * k));
-                }
-                return std::make_unique<btBvhTriangleMeshShape>(e.mesh.get(), true);
-            }
-        }
-        return nullptr;
-    }
-
     static btTransform pose_of(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
 
     static btTransform collider_pose(const ColliderEntry& e) {
@@ -414,7 +134,7 @@ struct PhysicsWorld::Impl {
         e.body = nullptr;
         e.child_index = -1;
         e.category = standalone_category(c);
-        e.shape = make_shape(e, e.built_shape, e.built_scale, false);
+        e.shape = shape_builder::make_shape(e, e.built_shape, e.built_scale, false);
         e.object = std::make_unique<btCollisionObject>();
         btCollisionObject& o = *e.object;
         o.setCollisionShape(e.shape.get());
@@ -495,7 +215,7 @@ struct PhysicsWorld::Impl {
             ColliderEntry& c = *b.children[i];
             note_built(c);
             c.child_index = int(i);
-            c.shape = make_shape(c, c.built_shape, c.built_scale, true);
+            c.shape = shape_builder::make_shape(c, c.built_shape, c.built_scale, true);
             c.relative = inverse_pose * collider_pose(c);
             compound->addChildShape(c.relative, c.shape.get());
         }
@@ -555,41 +275,12 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Takes the collider's stays out of the pair lists and returns their exits.
-    std::vector<Touch> take_touches(uint64_t id) {
-        std::vector<Touch> ended;
-        std::erase_if(touching, [&](const Touch& t) {
-            if (t.a != id && t.b != id) {
-                return false;
-            }
-            if (t.trigger) {
-                ended.push_back(t);
-            }
-            return true;
-        });
-        return ended;
-    }
-
-    void deliver_trigger(const Touch& t, bool enter) {
-        auto a = by_id.find(t.a);
-        auto b = by_id.find(t.b);
-        if (a == by_id.end() || b == by_id.end()) {
-            return;
-        }
-        deliver_trigger(*a->second->collider, *b->second->collider, enter);
-    }
-
-    static void deliver_trigger(Collider& a, Collider& b, bool enter) {
-        for_receivers(a, [&](Component& c) { enter ? c.run_trigger_enter(b) : c.run_trigger_exit(b); });
-        for_receivers(b, [&](Component& c) { enter ? c.run_trigger_enter(a) : c.run_trigger_exit(a); });
-    }
-
     void remove_collider(Collider& c) {
         ColliderEntry* e = c.physics_entry;
         if (!e) {
             return;
         }
-        std::vector<Touch> ended = take_touches(e->id);
+        std::vector<Touch> ended = pairs.take(e->id);
         // Resolve the partners now: the entry goes before the exits are delivered.
         std::vector<Collider*> partners;
         for (const Touch& t : ended) {
@@ -610,7 +301,7 @@ struct PhysicsWorld::Impl {
         colliders.erase(&c);
         for (Collider* other : partners) {
             if (other) {
-                deliver_trigger(c, *other, false);
+                ContactPairs::deliver_trigger(c, *other, false);
             }
         }
     }
@@ -803,70 +494,6 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    static vec3 velocity_of(const btCollisionObject* o) {
-        if (o->getUserIndex() == kBodyObject) {
-            return static_cast<BodyEntry*>(o->getUserPointer())->pre_step_velocity;
-        }
-        return vec3(0.0f);
-    }
-
-    static bool touch_less(const Touch& x, const Touch& y) {
-        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.order < y.order;
-    }
-    static bool same_pair(const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }
-
-    // Fills now_touching with this step's pairs, sorted, one per pair.
-    void current_touches() {
-        now_touching.clear();
-        int manifolds = dispatcher.getNumManifolds();
-        for (int i = 0; i < manifolds; ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            const btCollisionObject* o0 = m->getBody0();
-            const btCollisionObject* o1 = m->getBody1();
-            for (int j = 0; j < m->getNumContacts(); ++j) {
-                const btManifoldPoint& pt = m->getContactPoint(j);
-                ColliderEntry* e0 = entry_for(o0, pt.m_index0);
-                ColliderEntry* e1 = entry_for(o1, pt.m_index1);
-                if (!e0 || !e1 || e0 == e1) {
-                    continue;
-                }
-                bool trigger = e0->category == Category::Trigger || e1->category == Category::Trigger;
-                if (pt.getDistance() > (trigger ? 0.0f : kContactSlop)) {
-                    continue;
-                }
-                bool swap = e1->id < e0->id;
-                Touch t;
-                t.a = swap ? e1->id : e0->id;
-                t.b = swap ? e0->id : e1->id;
-                t.order = uint32_t(now_touching.size());
-                t.trigger = trigger;
-                t.point = gl(pt.getPositionWorldOnB());
-                // The normal on B points toward A (o0).
-                vec3 n = gl(pt.m_normalWorldOnB);
-                vec3 rel = velocity_of(o0) - velocity_of(o1);
-                t.normal = swap ? -n : n;
-                t.relative_velocity = swap ? -rel : rel;
-                now_touching.push_back(t);
-            }
-        }
-        std::sort(now_touching.begin(), now_touching.end(), touch_less);
-        now_touching.erase(std::unique(now_touching.begin(), now_touching.end(), same_pair), now_touching.end());
-    }
-
-    void deliver_contact(const Touch& t) {
-        auto a = by_id.find(t.a);
-        auto b = by_id.find(t.b);
-        if (a == by_id.end() || b == by_id.end()) {
-            return;
-        }
-        Collider& ca = *a->second->collider;
-        Collider& cb = *b->second->collider;
-        Contact for_a{&ca, &cb, t.point, t.normal, t.relative_velocity};
-        Contact for_b{&cb, &ca, t.point, -t.normal, -t.relative_velocity};
-        for_receivers(ca, [&](Component& c) { c.run_contact(for_a); });
-        for_receivers(cb, [&](Component& c) { c.run_contact(for_b); });
-    }
-
     void step(float dt) {
         sync_all();
         for (BodyEntry* b : body_list) {
@@ -874,7 +501,6 @@ struct PhysicsWorld::Impl {
         }
         world.stepSimulation(dt, 0, dt);
         write_back();
-        current_touches();
         // What was woken by a move has had its narrow phase; back to sleep
         // (its pairs keep their contacts until something moves again).
         for (uint64_t id : woken) {
@@ -884,206 +510,18 @@ struct PhysicsWorld::Impl {
             }
         }
         woken.clear();
-        exits.clear();
-        enters.clear();
-        // Both lists are sorted by pair: one merge walk finds what ended and what began.
-        size_t i = 0;
-        size_t j = 0;
-        while (i < touching.size() || j < now_touching.size()) {
-            if (j == now_touching.size() || (i < touching.size() && touch_less(touching[i], now_touching[j]) &&
-                                             !same_pair(touching[i], now_touching[j]))) {
-                if (touching[i].trigger) {
-                    exits.push_back(touching[i]);
-                }
-                ++i;
-            } else if (i == touching.size() || !same_pair(touching[i], now_touching[j])) {
-                enters.push_back(now_touching[j]);
-                ++j;
-            } else {
-                ++i;
-                ++j;
-            }
-        }
-        touching.swap(now_touching);
-        // Handlers may switch colliders off; each delivery re-checks both ends.
-        for (const Touch& t : exits) {
-            deliver_trigger(t, false);
-        }
-        for (const Touch& t : enters) {
-            if (t.trigger) {
-                deliver_trigger(t, true);
-            } else {
-                deliver_contact(t);
-            }
-        }
-    }
-
-    struct SweepHit {
-        bool hit = false;
-        float distance = 0;
-        vec3 normal{0.0f};
-        vec3 point{0.0f};
-    };
-
-    SweepHit sweep(ColliderEntry& e, vec3 from, vec3 to) {
-        SweepHit out;
-        float length = glm::length(to - from);
-        if (length < 1e-6f) {
-            return out;
-        }
-        btTransform a(btQuaternion::getIdentity(), bt(from));
-        btTransform b(btQuaternion::getIdentity(), bt(to));
-        SweepCallback cb(a.getOrigin(), b.getOrigin(), e.object.get(), &e.collider->game_object());
-        world.convexSweepTest(static_cast<btConvexShape*>(e.shape.get()), a, b, cb, 0);
-        if (cb.hasHit()) {
-            out.hit = true;
-            out.distance = cb.m_closestHitFraction * length;
-            out.normal = glm::normalize(gl(cb.m_hitNormalWorld));
-            out.point = gl(cb.m_hitPointWorld);
-        }
-        return out;
-    }
-
-    // A steep contact under the capsule may be the rim of walkable ground (a
-    // step's edge); the surface just past the rim tells.
-    bool rim_of_walkable(ColliderEntry& e, vec3 center, vec3 point, float min_normal_y) {
-        vec3 out(point.x - center.x, 0, point.z - center.z);
-        if (glm::length(out) < 1e-4f) {
-            return false;
-        }
-        vec3 probe = point + glm::normalize(out) * 0.02f + vec3(0, 0.05f, 0);
-        btVector3 from = bt(probe);
-        btVector3 to = bt(probe - vec3(0, 0.1f, 0));
-        RayCallback cb(from, to, LayerMask::everything().bits, false);
-        world.rayTest(from, to, cb);
-        return cb.hasHit() && cb.m_collisionObject != e.object.get() &&
-               cb.m_hitNormalWorld.normalized().y() >= min_normal_y;
-    }
-
-    // A solid other than the capsule itself within reach along a ray.
-    bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach) {
-        btVector3 a = bt(from);
-        btVector3 b = bt(from + direction * reach);
-        RayCallback cb(a, b, LayerMask::everything().bits, false);
-        world.rayTest(a, b, cb);
-        return cb.hasHit() && cb.m_collisionObject != e.object.get();
-    }
-
-    vec3 depenetrate(ColliderEntry& e, vec3 pos) {
-        for (int i = 0; i < kDepenetrateIterations; ++i) {
-            e.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
-            PenetrationCallback cb(e.object.get(), &e.collider->game_object());
-            world.contactTest(e.object.get(), cb);
-            if (cb.deepest < 1e-4f) {
-                break;
-            }
-            pos += cb.push * cb.deepest;
-        }
-        return pos;
+        pairs.update(dispatcher);
     }
 
     int move_character(CharacterController& cc, vec3 displacement) {
         ColliderEntry* e = cc.physics_entry;
-        Transform& t = cc.transform();
-        vec3 start = t.position();
         if (!e || e->body) {
-            t.set_position(start + displacement);
+            Transform& t = cc.transform();
+            t.set_position(t.position() + displacement);
             return kCollidedNone;
         }
         sync_if_moved();
-        float skin = std::max(cc.skin_width, 0.001f);
-        float min_normal_y = std::cos(glm::radians(std::clamp(cc.slope_limit, 0.0f, 90.0f)));
-        auto walkable = [&](vec3 n) { return n.y >= min_normal_y - 1e-4f; };
-        vec3 offset = t.rotation() * (cc.center * e->built_scale);
-        vec3 pos = depenetrate(*e, start + offset);
-        int flags = kCollidedNone;
-        bool grounded = false;
-
-        vec3 horizontal(displacement.x, 0, displacement.z);
-        float rise = std::max(displacement.y, 0.0f);
-        float fall = std::max(-displacement.y, 0.0f);
-        bool has_horizontal = glm::length(horizontal) > 1e-6f;
-        // Step offset: walk at step height, then come back down onto what is there.
-        float step = cc.is_grounded() && has_horizontal ? std::max(cc.step_offset, 0.0f) : 0.0f;
-
-        float lifted = 0;
-        if (step + rise > 0) {
-            SweepHit up = sweep(*e, pos, pos + vec3(0, step + rise, 0));
-            lifted = up.hit ? std::max(0.0f, up.distance - skin) : step + rise;
-            if (up.hit && lifted < step + rise) {
-                flags |= kCollidedAbove;
-            }
-            pos.y += lifted;
-        }
-        float step_lift = std::min(lifted, step);
-
-        vec3 remaining = horizontal;
-        for (int i = 0; i < kSlideIterations && glm::length(remaining) > 1e-6f; ++i) {
-            float length = glm::length(remaining);
-            vec3 dir = remaining / length;
-            SweepHit hit = sweep(*e, pos, pos + remaining);
-            if (!hit.hit) {
-                pos += remaining;
-                break;
-            }
-            float travel = std::max(0.0f, hit.distance - skin);
-            pos += dir * travel;
-            flags |= kCollidedSides;
-            vec3 n = hit.normal;
-            if (!walkable(n)) {
-                // A wall or a steep slope: slide sideways along it, never up it.
-                vec3 flat(n.x, 0, n.z);
-                n = glm::length(flat) > 1e-6f ? glm::normalize(flat) : n;
-            }
-            vec3 left = dir * (length - travel);
-            left -= n * glm::dot(left, n);
-            left = CharacterController::corner_slide(
-                left, dir * (length - travel), n, hit.point, pos, cc.radius,
-                [&](vec3 from, vec3 d, float reach) { return ray_blocked(*e, from, d, reach); });
-            if (glm::dot(left, horizontal) <= 0) {
-                break;
-            }
-            remaining = left;
-        }
-
-        // Down by what was lifted and what was asked, plus a probe that finds the
-        // ground: the skin, and on ground the drop a walkable slope makes over the walk.
-        float down = step_lift + fall;
-        float probe = skin;
-        if (cc.is_grounded()) {
-            probe += glm::length(horizontal) * std::tan(glm::radians(std::clamp(cc.slope_limit, 0.0f, 85.0f)));
-        }
-        vec3 remaining_down(0, -(down + probe), 0);
-        for (int i = 0; i < kSlideIterations && glm::length(remaining_down) > 1e-6f; ++i) {
-            float length = glm::length(remaining_down);
-            vec3 dir = remaining_down / length;
-            SweepHit hit = sweep(*e, pos, pos + remaining_down);
-            if (!hit.hit) {
-                // The probe is not a move.
-                pos += dir * std::max(0.0f, length - (i == 0 ? probe : 0.0f));
-                break;
-            }
-            float travel = std::max(0.0f, hit.distance - skin);
-            pos += dir * travel;
-            if (walkable(hit.normal) || rim_of_walkable(*e, pos, hit.point, min_normal_y)) {
-                grounded = true;
-                flags |= kCollidedBelow;
-                break;
-            }
-            // Too steep to stand on: slide down along it.
-            flags |= kCollidedSides;
-            vec3 left = dir * std::max(0.0f, length - travel - (i == 0 ? probe : 0.0f));
-            left -= hit.normal * glm::dot(left, hit.normal);
-            remaining_down = left;
-        }
-
-        e->object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
-        world.updateSingleAabb(e->object.get());
-        t.set_position(pos - offset);
-        e->synced_version = t.version();
-        float dt = cc.time().delta;
-        cc.set_move_result(grounded, flags, dt > 0 ? (t.position() - start) / dt : vec3(0.0f));
-        return flags;
+        return motion.move(*e, cc, displacement);
     }
 };
 
@@ -1191,26 +629,7 @@ bool PhysicsWorld::is_registered(const Collider& collider) const {
 }
 
 std::pair<vec3, vec3> PhysicsWorld::collider_bounds(const Collider& collider) {
-    ColliderShape s = collider.shape();
-    const Transform& t = collider.transform();
-    vec3 scale = glm::abs(t.lossy_scale());
-    if (s.kind == ColliderShape::Kind::Sphere || s.kind == ColliderShape::Kind::Capsule) {
-        // Round shapes take the largest scale, as the physics shape does.
-        vec3 c = t.transform_point(s.center);
-        if (s.kind == ColliderShape::Kind::Sphere) {
-            float r = s.radius * max_component(scale);
-            return {c - vec3(r), c + vec3(r)};
-        }
-        int a = std::clamp(s.axis, 0, 2);
-        float r = s.radius * std::max(scale[(a + 1) % 3], scale[(a + 2) % 3]);
-        float half = std::max(0.0f, s.height * scale[a] * 0.5f - r);
-        vec3 axis(0.0f);
-        axis[a] = 1;
-        vec3 tip = t.rotation() * axis * half;
-        return {glm::min(c - tip, c + tip) - vec3(r), glm::max(c - tip, c + tip) + vec3(r)};
-    }
-    auto [lo, hi] = collider_geometry::local_bounds(s);
-    return math::transform_bounds(t.local_to_world(), lo, hi);
+    return shape_builder::world_bounds(collider);
 }
 
 void PhysicsWorld::add_collider(Collider& collider) {
@@ -1248,13 +667,7 @@ void PhysicsWorld::physics_step(World&, float fixed_delta) {
 void PhysicsWorld::scene_unloading(World&, Scene& scene) {
     // The scene's colliders go without exits among themselves; partners in
     // other scenes still hear that they left.
-    std::erase_if(impl_->touching, [&](const Touch& t) {
-        auto a = impl_->by_id.find(t.a);
-        auto b = impl_->by_id.find(t.b);
-        bool a_here = a != impl_->by_id.end() && &a->second->collider->scene() == &scene;
-        bool b_here = b != impl_->by_id.end() && &b->second->collider->scene() == &scene;
-        return a_here && b_here;
-    });
+    impl_->pairs.forget_scene(scene);
 }
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() {

@@ -8,9 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -21,10 +19,13 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
+#include "engine/render/OutlinePass.h"
 #include "engine/render/PostPass.h"
+#include "engine/render/PostPassChain.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/QuadBatch.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureLoader.h"
 
@@ -35,21 +36,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPrimitiveCount = 6;
 
 constexpr int kMaxDirectional = 2;
-
-struct GpuMesh {
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    GLuint ibo = 0;
-    GLsizei count = 0;
-    float radius = 0;
-};
-
-// An offscreen colour image, with depth and stencil for the scene target.
-struct Target {
-    GLuint fbo = 0;
-    GLuint color = 0;
-    GLuint depth = 0;
-};
 
 // A light of this frame, in the form the mesh shader takes it.
 struct FrameLight {
@@ -89,91 +75,6 @@ struct DrawItem {
     float view_depth = 0;
 };
 
-bool read_text_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
-// Post pass shaders are named in content; a name is one plain word, never a path.
-bool is_plain_name(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(),
-                                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
-}
-
-const char* kPostHeader =
-    "#version 330 core\n"
-    "in vec2 v_uv;\n"
-    "out vec4 frag_color;\n"
-    "uniform sampler2D _MainTex;\n"
-    "uniform vec2 _ScreenSize;\n"
-    "uniform float _Time;\n"
-    "#line 1\n";
-
-void delete_target(Target& t) {
-    if (t.fbo) {
-        glDeleteFramebuffers(1, &t.fbo);
-    }
-    if (t.color) {
-        glDeleteTextures(1, &t.color);
-    }
-    if (t.depth) {
-        glDeleteRenderbuffers(1, &t.depth);
-    }
-    t = {};
-}
-
-void make_target(Target& t, glm::ivec2 size, bool with_depth) {
-    delete_target(t);
-    glGenTextures(1, &t.color);
-    glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    if (with_depth) {
-        glGenRenderbuffers(1, &t.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Log::error("renderer: an offscreen image could not be made");
-    }
-}
-
-// Planes of the view volume from a view-projection matrix, normals inward.
-std::array<vec4, 6> frustum_planes(const glm::mat4& m) {
-    glm::mat4 t = glm::transpose(m);
-    std::array<vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (auto& plane : p) {
-        plane /= glm::length(vec3(plane));
-    }
-    return p;
-}
-
-bool sphere_visible(const std::array<vec4, 6>& planes, vec3 center, float radius) {
-    for (const auto& p : planes) {
-        if (glm::dot(vec3(p), center) + p.w < -radius) {
-            return false;
-        }
-    }
-    return true;
-}
-
-float max_component(vec3 v) {
-    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-}
-
 }  // namespace
 
 struct Renderer::Impl {
@@ -185,16 +86,11 @@ struct Renderer::Impl {
     ShaderProgram mesh_program;
     ShaderProgram flat_program;
     ShaderProgram depth_program;
-    ShaderProgram mask_program;
-    std::string fullscreen_vertex;
-    std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> post_programs;
-    ShaderProgram* copy_program = nullptr;
-    ShaderProgram* dilate_program = nullptr;
-    ShaderProgram* compose_program = nullptr;
+    PostPassChain posts;
+    OutlinePass outline;
     QuadBatch batch;
 
     std::array<GpuMesh, kPrimitiveCount> meshes{};
-    GLuint empty_vao = 0;
     std::map<std::string, GLuint, std::less<>> textures;
 
     // The window's size, and the 3D image's (smaller under a render scale).
@@ -202,10 +98,7 @@ struct Renderer::Impl {
     glm::ivec2 size{0};
     float render_scale = 1;
     Shading shading = Shading::Lit;
-    Target scene;
-    std::array<Target, 2> ping;
-    Target mask;
-    std::array<Target, 2> spread;
+    RenderTarget scene;
 
     std::vector<Draw2DClient*> clients;
     std::vector<Draw2DClient*> clients_scratch;
@@ -225,9 +118,6 @@ struct Renderer::Impl {
     std::vector<FrameLight> lights;
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
-    std::vector<PostPass*> passes;
-    std::vector<const MeshRenderer*> outline_parts;
-    std::vector<const MeshRenderer*> outline_parts_all;
 
     // Uniform locations of a mesh program, looked up once.
     struct MeshUniforms {
@@ -243,10 +133,7 @@ struct Renderer::Impl {
 
     explicit Impl(Window& w) : window(w) {}
 
-    bool load_shader(ShaderProgram& program, const std::string& vertex_file, const std::string& fragment_file,
-                     const std::string& defines = {});
     static MeshUniforms mesh_uniforms(ShaderProgram& p);
-    ShaderProgram* post_program(const std::string& name);
     GLuint texture(const std::string& name);
     void ensure_targets(glm::ivec2 window_wanted);
     Camera* main_camera() const;
@@ -255,68 +142,11 @@ struct Renderer::Impl {
     void draw_scene(World& world, const Camera& camera);
     void draw_item(const DrawItem& item);
     void choose_lights(const DrawItem& item, ObjectLights& out) const;
-    bool draw_outlines(const Camera& camera, GLuint source, GLuint dest_fbo);
-    void collect_outline_parts(const GameObject& g, const std::array<vec4, 6>& planes);
-    glm::ivec4 screen_rect_of(const std::vector<const MeshRenderer*>& parts, const glm::mat4& view_proj,
-                              int margin) const;
-    void fullscreen(ShaderProgram& program, GLuint source, GLuint dest_fbo);
     void warm_up();
-    void warm_up_post(ShaderProgram& program);
     void draw_2d(World& world, const Camera* camera);
     void draw_debug_lines(World& world, const Camera* camera);
     void release();
 };
-
-bool Renderer::Impl::load_shader(ShaderProgram& program, const std::string& vertex_file,
-                                 const std::string& fragment_file, const std::string& defines) {
-    std::string vs, fs, error;
-    std::string vpath = content_dir + "/shaders/" + vertex_file;
-    std::string fpath = content_dir + "/shaders/" + fragment_file;
-    if (!read_text_file(vpath, vs)) {
-        Log::error("renderer: cannot read shader " + vpath);
-        return false;
-    }
-    if (!read_text_file(fpath, fs)) {
-        Log::error("renderer: cannot read shader " + fpath);
-        return false;
-    }
-    if (!defines.empty()) {
-        // After the #version line, which must stay first.
-        size_t line_end = fs.find('\n');
-        fs.insert(line_end == std::string::npos ? fs.size() : line_end + 1, defines);
-    }
-    if (!program.build(vs, fs, &error)) {
-        Log::error("renderer: shader " + vertex_file + " + " + fragment_file + ": " + error);
-        return false;
-    }
-    return true;
-}
-
-ShaderProgram* Renderer::Impl::post_program(const std::string& name) {
-    auto it = post_programs.find(name);
-    if (it != post_programs.end()) {
-        return it->second.get();
-    }
-    // A failure is remembered (as null) so it is reported once, not every frame.
-    auto& slot = post_programs[name];
-    if (!is_plain_name(name)) {
-        Log::error("renderer: post pass shader '" + name + "' is not a plain name; the pass copies the image");
-        return nullptr;
-    }
-    std::string path = content_dir + "/shaders/" + name + ".glsl";
-    std::string source, error;
-    if (!read_text_file(path, source)) {
-        Log::error("renderer: cannot read post pass shader " + path + "; the pass copies the image");
-        return nullptr;
-    }
-    auto program = std::make_unique<ShaderProgram>();
-    if (!program->build(fullscreen_vertex, kPostHeader + source, &error)) {
-        Log::error("renderer: post pass shader " + path + ": " + error);
-        return nullptr;
-    }
-    slot = std::move(program);
-    return slot.get();
-}
 
 GLuint Renderer::Impl::texture(const std::string& name) {
     auto it = textures.find(name);
@@ -348,18 +178,13 @@ GLuint Renderer::Impl::texture(const std::string& name) {
 void Renderer::Impl::ensure_targets(glm::ivec2 window_wanted) {
     glm::ivec2 wanted = glm::max(glm::ivec2(glm::round(vec2(window_wanted) * render_scale)), glm::ivec2(1));
     window_size = window_wanted;
+    posts.resize(window_size, wanted);
     if (wanted == size) {
         return;
     }
     size = wanted;
-    make_target(scene, size, true);
-    for (auto& t : ping) {
-        make_target(t, size, false);
-    }
-    make_target(mask, size, false);
-    for (auto& t : spread) {
-        make_target(t, size, false);
-    }
+    make_render_target(scene, size, true);
+    outline.resize(size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -568,7 +393,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         item.renderer = r;
         item.model = r->transform().local_to_world();
         item.center = vec3(item.model[3]);
-        item.radius = meshes[size_t(r->mesh)].radius * max_component(r->transform().lossy_scale());
+        item.radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
         if (!sphere_visible(planes, item.center, item.radius)) {
             continue;
         }
@@ -642,185 +467,12 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
     glBindVertexArray(0);
 }
 
-void Renderer::Impl::fullscreen(ShaderProgram& program, GLuint source, GLuint dest_fbo) {
-    // The window gets its full size; the images between passes the 3D image's.
-    glm::ivec2 dest_size = dest_fbo == 0 ? window_size : size;
-    glBindFramebuffer(GL_FRAMEBUFFER, dest_fbo);
-    glViewport(0, 0, dest_size.x, dest_size.y);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    program.use();
-    glUniform1i(program.location("_MainTex"), 0);
-    glUniform2f(program.location("_ScreenSize"), float(size.x), float(size.y));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source);
-    glBindVertexArray(empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    stats.draw_calls += 1;
-}
-
-void Renderer::Impl::collect_outline_parts(const GameObject& g, const std::array<vec4, 6>& planes) {
-    if (!g.active_in_hierarchy()) {
-        return;
-    }
-    for (const auto& c : g.components()) {
-        auto* m = dynamic_cast<const MeshRenderer*>(c.get());
-        if (!m || !m->is_active() || size_t(m->mesh) >= meshes.size()) {
-            continue;
-        }
-        // Out of view it adds nothing to the mask, and need not widen the spread.
-        float radius = meshes[size_t(m->mesh)].radius * max_component(m->transform().lossy_scale());
-        if (sphere_visible(planes, m->transform().position(), radius)) {
-            outline_parts.push_back(m);
-        }
-    }
-    for (const GameObject* child : g.children()) {
-        collect_outline_parts(*child, planes);
-    }
-}
-
-// The pixels (x0, y0, x1, y1) that the parts' bounds cover, grown by margin;
-// the whole image when a part reaches behind the camera.
-glm::ivec4 Renderer::Impl::screen_rect_of(const std::vector<const MeshRenderer*>& parts, const glm::mat4& view_proj,
-                                          int margin) const {
-    if (parts.empty()) {
-        return {0, 0, 0, 0};
-    }
-    vec2 lo(1e9f), hi(-1e9f);
-    for (const MeshRenderer* m : parts) {
-        auto [bmin, bmax] = m->bounds();
-        for (int i = 0; i < 8; ++i) {
-            vec4 clip =
-                view_proj * vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z, 1);
-            if (clip.w <= 0.001f) {
-                return {0, 0, size.x, size.y};
-            }
-            vec2 ndc = vec2(clip) / clip.w;
-            lo = glm::min(lo, ndc);
-            hi = glm::max(hi, ndc);
-        }
-    }
-    vec2 px_lo = (lo * 0.5f + 0.5f) * vec2(size);
-    vec2 px_hi = (hi * 0.5f + 0.5f) * vec2(size);
-    glm::ivec4 r(int(std::floor(px_lo.x)) - margin, int(std::floor(px_lo.y)) - margin, int(std::ceil(px_hi.x)) + margin,
-                 int(std::ceil(px_hi.y)) + margin);
-    return glm::clamp(r, glm::ivec4(0), glm::ivec4(size.x, size.y, size.x, size.y));
-}
-
-bool Renderer::Impl::draw_outlines(const Camera& camera, GLuint source, GLuint dest_fbo) {
-    float widest = 0;
-    for (Outline* o : outline_list) {
-        if (o->is_active() && o->width > 0) {
-            widest = std::max(widest, o->width * render_scale);
-        }
-    }
-    if (widest <= 0) {
-        return false;
-    }
-    const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * camera.view();
-    const auto planes = frustum_planes(view_proj);
-    glBindFramebuffer(GL_FRAMEBUFFER, mask.fbo);
-    glViewport(0, 0, size.x, size.y);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    mask_program.use();
-    glUniformMatrix4fv(mask_program.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
-    outline_parts_all.clear();
-    for (Outline* o : outline_list) {
-        if (!o->is_active() || o->width <= 0) {
-            continue;
-        }
-        // The width travels in alpha, in whole pixels (of the 3D image) up to 255.
-        float a = std::min(std::round(o->width * render_scale), 255.0f) / 255.0f;
-        if (a <= 0) {
-            continue;
-        }
-        glUniform4f(mask_program.location("u_color"), o->color.r, o->color.g, o->color.b, a);
-        outline_parts.clear();
-        collect_outline_parts(o->game_object(), planes);
-        outline_parts_all.insert(outline_parts_all.end(), outline_parts.begin(), outline_parts.end());
-        for (const MeshRenderer* m : outline_parts) {
-            glm::mat4 model = m->transform().local_to_world();
-            glUniformMatrix4fv(mask_program.location("u_model"), 1, GL_FALSE, &model[0][0]);
-            glBindVertexArray(meshes[size_t(m->mesh)].vao);
-            glDrawElements(GL_TRIANGLES, meshes[size_t(m->mesh)].count, GL_UNSIGNED_INT, nullptr);
-            stats.draw_calls += 1;
-        }
-    }
-    if (outline_parts_all.empty()) {
-        // Every outlined shape is out of view: the image goes on as it is.
-        return false;
-    }
-    int reach = int(std::ceil(std::min(widest, 255.0f)));
-    // The spread only runs over the outlined shapes' part of the image (each
-    // is a loop over twice the width per pixel, too dear for the whole screen).
-    glm::ivec4 rect = screen_rect_of(outline_parts_all, view_proj, reach + 1);
-    for (auto& t : spread) {
-        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
-    dilate_program->use();
-    glUniform1i(dilate_program->location("_MaxWidth"), reach);
-    glUniform2f(dilate_program->location("_Direction"), 1, 0);
-    fullscreen(*dilate_program, mask.color, spread[0].fbo);
-    dilate_program->use();
-    glUniform2f(dilate_program->location("_Direction"), 0, 1);
-    fullscreen(*dilate_program, spread[0].color, spread[1].fbo);
-    glDisable(GL_SCISSOR_TEST);
-
-    compose_program->use();
-    glUniform1i(compose_program->location("_Mask"), 1);
-    glUniform1i(compose_program->location("_Spread"), 2);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, mask.color);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, spread[1].color);
-    fullscreen(*compose_program, source, dest_fbo);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    return true;
-}
-
-// One small draw with a full-screen program, into an image of the kind the
-// passes write and into a corner of the window (which the next frame covers),
-// so the driver compiles it for both now.
-void Renderer::Impl::warm_up_post(ShaderProgram& program) {
-    Target t;
-    make_target(t, {6, 6}, false);
-    Target source;
-    make_target(source, {6, 6}, false);
-    for (GLuint dest : {t.fbo, GLuint(0)}) {
-        glBindFramebuffer(GL_FRAMEBUFFER, dest);
-        glViewport(0, 0, 1, 1);
-        program.use();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, source.color);
-        glBindVertexArray(empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-    glBindVertexArray(0);
-    glFinish();
-    delete_target(t);
-    delete_target(source);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
 // The driver compiles a program for each state it is drawn in at the first
 // such draw (a software rasteriser takes tens of milliseconds for each): draw
 // the scene programs once in every state a frame uses, before any frame does.
 void Renderer::Impl::warm_up() {
-    Target t;
-    make_target(t, {6, 6}, true);
+    RenderTarget t;
+    make_render_target(t, {6, 6}, true);
     // A mipmapped texture like the scene's, beside the plain white one.
     GLuint tex = texture("checker");
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -857,15 +509,11 @@ void Renderer::Impl::warm_up() {
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    make_target(t, {6, 6}, false);
-    mask_program.use();
-    glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     glFinish();
-    delete_target(t);
-    for (ShaderProgram* p : {copy_program, dilate_program, compose_program}) {
-        warm_up_post(*p);
-    }
+    delete_render_target(t);
+    outline.warm_up(quad);
+    posts.warm_up(posts.copy_program());
 }
 
 void Renderer::Impl::draw_debug_lines(World& world, const Camera* camera) {
@@ -945,17 +593,9 @@ void Renderer::Impl::release() {
         }
     }
     textures.clear();
-    delete_target(scene);
-    delete_target(mask);
-    for (auto& t : ping) {
-        delete_target(t);
-    }
-    for (auto& t : spread) {
-        delete_target(t);
-    }
-    if (empty_vao) {
-        glDeleteVertexArrays(1, &empty_vao);
-    }
+    delete_render_target(scene);
+    outline.release();
+    posts.release();
 }
 
 Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_unique<Impl>(window)) {
@@ -965,19 +605,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         Log::error("renderer: the window has no GL context");
         return;
     }
-    bool ok = m.load_shader(m.mesh_program, "mesh.vert.glsl", "mesh.frag.glsl") &&
-              m.load_shader(m.depth_program, "mesh.vert.glsl", "depth.frag.glsl") &&
-              m.load_shader(m.mask_program, "mesh.vert.glsl", "mask.frag.glsl");
-    if (ok && !read_text_file(m.content_dir + "/shaders/fullscreen.vert.glsl", m.fullscreen_vertex)) {
-        Log::error("renderer: cannot read shader " + m.content_dir + "/shaders/fullscreen.vert.glsl");
-        ok = false;
-    }
-    if (ok) {
-        m.copy_program = m.post_program("copy");
-        m.dilate_program = m.post_program("outline_dilate");
-        m.compose_program = m.post_program("outline_compose");
-        ok = m.copy_program && m.dilate_program && m.compose_program;
-    }
+    bool ok = load_shader_files(m.mesh_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl") &&
+              load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
+              m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
     if (ok) {
         std::string ui_vs, ui_fs, error;
         ok = read_text_file(m.content_dir + "/shaders/ui.vert.glsl", ui_vs) &&
@@ -990,7 +620,6 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         return;
     }
     m.lit_u = Impl::mesh_uniforms(m.mesh_program);
-    glGenVertexArrays(1, &m.empty_vao);
 
     for (int i = 0; i < kPrimitiveCount; ++i) {
         MeshData data = build_primitive_mesh(PrimitiveMesh(i));
@@ -1061,49 +690,14 @@ void Renderer::render(World& world) {
 
     if (Camera* camera = m.main_camera()) {
         m.draw_scene(world, *camera);
-        GLuint current = m.scene.color;
-        int free_ping = 0;
-        m.passes.clear();
-        for (const auto& c : camera->game_object().components()) {
-            if (auto* pass = dynamic_cast<PostPass*>(c.get())) {
-                m.passes.push_back(pass);
-            }
+        m.posts.collect(*camera);
+        const bool outlined = m.outline.draw(m.outline_list, *camera, m.meshes, m.render_scale, m.scene.color,
+                                             m.posts.empty() ? 0 : m.posts.first_image().fbo, m.stats.draw_calls);
+        // With no passes the outline pass has drawn into the window already.
+        if (!outlined || !m.posts.empty()) {
+            m.posts.run(world, outlined ? m.posts.first_image().color : m.scene.color, outlined);
         }
-        const auto& passes = m.passes;
-        bool outlined = m.draw_outlines(*camera, current, passes.empty() ? 0 : m.ping[0].fbo);
-        if (outlined) {
-            current = m.ping[0].color;
-            free_ping = 1;
-        }
-        if (!outlined || !passes.empty()) {
-            if (passes.empty()) {
-                m.fullscreen(*m.copy_program, current, 0);
-            }
-            for (size_t i = 0; i < passes.size(); ++i) {
-                PostPass& pass = *passes[i];
-                ShaderProgram* program = pass.is_active() && pass.applies() ? m.post_program(pass.shader) : nullptr;
-                if (!program) {
-                    program = m.copy_program;
-                }
-                program->use();
-                if (program != m.copy_program) {
-                    for (const auto& [name, value] : pass.floats()) {
-                        glUniform1f(program->location(name), value);
-                    }
-                    for (const auto& [name, value] : pass.ints()) {
-                        glUniform1i(program->location(name), value);
-                    }
-                    glUniform1f(program->location("_Time"), float(world.time().time));
-                }
-                bool last = i + 1 == passes.size();
-                GLuint dest = last ? 0 : m.ping[size_t(free_ping)].fbo;
-                m.fullscreen(*program, current, dest);
-                if (!last) {
-                    current = m.ping[size_t(free_ping)].color;
-                    free_ping ^= 1;
-                }
-            }
-        }
+        m.stats.draw_calls += m.posts.take_draw_calls();
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
@@ -1152,7 +746,7 @@ void Renderer::track(Camera& c, bool on) {
 void Renderer::set_shading(Shading shading) {
     Impl& m = *impl_;
     if (shading == Shading::Flat && !m.flat_program.valid()) {
-        if (!m.load_shader(m.flat_program, "mesh.vert.glsl", "mesh.frag.glsl", "#define FLAT\n")) {
+        if (!load_shader_files(m.flat_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", "#define FLAT\n")) {
             return;
         }
         m.flat_u = Impl::mesh_uniforms(m.flat_program);
@@ -1173,12 +767,7 @@ bool Renderer::prepare_post_shader(const std::string& name) {
     if (!m.ready) {
         return false;
     }
-    bool known = m.post_programs.count(name) > 0;
-    ShaderProgram* program = m.post_program(name);
-    if (program && !known) {
-        m.warm_up_post(*program);
-    }
-    return program != nullptr;
+    return m.posts.prepare(name);
 }
 
 void Renderer::scene_built(World&, Scene& scene) {

@@ -2,7 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -91,4 +95,40 @@ int ShaderProgram::location(std::string_view name) {
     int loc = glGetUniformLocation(program_, std::string(name).c_str());
     locations_.emplace(std::string(name), loc);
     return loc;
+}
+
+bool read_text_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool load_shader_files(ShaderProgram& program, const std::string& content_dir, const std::string& vertex_file,
+                       const std::string& fragment_file, const std::string& defines) {
+    std::string vs, fs, error;
+    std::string vpath = content_dir + "/shaders/" + vertex_file;
+    std::string fpath = content_dir + "/shaders/" + fragment_file;
+    if (!read_text_file(vpath, vs)) {
+        Log::error("renderer: cannot read shader " + vpath);
+        return false;
+    }
+    if (!read_text_file(fpath, fs)) {
+        Log::error("renderer: cannot read shader " + fpath);
+        return false;
+    }
+    if (!defines.empty()) {
+        // After the #version line, which must stay first.
+        size_t line_end = fs.find('\n');
+        fs.insert(line_end == std::string::npos ? fs.size() : line_end + 1, defines);
+    }
+    if (!program.build(vs, fs, &error)) {
+        Log::error("renderer: shader " + vertex_file + " + " + fragment_file + ": " + error);
+        return false;
+    }
+    return true;
 }

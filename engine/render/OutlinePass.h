@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/ShaderProgram.h"
+
+class Camera;
+class GameObject;
+class MeshRenderer;
+class Outline;
+class PostPassChain;
+
+// Draws the Outline components' highlights over the 3D image: the outlined
+// meshes into a mask (colour, and width in alpha), the mask spread across and
+// down by the width, and the spread laid over the image outside the shapes.
+// Engine-internal: lives inside the renderer.
+class OutlinePass {
+public:
+    // Builds the mask program and the spread and compose passes; false (logged) on failure.
+    bool init(const std::string& content_dir, PostPassChain& posts);
+    void release();
+    void resize(glm::ivec2 image_size);
+    // Draws each program once off screen (the driver compiles on first use).
+    void warm_up(const GpuMesh& quad);
+
+    // Composes source with the outlines into dest_fbo. False, drawing
+    // nothing into dest, when no outline is in view: the image goes on as it is.
+    bool draw(const std::vector<Outline*>& outlines, const Camera& camera, std::span<const GpuMesh> meshes,
+              float render_scale, uint32_t source, uint32_t dest_fbo, int& draw_calls);
+
+private:
+    void collect_parts(const GameObject& g, const std::array<vec4, 6>& planes, std::span<const GpuMesh> meshes);
+    glm::ivec4 screen_rect(const glm::mat4& view_proj, int margin) const;
+
+    PostPassChain* posts_ = nullptr;
+    ShaderProgram mask_program_;
+    ShaderProgram* dilate_ = nullptr;
+    ShaderProgram* compose_ = nullptr;
+    glm::ivec2 size_{0};
+    RenderTarget mask_;
+    std::array<RenderTarget, 2> spread_;
+    // This frame's outlined meshes in view, of one outline and of them all.
+    std::vector<const MeshRenderer*> parts_;
+    std::vector<const MeshRenderer*> parts_all_;
+};

@@ -1,0 +1,195 @@
+#include "engine/render/PostPassChain.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PostPass.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace {
+
+// Post pass shaders are named in content; a name is one plain word, never a path.
+bool is_plain_name(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+}
+
+const char* kPostHeader =
+    "#version 330 core\n"
+    "in vec2 v_uv;\n"
+    "out vec4 frag_color;\n"
+    "uniform sampler2D _MainTex;\n"
+    "uniform vec2 _ScreenSize;\n"
+    "uniform float _Time;\n"
+    "#line 1\n";
+
+}  // namespace
+
+PostPassChain::PostPassChain() = default;
+PostPassChain::~PostPassChain() = default;
+
+bool PostPassChain::init(const std::string& content_dir) {
+    content_dir_ = content_dir;
+    if (!read_text_file(content_dir + "/shaders/fullscreen.vert.glsl", fullscreen_vertex_)) {
+        Log::error("renderer: cannot read shader " + content_dir + "/shaders/fullscreen.vert.glsl");
+        return false;
+    }
+    copy_ = program("copy");
+    if (!copy_) {
+        return false;
+    }
+    glGenVertexArrays(1, &empty_vao_);
+    return true;
+}
+
+void PostPassChain::release() {
+    for (auto& t : ping_) {
+        delete_render_target(t);
+    }
+    if (empty_vao_) {
+        glDeleteVertexArrays(1, &empty_vao_);
+        empty_vao_ = 0;
+    }
+    programs_.clear();
+    copy_ = nullptr;
+}
+
+void PostPassChain::resize(glm::ivec2 window_size, glm::ivec2 image_size) {
+    window_size_ = window_size;
+    if (image_size == image_size_) {
+        return;
+    }
+    image_size_ = image_size;
+    for (auto& t : ping_) {
+        make_render_target(t, image_size, false);
+    }
+}
+
+ShaderProgram* PostPassChain::program(const std::string& name) {
+    auto it = programs_.find(name);
+    if (it != programs_.end()) {
+        return it->second.get();
+    }
+    // A failure is remembered (as null) so it is reported once, not every frame.
+    auto& slot = programs_[name];
+    if (!is_plain_name(name)) {
+        Log::error("renderer: post pass shader '" + name + "' is not a plain name; the pass copies the image");
+        return nullptr;
+    }
+    std::string path = content_dir_ + "/shaders/" + name + ".glsl";
+    std::string source, error;
+    if (!read_text_file(path, source)) {
+        Log::error("renderer: cannot read post pass shader " + path + "; the pass copies the image");
+        return nullptr;
+    }
+    auto built = std::make_unique<ShaderProgram>();
+    if (!built->build(fullscreen_vertex_, kPostHeader + source, &error)) {
+        Log::error("renderer: post pass shader " + path + ": " + error);
+        return nullptr;
+    }
+    slot = std::move(built);
+    return slot.get();
+}
+
+bool PostPassChain::prepare(const std::string& name) {
+    bool known = programs_.count(name) > 0;
+    ShaderProgram* p = program(name);
+    if (p && !known) {
+        warm_up(*p);
+    }
+    return p != nullptr;
+}
+
+// Into an image of the kind the passes write and into a corner of the window
+// (which the next frame covers), so the driver compiles it for both now.
+void PostPassChain::warm_up(ShaderProgram& p) {
+    RenderTarget t;
+    make_render_target(t, {6, 6}, false);
+    RenderTarget source;
+    make_render_target(source, {6, 6}, false);
+    for (GLuint dest : {t.fbo, GLuint(0)}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, dest);
+        glViewport(0, 0, 1, 1);
+        p.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, source.color);
+        glBindVertexArray(empty_vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindVertexArray(0);
+    glFinish();
+    delete_render_target(t);
+    delete_render_target(source);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void PostPassChain::fullscreen(ShaderProgram& p, uint32_t source, uint32_t dest_fbo) {
+    glm::ivec2 dest_size = dest_fbo == 0 ? window_size_ : image_size_;
+    glBindFramebuffer(GL_FRAMEBUFFER, dest_fbo);
+    glViewport(0, 0, dest_size.x, dest_size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    p.use();
+    glUniform1i(p.location("_MainTex"), 0);
+    glUniform2f(p.location("_ScreenSize"), float(image_size_.x), float(image_size_.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    draw_calls_ += 1;
+}
+
+void PostPassChain::collect(const Camera& camera) {
+    passes_.clear();
+    for (const auto& c : camera.game_object().components()) {
+        if (auto* pass = dynamic_cast<PostPass*>(c.get())) {
+            passes_.push_back(pass);
+        }
+    }
+}
+
+void PostPassChain::run(World& world, uint32_t source, bool after_first) {
+    if (passes_.empty()) {
+        fullscreen(*copy_, source, 0);
+        return;
+    }
+    uint32_t current = source;
+    size_t free_ping = after_first ? 1 : 0;
+    for (size_t i = 0; i < passes_.size(); ++i) {
+        PostPass& pass = *passes_[i];
+        ShaderProgram* p = pass.is_active() && pass.applies() ? program(pass.shader) : nullptr;
+        if (!p) {
+            p = copy_;
+        }
+        p->use();
+        if (p != copy_) {
+            for (const auto& [name, value] : pass.floats()) {
+                glUniform1f(p->location(name), value);
+            }
+            for (const auto& [name, value] : pass.ints()) {
+                glUniform1i(p->location(name), value);
+            }
+            glUniform1f(p->location("_Time"), float(world.time().time));
+        }
+        bool last = i + 1 == passes_.size();
+        uint32_t dest = last ? 0 : ping_[free_ping].fbo;
+        fullscreen(*p, current, dest);
+        if (!last) {
+            current = ping_[free_ping].color;
+            free_ping ^= 1;
+        }
+    }
+}
+
+int PostPassChain::take_draw_calls() {
+    int n = draw_calls_;
+    draw_calls_ = 0;
+    return n;
+}

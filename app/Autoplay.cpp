@@ -833,8 +833,10 @@ void Autoplay::plan_basement() {
             }
             next({dials + "frames 3\n"});
         }));
-        steps.emplace_back(at("Vault") + act("VaultDoor", "wait 3.2"));
-        steps.emplace_back(std::function<void()>([this] { vault_open_ = true; }));
+        for (auto& s : work(
+                 "Vault", "VaultDoor", [this] { vault_open_ = true; }, "wait 3.2")) {
+            steps.push_back(std::move(s));
+        }
         then_again(std::move(steps));
         return;
     }
@@ -855,9 +857,10 @@ void Autoplay::plan_basement() {
                 placed = true;
             }));
         }
-        steps.emplace_back(at(item + "Holder") + "aim Vault/Game" + item + "\nframes 2\ntap " + kInteract +
-                           "\nframes 2\n");
-        steps.emplace_back(std::function<void()>([this, lever] { (lever ? lever_done_ : valve_done_) = true; }));
+        for (auto& s : work(item + "Holder", "Vault/Game" + item,
+                            [this, lever] { (lever ? lever_done_ : valve_done_) = true; })) {
+            steps.push_back(std::move(s));
+        }
         if (!lever) {
             // Both worked: the inner gates slide open.
             steps.emplace_back("wait 2.2\n");
@@ -876,8 +879,27 @@ void Autoplay::plan_basement() {
         then_again(std::move(steps));
         return;
     }
-    next({at("BookShelf") + act("BookShelf", "wait 2.5") + at("Ladder") + act("Ladder") +
-          "waituntil scene End 5\nframes 1\n"});
+    if (!shelf_moved_) {
+        then_again(work(
+            "BookShelf", "BookShelf", [this] { shelf_moved_ = true; }, "wait 2.5"));
+        return;
+    }
+    next({at("Ladder") + act("Ladder") + "waituntil scene End 5\nframes 1\n"});
+}
+
+std::vector<Autoplay::Step> Autoplay::work(const std::string& stand, const std::string& target,
+                                           std::function<void()> done, const std::string& after) {
+    std::vector<Step> steps;
+    steps.emplace_back(at(stand) + "aim \"" + target + "\"\nframes 2\n");
+    steps.emplace_back(std::function<void()>([this, target, done, after] {
+        if (shown(kInteract)) {
+            next({"tap " + kInteract + "\n", done, after + "\n"});
+            return;
+        }
+        Log::debug("autoplay: nothing to do on " + target + " any more: taken as done");
+        done();
+    }));
+    return steps;
 }
 
 namespace {

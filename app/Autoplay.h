@@ -82,6 +82,11 @@ private:
     std::vector<Step> explore(const Room& room);
     std::vector<Step> fetch(const std::string& item);
     std::vector<Step> open_door(const Room& room);
+    // Walks to the stand and works the target once, then `done`; a target that
+    // offers nothing to do any more (the work was done before a catch broke
+    // the plan off) counts as done too.
+    std::vector<Step> work(const std::string& stand, const std::string& target, std::function<void()> done,
+                           const std::string& after = "frames 2");
     // The walk to a stand of the main basement, through the doorways on the way.
     std::string at(const std::string& stand);
     void record_spot(const std::string& spot);
@@ -138,6 +143,7 @@ private:
     bool rock_broken_ = false;
     bool lever_done_ = false;
     bool key_placed_ = false;
+    bool shelf_moved_ = false;
     bool lever_placed_ = false;
     bool valve_placed_ = false;
     // Pick-ups that found nothing in the hand since the last one that did.

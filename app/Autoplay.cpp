@@ -363,6 +363,7 @@ bool Autoplay::before_frame(float dt) {
             done_ = true;
             break;
         }
+        keep_touch_controls();
         if (hands_.before_frame(dt)) {
             if (!count_frame(dt)) {
                 break;
@@ -421,6 +422,24 @@ bool Autoplay::door_shut(const std::string& door) const {
     const double* a = now ? std::get_if<double>(&now->data) : nullptr;
     const double* b = shut ? std::get_if<double>(&shut->data) : nullptr;
     return a && b && std::abs(*a - *b) < 20;
+}
+
+void Autoplay::keep_touch_controls() {
+    // In a window the mouse moving over it switches the screen to the desktop
+    // controls, which hide the touch-only buttons. A touch player's finger on
+    // an empty part of the screen brings them back; never while a finger of
+    // the bot's own is down (a look drag).
+    Input* input = world_->system<Input>();
+    if (!input || input->device() == InputDevice::Touch) {
+        return;
+    }
+    for (const Touch& t : input->touches()) {
+        if (t.source == TouchSource::Script) {
+            return;
+        }
+    }
+    const int finger = input->begin_touch(free_touch_point(*world_, *input));
+    input->end_touch(finger);
 }
 
 void Autoplay::let_go() {

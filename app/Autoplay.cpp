@@ -363,7 +363,13 @@ bool Autoplay::before_frame(float dt) {
             done_ = true;
             break;
         }
-        keep_touch_controls();
+        if (keep_touch_controls()) {
+            // The hands wait a frame, for the buttons to show again.
+            if (!count_frame(dt)) {
+                break;
+            }
+            return true;
+        }
         if (hands_.before_frame(dt)) {
             if (!count_frame(dt)) {
                 break;
@@ -424,22 +430,23 @@ bool Autoplay::door_shut(const std::string& door) const {
     return a && b && std::abs(*a - *b) < 20;
 }
 
-void Autoplay::keep_touch_controls() {
+bool Autoplay::keep_touch_controls() {
     // In a window the mouse moving over it switches the screen to the desktop
     // controls, which hide the touch-only buttons. A touch player's finger on
     // an empty part of the screen brings them back; never while a finger of
     // the bot's own is down (a look drag).
     Input* input = world_->system<Input>();
     if (!input || input->device() == InputDevice::Touch) {
-        return;
+        return false;
     }
     for (const Touch& t : input->touches()) {
         if (t.source == TouchSource::Script) {
-            return;
+            return false;
         }
     }
     const int finger = input->begin_touch(free_touch_point(*world_, *input));
     input->end_touch(finger);
+    return true;
 }
 
 void Autoplay::let_go() {

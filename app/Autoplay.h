@@ -101,8 +101,9 @@ private:
     // After a catch: back at the start point, the carried item dropped where
     // the catch was, the plan made again from what is known.
     void after_catch();
-    // Touch controls back after the screen switched to the desktop's.
-    void keep_touch_controls();
+    // Touch controls back after the screen switched to the desktop's; true
+    // when it touched the screen for that.
+    bool keep_touch_controls();
     // Lifts the bot's fingers and lets the stick go, after a broken-off line.
     void let_go();
 

@@ -421,10 +421,10 @@ bool Autoplay::count_frame(float dt) {
     return true;
 }
 
-bool Autoplay::door_shut(const std::string& door) const {
+bool Autoplay::door_shut(const std::string& door, const std::string& kind) const {
     std::string err;
-    auto now = hands_.read_field(door + "#HingeDoor.currentRotation", err);
-    auto shut = hands_.read_field(door + "#HingeDoor.CloseRotation", err);
+    auto now = hands_.read_field(door + "#" + kind + ".currentRotation", err);
+    auto shut = hands_.read_field(door + "#" + kind + ".CloseRotation", err);
     const double* a = now ? std::get_if<double>(&now->data) : nullptr;
     const double* b = shut ? std::get_if<double>(&shut->data) : nullptr;
     return a && b && std::abs(*a - *b) < 20;
@@ -488,6 +488,10 @@ void Autoplay::watch() {
     float best_walk = 1e30f;
     std::string fallback;
     float best_away = 0;
+    // Last: the way that leads off without closing on it, furthest.
+    std::string off;
+    float best_off = 0;
+    const float now = flat(at, *creature);
     for (const char* name : kRefuges) {
         GameObject* stand = hands_.find_target(std::string("Stands/") + name);
         if (!stand) {
@@ -498,11 +502,18 @@ void Autoplay::watch() {
             continue;
         }
         NavPath to = nav->find_path(at, p);
-        if (to.status != NavPathStatus::Complete || to.corners.empty() ||
-            nearest_on_way(*creature, to.corners, kLookAhead) < kKeepAway) {
+        if (to.status != NavPathStatus::Complete || to.corners.empty()) {
             continue;
         }
+        const float clear = nearest_on_way(*creature, to.corners, kLookAhead);
         const float away = flat(p, *creature);
+        if (clear < kKeepAway) {
+            if (clear >= now - 0.3f && away > best_off) {
+                best_off = away;
+                off = name;
+            }
+            continue;
+        }
         const float walk = way_length(to.corners);
         if (away >= kSafeDistance && walk < best_walk) {
             best_walk = walk;
@@ -514,7 +525,7 @@ void Autoplay::watch() {
         }
     }
     if (refuge.empty()) {
-        refuge = fallback;
+        refuge = !fallback.empty() ? fallback : off;
     }
     const std::string going_to = line->args[0].text;
     hands_.interrupt("the creature near the way to " + going_to);
@@ -523,9 +534,10 @@ void Autoplay::watch() {
     ++detours_;
     refuge_ = refuge.empty() ? "" : "Stands/" + refuge;
     Log::debug("autoplay: the creature at " + read_text("name:Creature#Object.position") + " near the way to " +
-               going_to + (refuge.empty() ? "; waiting" : "; stepping away to " + refuge_));
+               going_to + (refuge.empty() ? "; stepping back from it" : "; stepping away to " + refuge_));
     std::vector<std::string> errors;
-    hands_.resume_at_failure(refuge.empty() ? "wait 1\n" : "walkto " + refuge_ + " 0.6\nwait 1.5\n", errors);
+    hands_.resume_at_failure(refuge.empty() ? "dodge Creature\nwait 0.5\n" : "walkto " + refuge_ + " 0.6\nwait 1.5\n",
+                             errors);
 }
 
 void Autoplay::after_catch() {
@@ -678,6 +690,9 @@ std::string Autoplay::at(const std::string& stand) {
     return lines;
 }
 
+// More hits than the rock takes.
+constexpr int kMaxHits = 6;
+
 std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
     std::vector<Step> steps;
     if (!room.key.empty()) {
@@ -696,11 +711,14 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
             }
         }));
     } else {
-        steps.emplace_back(at(room.door) + act(room.door + "/Handle", "wait 1"));
-    }
-    if (room.name == "storage") {
-        // The locker stands shut; the spot inside it is seen once it is open.
-        steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));
+        // Known open the moment it is: the key is used up by it.
+        std::string name = room.name;
+        steps.emplace_back(at(room.door) + act(room.door + "/Handle", "frames 1"));
+        steps.emplace_back(std::function<void()>([this, name] {
+            opened_.insert(name);
+            held_.clear();
+        }));
+        steps.emplace_back("wait 1\n");
     }
     std::string name = room.name;
     steps.emplace_back(std::function<void()>([this, name] { opened_.insert(name); }));
@@ -709,8 +727,17 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
 
 std::vector<Autoplay::Step> Autoplay::explore(const Room& room) {
     std::vector<Step> steps;
+    // A door seen standing open needs no opening (the creature opens doors
+    // without a lock; a lock opened before a catch stays open).
+    if (!room.door.empty() && !opened_.count(room.name) && !door_shut(room.door)) {
+        opened_.insert(room.name);
+    }
     if (!room.door.empty() && !opened_.count(room.name)) {
         steps = open_door(room);
+    }
+    if (room.name == "storage" && door_shut("StorageLocker", "LockerDoorManager")) {
+        // The locker stands shut; the spot inside it is seen once it is open.
+        steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));
     }
     // Each spot is looked at from its stand; the look-at text names the item.
     for (const auto& spot : room.spots) {
@@ -735,7 +762,9 @@ std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
     const std::string spot = place_of(item);
     const bool on_spot = !spot.empty() && !dropped_.count(item);
     const std::string where = on_spot ? "ItemSpots/" + spot : "\"name:" + item + "\"";
-    steps.emplace_back((on_spot ? at(spot) : "walkto " + where + " 1.0\n") + "aim " + where + "\nframes 2\n");
+    // Closer each time a look from where the walk stopped found it out of reach.
+    const std::string reach = fetch_misses_ == 0 ? " 1.0" : fetch_misses_ == 1 ? " 0.6" : " 0.35";
+    steps.emplace_back((on_spot ? at(spot) : "walkto " + where + reach + "\n") + "aim " + where + "\nframes 2\n");
     auto check = std::function<void()>([this, item, spot] {
         if (shown(kDrop)) {
             held_ = item;
@@ -811,7 +840,7 @@ void Autoplay::plan_basement() {
         if (explored_.count(room.name)) {
             continue;
         }
-        if (room.key.empty() || !missing(room.key)) {
+        if (room.key.empty() || opened_.count(room.name) || !missing(room.key)) {
             then_again(explore(room));
             return;
         }
@@ -900,8 +929,18 @@ void Autoplay::plan_basement() {
             return;
         }
         std::vector<Step> steps = fetch("PickAxe");
-        steps.emplace_back(at("Rock") + act("Rock") + taps(2) + "wait 0.5\n");
-        steps.emplace_back(std::function<void()>([this] { rock_broken_ = true; }));
+        // Hit for as long as there is rock to hit: hits from before a catch count.
+        steps.emplace_back(at("Rock") + "aim Rock\nframes 2\n");
+        auto hit = std::make_shared<std::function<void(int)>>();
+        *hit = [this, hit](int left) {
+            if (left > 0 && shown(kInteract)) {
+                next({"tap " + kInteract + "\nframes 3\n", std::function<void()>([hit, left] { (*hit)(left - 1); })});
+                return;
+            }
+            rock_broken_ = true;
+            next({"wait 0.5\n"});
+        };
+        steps.emplace_back(std::function<void()>([hit] { (*hit)(kMaxHits); }));
         then_again(std::move(steps));
         return;
     }

@@ -93,8 +93,8 @@ private:
     std::string place_of(const std::string& item) const;
     bool missing(const std::string& item) const { return place_of(item).empty() && !dropped_.count(item); }
     void learn_arrangement();
-    // Whether the door stands visibly shut.
-    bool door_shut(const std::string& door) const;
+    // Whether the door (or locker) stands visibly shut.
+    bool door_shut(const std::string& door, const std::string& kind = "DoorManager") const;
 
     // Breaks a walk off when the creature is near its way, for a detour.
     void watch();

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/debug/PhysicsDebug.h"
+#include "engine/input/InputBindings.h"
 #include "engine/nav/Navigation.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
@@ -101,7 +102,7 @@ int bake_navmeshes(World& world) {
 }
 
 // Checks every catalogue scene, every prefab, every asset they refer to and
-// the layer table without running anything; prints each fault. Returns the exit status.
+// the layer table and the input bindings without running anything; prints each fault. Returns the exit status.
 int check_content(World& world) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
@@ -112,6 +113,10 @@ int check_content(World& world) {
     }
     if (!scenes->load_catalogue(err)) {
         errors.push_back(err);
+    }
+    InputBindings bindings;
+    for (std::string& e : read_input_bindings(content->path(kInputBindingsFile), bindings)) {
+        errors.push_back(std::move(e));
     }
     ContentCheck assets(content->directory());
     for (const auto& name : scenes->catalogue().names()) {

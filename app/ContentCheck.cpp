@@ -101,6 +101,9 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                 }
             };
             const std::string cls(c->class_name());
+            for (const std::string& field : unset_references(*c, ReferenceCheck::Content)) {
+                report(field, "required reference is not set");
+            }
             for (const FieldInfo& f : info->fields) {
                 Value v = f.get(*c);
                 if (f.kind == FieldKind::Asset && !as_string(v).empty()) {

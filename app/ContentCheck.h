@@ -7,7 +7,8 @@ class Scene;
 
 // What --check-content does beyond reading the scene files: every asset a
 // scene or prefab refers to is loaded (sounds decoded, pictures decoded, clips
-// and controllers parsed, shaders read), without a window. Each asset is
+// and controllers parsed, shaders read), without a window, and every required
+// reference is set (unset_references). Each asset is
 // checked once; every fault is added to errors as "FILE: object "PATH",
 // component CLASS, field FIELD: what".
 class ContentCheck {

@@ -436,11 +436,7 @@ void add_input_commands(ScriptDriver& driver) {
                                          return std::string("usage: press KEY");
                                      }
                                      if (!key_from_name(c.args[0].text)) {
-                                         std::string known;
-                                         for (int k = 0; k < int(Key::Count); ++k) {
-                                             known += std::string(k ? ", " : "") + to_string(Key(k));
-                                         }
-                                         return "unknown key '" + c.args[0].text + "' (" + known + ")";
+                                         return "unknown key '" + c.args[0].text + "' (" + key_names() + ")";
                                      }
                                      return std::string();
                                  },
@@ -464,11 +460,7 @@ void add_input_commands(ScriptDriver& driver) {
                                    if (word == "connect" || word == "disconnect" || pad_button_from_name(word)) {
                                        return std::string();
                                    }
-                                   std::string known;
-                                   for (int b = 0; b < int(PadButton::Count); ++b) {
-                                       known += std::string(b ? ", " : "") + to_string(PadButton(b));
-                                   }
-                                   return "unknown pad button '" + word + "' (" + known + ")";
+                                   return "unknown pad button '" + word + "' (" + pad_button_names() + ")";
                                },
                                [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                                    Input* input = input_of(d, c);

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/Engine.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneCatalogue.h"
@@ -60,6 +62,34 @@ void BM_ParseAndBuildRepeatedRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1050);
 }
 BENCHMARK(BM_ParseAndBuildRepeatedRows)->Unit(benchmark::kMicrosecond);
+
+// The reference check every component runs once it has started, over all the
+// components of the biggest shipped scene: what it adds to a scene's first frame.
+void BM_StartReferenceCheck(benchmark::State& state) {
+    World world;
+    std::vector<std::string> errors;
+    auto desc = SceneFile::read(kContent + "/scenes/BlankScene2.scene.json", kContent + "/prefabs", errors);
+    auto scene = desc ? SceneFile::build(*desc, world, 0, errors) : nullptr;
+    if (!scene) {
+        state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
+        return;
+    }
+    std::vector<const Component*> components;
+    scene->visit([&](GameObject& o) {
+        for (const auto& c : o.components()) {
+            components.push_back(c.get());
+        }
+    });
+    for (auto _ : state) {
+        size_t unset = 0;
+        for (const Component* c : components) {
+            unset += unset_references(*c, ReferenceCheck::Started).size();
+        }
+        benchmark::DoNotOptimize(unset);
+    }
+    state.counters["components"] = double(components.size());
+}
+BENCHMARK(BM_StartReferenceCheck)->Unit(benchmark::kMicrosecond);
 
 EngineOptions options() {
     EngineOptions o;

@@ -7,6 +7,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "engine/nav/Navigation.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -56,6 +57,12 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     }
     // Input before the UI: the UI reads this frame's touches in the same frame_begin pass.
     auto& input = world.add_system(std::make_unique<Input>(options.width, options.height));
+    // The content names the actions and what holds them; the engine only runs them.
+    InputBindings bindings;
+    for (const std::string& e : read_input_bindings(content.path(kInputBindingsFile), bindings)) {
+        Log::error(e);
+    }
+    input.set_bindings(std::move(bindings));
     auto& ui = world.add_system(std::make_unique<UiSystem>(content.directory()));
     if (window) {
         glm::ivec2 size = window->drawable_size();

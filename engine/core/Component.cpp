@@ -72,6 +72,15 @@ void Component::run_start() {
     }
     started_ = true;
     on_start();
+    // After its own start, which may have looked up what the content left out:
+    // what is still missing makes the component do nothing, so say so once.
+    if (std::vector<std::string> unset = unset_references(*this, ReferenceCheck::Started); !unset.empty()) {
+        std::string fields;
+        for (const std::string& f : unset) {
+            fields += (fields.empty() ? "" : ", ") + f;
+        }
+        Log::warning(owner_->path() + "#" + std::string(class_name()) + ": required reference not set: " + fields);
+    }
 }
 
 void Component::start_sequence(Sequence sequence) {

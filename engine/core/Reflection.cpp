@@ -204,3 +204,40 @@ std::string FieldTraits<MethodBinding>::from_value(const Value& v, MethodBinding
     out.method = *m;
     return {};
 }
+
+bool is_reference_field(const FieldInfo& f) {
+    auto reference = [](FieldKind k) {
+        return k == FieldKind::ObjectRef || k == FieldKind::TransformRef || k == FieldKind::ComponentRef;
+    };
+    return reference(f.kind) || (f.kind == FieldKind::List && reference(f.element_kind));
+}
+
+std::vector<std::string> unset_references(const Component& c, ReferenceCheck when) {
+    std::vector<std::string> out;
+    const ClassInfo* info = c.class_info();
+    if (!info) {
+        return out;
+    }
+    auto unset = [](const Value& v) {
+        const auto* h = std::get_if<ObjectHandle>(&v.data);
+        return !h || (!h->object && !h->component);
+    };
+    for (const FieldInfo& f : info->fields) {
+        const bool skipped = f.reference_rule == ReferenceRule::Optional ||
+                             (f.reference_rule == ReferenceRule::FoundAtStart && when == ReferenceCheck::Content);
+        if (skipped || !is_reference_field(f)) {
+            continue;
+        }
+        Value v = f.get(c);
+        if (const auto* list = std::get_if<Value::List>(&v.data)) {
+            for (size_t i = 0; i < list->size(); ++i) {
+                if (unset((*list)[i])) {
+                    out.push_back(f.name + "[" + std::to_string(i) + "]");
+                }
+            }
+        } else if (unset(v)) {
+            out.push_back(f.name);
+        }
+    }
+    return out;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,6 +16,7 @@
 #include <boost/mp11.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Value.h"
 
 // A named asset (clip, sprite, material) a field points at. The module that
@@ -31,6 +34,8 @@ struct Asset {
 template <class T>
 struct AssetTypeName;
 
+enum class ReferenceRule { Required, FoundAtStart, Optional };
+
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Float;
@@ -41,6 +46,9 @@ struct FieldInfo {
     std::string asset_type;
     // For enums: the names in order of value.
     std::vector<std::string> enum_names;
+    // For references: whether it must be set (ERRAND_OPTIONAL_REFERENCES,
+    // ERRAND_FOUND_AT_START).
+    ReferenceRule reference_rule = ReferenceRule::Required;
     std::function<Value(const Component&)> get;
     // Returns an empty string on success, else what was wrong.
     std::function<std::string(Component&, const Value&)> set;
@@ -89,6 +97,15 @@ private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> by_name_;
     std::map<std::type_index, ClassInfo*> by_type_;
 };
+
+// A field that holds references to objects or components (or a list of them).
+bool is_reference_field(const FieldInfo& f);
+// The required references of a component that are unset, by field name (an
+// element of a list as "Field[2]"). For the content, the references found at
+// start are left out; once the component has started they count. A component
+// started with one unset says so once, and --check-content reports the content's.
+enum class ReferenceCheck { Content, Started };
+std::vector<std::string> unset_references(const Component& c, ReferenceCheck when);
 
 // Reads and writes a field by name, with the registry's type checks.
 std::string set_field(Component& c, std::string_view field, const Value& v);
@@ -394,6 +411,18 @@ void fill_kind_details(FieldInfo& info) {
     }
 }
 
+// The fields T and its described bases mark with Mark.
+template <template <class> class Mark, class T>
+void collect_marked(std::vector<std::string_view>& out) {
+    for (std::string_view n : Mark<T>::names) {
+        out.push_back(n);
+    }
+    if constexpr (boost::describe::has_describe_bases<T>::value) {
+        boost::mp11::mp_for_each<boost::describe::describe_bases<T, boost::describe::mod_any_access>>(
+            [&](auto B) { collect_marked<Mark, typename decltype(B)::type>(out); });
+    }
+}
+
 template <class A>
 constexpr bool supported_arg =
     std::is_same_v<A, bool> || std::is_same_v<A, int> || std::is_same_v<A, float> || std::is_same_v<A, std::string>;
@@ -473,6 +502,18 @@ const ClassInfo& ClassRegistry::add(std::string name) {
         return err;
     };
     info->fields.push_back(std::move(enabled));
+
+    std::vector<std::string_view> optional;
+    std::vector<std::string_view> at_start;
+    errand_detail::collect_marked<OptionalReferences, T>(optional);
+    errand_detail::collect_marked<StartReferences, T>(at_start);
+    for (FieldInfo& f : info->fields) {
+        if (std::find(optional.begin(), optional.end(), f.name) != optional.end()) {
+            f.reference_rule = ReferenceRule::Optional;
+        } else if (std::find(at_start.begin(), at_start.end(), f.name) != at_start.end()) {
+            f.reference_rule = ReferenceRule::FoundAtStart;
+        }
+    }
 
     ClassInfo* raw = info.get();
     by_type_[raw->type] = raw;

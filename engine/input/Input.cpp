@@ -285,7 +285,9 @@ void Input::set_mouse_captured(bool captured) {
         SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
     }
     if (!captured) {
-        set_button_bit(kInteract, kHoldMouse, false);
+        for (const std::string& action : mouse_actions_) {
+            set_button_bit(action, kHoldMouse, false);
+        }
     }
 }
 
@@ -336,69 +338,15 @@ int key_of_scancode(SDL_Scancode code) {
             return int(Key::Return);
         case SDL_SCANCODE_TAB:
             return int(Key::Tab);
+        case SDL_SCANCODE_F3:
+            return int(Key::F3);
         default:
             return -1;
     }
 }
 
-// The named buttons a key or pad button holds: a game action and a menu action.
-using Names = std::array<const char*, 2>;
-
-Names buttons_of_key(Key key, bool shift) {
-    switch (key) {
-        case Key::E:
-            return {Input::kInteract, Input::kSubmit};
-        case Key::Q:
-            return {Input::kDrop, nullptr};
-        case Key::Escape:
-            return {Input::kPause, Input::kCancel};
-        case Key::Space:
-            return {Input::kJump, Input::kSubmit};
-        case Key::Return:
-            return {Input::kSubmit, nullptr};
-        case Key::Tab:
-            return {shift ? Input::kFocusPrevious : Input::kFocusNext, nullptr};
-        case Key::Up:
-            return {Input::kFocusUp, nullptr};
-        case Key::Down:
-            return {Input::kFocusDown, nullptr};
-        case Key::Left:
-            return {Input::kFocusLeft, nullptr};
-        case Key::Right:
-            return {Input::kFocusRight, nullptr};
-        default:
-            return {nullptr, nullptr};
-    }
-}
-
-Names buttons_of_pad(uint8_t button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A:
-            return {Input::kInteract, Input::kSubmit};
-        case SDL_CONTROLLER_BUTTON_B:
-            return {Input::kDrop, Input::kCancel};
-        case SDL_CONTROLLER_BUTTON_Y:
-            return {Input::kJump, nullptr};
-        case SDL_CONTROLLER_BUTTON_START:
-            // As Esc: pauses the game, and in a menu backs out (the pause menu continues).
-            return {Input::kPause, Input::kCancel};
-        case SDL_CONTROLLER_BUTTON_BACK:
-            return {Input::kCancel, nullptr};
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return {Input::kFocusUp, nullptr};
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return {Input::kFocusDown, nullptr};
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return {Input::kFocusLeft, nullptr};
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return {Input::kFocusRight, nullptr};
-        default:
-            return {nullptr, nullptr};
-    }
-}
-
-constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{"W",     "A", "S", "D",      "Up",    "Down",   "Left",
-                                                                "Right", "E", "Q", "Escape", "Space", "Return", "Tab"};
+constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{
+    "W", "A", "S", "D", "Up", "Down", "Left", "Right", "E", "Q", "Escape", "Space", "Return", "Tab", "F3"};
 
 }  // namespace
 
@@ -412,6 +360,14 @@ std::optional<Key> key_from_name(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::string key_names() {
+    std::string out;
+    for (size_t i = 0; i < kKeyNames.size(); ++i) {
+        out += std::string(i ? ", " : "") + kKeyNames[i];
+    }
+    return out;
 }
 
 const char* to_string(Key key) {
@@ -471,9 +427,9 @@ void Input::set_pad_axis(int axis, int16_t value) {
 
 void Input::set_pad_button(int button, bool down) {
     device_ = InputDevice::Desktop;
-    for (const char* name : buttons_of_pad(uint8_t(button))) {
-        if (name) {
-            set_button_bit(name, kHoldPad, down);
+    if (std::optional<PadButton> b = pad_button_from_sdl(button)) {
+        for (const std::string& action : pad_actions_[size_t(*b)]) {
+            set_button_bit(action, kHoldPad, down);
         }
     }
 }
@@ -484,15 +440,53 @@ void Input::key_event(Key key, bool down, bool shift) {
         return;
     }
     device_ = InputDevice::Desktop;
-    if (key == Key::Tab && !down) {
-        // Shift may have been let go first: release both directions.
-        set_button_bit(kFocusNext, kHoldKey, false);
-        set_button_bit(kFocusPrevious, kHoldKey, false);
+    const Names& plain = key_actions_[size_t(key)];
+    const Names& shifted = shift_key_actions_[size_t(key)];
+    if (!down) {
+        // Shift may have been let go first: release what the key holds either way.
+        for (const Names* names : {&plain, &shifted}) {
+            for (const std::string& action : *names) {
+                set_button_bit(action, kHoldKey, false);
+            }
+        }
         return;
     }
-    for (const char* button : buttons_of_key(key, shift)) {
-        if (button) {
-            set_button_bit(button, kHoldKey, down);
+    for (const std::string& action : shift && !shifted.empty() ? shifted : plain) {
+        set_button_bit(action, kHoldKey, true);
+    }
+}
+
+void Input::set_bindings(InputBindings bindings) {
+    bindings_ = std::move(bindings);
+    for (auto* table : {&key_actions_, &shift_key_actions_}) {
+        for (Names& names : *table) {
+            names.clear();
+        }
+    }
+    for (Names& names : pad_actions_) {
+        names.clear();
+    }
+    mouse_actions_.clear();
+    for (const InputBindings::Action& a : bindings_.actions) {
+        for (Key k : a.keys) {
+            key_actions_[size_t(k)].push_back(a.name);
+        }
+        for (Key k : a.shift_keys) {
+            shift_key_actions_[size_t(k)].push_back(a.name);
+        }
+        for (PadButton b : a.pad) {
+            pad_actions_[size_t(b)].push_back(a.name);
+        }
+        if (a.mouse) {
+            mouse_actions_.push_back(a.name);
+        }
+    }
+}
+
+void Input::swallow_all_but(std::initializer_list<std::string_view> kept) {
+    for (auto& [name, b] : buttons_) {
+        if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
+            swallow(name);
         }
     }
 }
@@ -533,7 +527,9 @@ void Input::handle_event(const SDL_Event& e) {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             device_ = InputDevice::Desktop;
             if (mouse_captured_) {
-                set_button_bit(kInteract, kHoldMouse, down);
+                for (const std::string& action : mouse_actions_) {
+                    set_button_bit(action, kHoldMouse, down);
+                }
                 return;
             }
             vec2 pos = from_window(e.button.x, e.button.y);
@@ -621,9 +617,12 @@ void Input::handle_event(const SDL_Event& e) {
 }
 
 vec2 Input::keyboard_axes() const {
-    auto held = [&](Key a, Key b) { return get_key(a) || get_key(b); };
-    vec2 v(float(held(Key::D, Key::Right)) - float(held(Key::A, Key::Left)),
-           float(held(Key::W, Key::Up)) - float(held(Key::S, Key::Down)));
+    auto held = [&](InputBindings::Direction d) {
+        const std::vector<Key>& keys = bindings_.walk[size_t(d)];
+        return std::any_of(keys.begin(), keys.end(), [&](Key k) { return get_key(k); });
+    };
+    vec2 v(float(held(InputBindings::kRight)) - float(held(InputBindings::kLeft)),
+           float(held(InputBindings::kUp)) - float(held(InputBindings::kDown)));
     return clamp_to_unit_circle(v);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,8 +18,8 @@
 
 union SDL_Event;
 
-// The keys the game and the desktop bindings ask about.
-enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab, Count };
+// The keys the bindings, the game and the script know.
+enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab, F3, Count };
 
 // What the player last played with: the touch screen, or keyboard, mouse and
 // gamepad. The UI shows the on-screen controls only for touch.
@@ -27,6 +28,34 @@ BOOST_DEFINE_ENUM_CLASS(InputDevice, Touch, Desktop)
 // A key by its name as written here ("E", "Escape", "Space"), in any case.
 std::optional<Key> key_from_name(std::string_view name);
 const char* to_string(Key key);
+// Every key's name, for messages: "W, A, S, ...".
+std::string key_names();
+
+// What keys, pad buttons and the captured mouse hold. The engine knows no
+// action by name but the UI's own (UiSystem::kSubmit, ...) and the debug
+// overlay's; the game's content names the rest (content/input/bindings.json,
+// read by read_input_bindings).
+struct InputBindings {
+    struct Action {
+        std::string name;
+        std::vector<Key> keys;
+        // Keys that hold it only with shift down (Shift+Tab). A key bound this
+        // way answers with shift down with these actions alone.
+        std::vector<Key> shift_keys;
+        std::vector<PadButton> pad;
+        // The left button while the mouse is captured for looking.
+        bool mouse = false;
+        // The UI clicks the active button of an object of this name on a press.
+        std::string clicks;
+        // A press that clicks nothing lets the captured mouse go.
+        bool frees_mouse = false;
+    };
+    // In the order the UI clicks their buttons when several go down at once.
+    std::vector<Action> actions;
+    // The keys that push the walking axes, by direction.
+    enum Direction { kUp, kDown, kLeft, kRight, kDirections };
+    std::array<std::vector<Key>, kDirections> walk;
+};
 
 // Touches, keys and named buttons for one frame. Devices (SDL events), the
 // desktop bindings and the script driver all feed the same queues, and the
@@ -34,25 +63,6 @@ const char* to_string(Key key);
 // scripted finger is indistinguishable from a real one.
 class Input : public System {
 public:
-    // The named buttons the desktop and gamepad bindings press. The UI turns the
-    // first three into clicks on the game's buttons of the same role.
-    static constexpr const char* kInteract = "Interact";
-    static constexpr const char* kDrop = "Drop";
-    static constexpr const char* kPause = "Pause";
-    static constexpr const char* kJump = "Jump";
-    // Menu actions: the UI moves its focus and presses the focused button with
-    // these, whichever key or pad button stands for them (Enter, Space, E and the
-    // pad's south button submit; Esc and the east button cancel; arrows, the
-    // D-pad and Tab move the focus).
-    static constexpr const char* kSubmit = "Submit";
-    static constexpr const char* kCancel = "Cancel";
-    static constexpr const char* kFocusUp = "FocusUp";
-    static constexpr const char* kFocusDown = "FocusDown";
-    static constexpr const char* kFocusLeft = "FocusLeft";
-    static constexpr const char* kFocusRight = "FocusRight";
-    static constexpr const char* kFocusNext = "FocusNext";
-    static constexpr const char* kFocusPrevious = "FocusPrevious";
-
     Input(int screen_width, int screen_height);
     ~Input() override;
 
@@ -74,6 +84,10 @@ public:
     bool get_button_down(std::string_view name) const;
     bool get_button_up(std::string_view name) const;
 
+    // Replaces what every key, pad button and the captured mouse hold.
+    void set_bindings(InputBindings bindings);
+    const InputBindings& bindings() const { return bindings_; }
+
     // The walking axes from keys, gamepad or script, each in -1..1 (the
     // on-screen joystick reads them when no finger is on it).
     vec2 joystick_axes() const { return axes_; }
@@ -92,6 +106,8 @@ public:
     // The button reads as released until every source lets go of it: the UI
     // takes Space or E for a menu, and the game must not jump or act on it too.
     void swallow(std::string_view name);
+    // Swallows every action held now but those named.
+    void swallow_all_but(std::initializer_list<std::string_view> kept);
 
     // The UI marks the touches it took (a press on a button or a slider), so a
     // mouse click on a widget never captures the mouse.
@@ -101,8 +117,8 @@ public:
     // Devices: feed every SDL event here (the window's event handler).
     void handle_event(const SDL_Event& event);
     // A key going down or up, as a keyboard event brings it (key repeats left
-    // out): the key itself and its desktop bindings (shift: Tab goes back). The
-    // script's `press` uses it.
+    // out): the key itself and the actions bound to it (with shift down, its
+    // Shift+ bindings if it has any). The script's `press` uses it.
     void key_event(Key key, bool down, bool shift = false);
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();
@@ -187,6 +203,15 @@ private:
     std::map<int64_t, int> sdl_fingers_;  // SDL touch and finger ids to ours
     int mouse_finger_ = -1;
     int capture_finger_ = -1;  // the mouse touch whose release may capture
+
+    InputBindings bindings_;
+    // The bindings by source: what each key holds (with shift down too), what
+    // each pad button holds, what the captured mouse's click holds.
+    using Names = std::vector<std::string>;
+    std::array<Names, size_t(Key::Count)> key_actions_;
+    std::array<Names, size_t(Key::Count)> shift_key_actions_;
+    std::array<Names, size_t(PadButton::Count)> pad_actions_;
+    Names mouse_actions_;
 
     std::array<KeyState, size_t(Key::Count)> keys_{};
     std::map<std::string, ButtonState, std::less<>> buttons_;

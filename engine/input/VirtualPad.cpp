@@ -47,6 +47,23 @@ std::optional<PadButton> pad_button_from_name(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<PadButton> pad_button_from_sdl(int sdl_button) {
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        if (int(kButtons[i].sdl) == sdl_button) {
+            return PadButton(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string pad_button_names() {
+    std::string out;
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        out += std::string(i ? ", " : "") + kButtons[i].name;
+    }
+    return out;
+}
+
 const char* to_string(PadButton button) {
     return size_t(button) < kButtons.size() ? kButtons[size_t(button)].name : "?";
 }

@@ -15,6 +15,10 @@ enum class PadStick { Left, Right };
 // "south", "dpad_up", ... in any case.
 std::optional<PadButton> pad_button_from_name(std::string_view name);
 const char* to_string(PadButton button);
+// Every button's name, for messages: "south, east, ...".
+std::string pad_button_names();
+// The button of SDL's controller button number, if it is one of these.
+std::optional<PadButton> pad_button_from_sdl(int sdl_button);
 // "left" or "right" in any case.
 std::optional<PadStick> pad_stick_from_name(std::string_view name);
 

@@ -60,6 +60,11 @@ private:
     const GameObject* owner_;
 };
 
+// Ground no steeper than the slope limit.
+bool walkable(vec3 normal, float min_normal_y) {
+    return normal.y >= min_normal_y - 1e-4f;
+}
+
 }  // namespace
 
 CharacterMotion::SweepHit CharacterMotion::sweep(ColliderEntry& e, vec3 from, vec3 to) {
@@ -106,7 +111,7 @@ bool CharacterMotion::ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, f
     return cb.hasHit() && cb.m_collisionObject != e.object.get();
 }
 
-vec3 CharacterMotion::depenetrate(ColliderEntry& e, vec3 pos) {
+vec3 CharacterMotion::depenetrate(ColliderEntry& e, vec3 pos, float skin) {
     for (int i = 0; i < kDepenetrateIterations; ++i) {
         e.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
         PenetrationCallback cb(e.object.get(), &e.collider->game_object());
@@ -114,9 +119,59 @@ vec3 CharacterMotion::depenetrate(ColliderEntry& e, vec3 pos) {
         if (cb.deepest < 1e-4f) {
             break;
         }
-        pos += cb.push * cb.deepest;
+        // Out of the deepest overlap, but never into another solid: something
+        // moved into the capsule (a creature pressing it to a wall) must not
+        // shove it into the wall, where it would be stuck or pass through.
+        vec3 out = pos + cb.push * cb.deepest;
+        SweepHit hit = sweep(e, pos, out);
+        if (!hit.hit) {
+            pos = out;
+            continue;
+        }
+        float travel = std::max(0.0f, hit.distance - skin);
+        if (travel < 1e-5f) {
+            break;
+        }
+        pos += cb.push * travel;
     }
     return pos;
+}
+
+CharacterMotion::Slide CharacterMotion::slide(ColliderEntry& e, CharacterController& cc, vec3 pos, vec3 horizontal,
+                                              float min_normal_y) {
+    Slide out;
+    float skin = std::max(cc.skin_width, 0.001f);
+    vec3 remaining = horizontal;
+    for (int i = 0; i < kSlideIterations && glm::length(remaining) > 1e-6f; ++i) {
+        float length = glm::length(remaining);
+        vec3 dir = remaining / length;
+        SweepHit hit = sweep(e, pos, pos + remaining);
+        if (!hit.hit) {
+            pos += remaining;
+            break;
+        }
+        float travel = std::max(0.0f, hit.distance - skin);
+        pos += dir * travel;
+        out.flags |= kCollidedSides;
+        out.blocked_from_above = out.blocked_from_above || hit.normal.y < -0.01f;
+        vec3 n = hit.normal;
+        if (!walkable(n, min_normal_y)) {
+            // A wall or a steep slope: slide sideways along it, never up it.
+            vec3 flat(n.x, 0, n.z);
+            n = glm::length(flat) > 1e-6f ? glm::normalize(flat) : n;
+        }
+        vec3 left = dir * (length - travel);
+        left -= n * glm::dot(left, n);
+        left = CharacterController::corner_slide(
+            left, dir * (length - travel), n, hit.point, pos, cc.radius,
+            [&](vec3 from, vec3 d, float reach) { return ray_blocked(e, from, d, reach); });
+        if (glm::dot(left, horizontal) <= 0) {
+            break;
+        }
+        remaining = left;
+    }
+    out.end = pos;
+    return out;
 }
 
 int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displacement) {
@@ -124,9 +179,8 @@ int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displa
     vec3 start = t.position();
     float skin = std::max(cc.skin_width, 0.001f);
     float min_normal_y = std::cos(glm::radians(std::clamp(cc.slope_limit, 0.0f, 90.0f)));
-    auto walkable = [&](vec3 n) { return n.y >= min_normal_y - 1e-4f; };
     vec3 offset = t.rotation() * (cc.center * e.built_scale);
-    vec3 pos = depenetrate(e, start + offset);
+    vec3 pos = depenetrate(e, start + offset, skin);
     int flags = kCollidedNone;
     bool grounded = false;
 
@@ -144,38 +198,24 @@ int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displa
         if (up.hit && lifted < step + rise) {
             flags |= kCollidedAbove;
         }
-        pos.y += lifted;
     }
     float step_lift = std::min(lifted, step);
 
-    vec3 remaining = horizontal;
-    for (int i = 0; i < kSlideIterations && glm::length(remaining) > 1e-6f; ++i) {
-        float length = glm::length(remaining);
-        vec3 dir = remaining / length;
-        SweepHit hit = sweep(e, pos, pos + remaining);
-        if (!hit.hit) {
-            pos += remaining;
-            break;
+    Slide slid = slide(e, cc, pos + vec3(0, lifted, 0), horizontal, min_normal_y);
+    if (step_lift > 0 && slid.blocked_from_above) {
+        // The step lift can raise the capsule into what it would pass under
+        // (a door's header at the foot of a stair): walked at its own height,
+        // the move may get further. Whether the lift is on depends on the last
+        // frame's ground, so without this the outcome would hang on the frame time.
+        Slide level = slide(e, cc, pos + vec3(0, lifted - step_lift, 0), horizontal, min_normal_y);
+        vec3 dir = glm::normalize(horizontal);
+        if (glm::dot(level.end - pos, dir) > glm::dot(slid.end - pos, dir) + skin) {
+            slid = level;
+            step_lift = 0;
         }
-        float travel = std::max(0.0f, hit.distance - skin);
-        pos += dir * travel;
-        flags |= kCollidedSides;
-        vec3 n = hit.normal;
-        if (!walkable(n)) {
-            // A wall or a steep slope: slide sideways along it, never up it.
-            vec3 flat(n.x, 0, n.z);
-            n = glm::length(flat) > 1e-6f ? glm::normalize(flat) : n;
-        }
-        vec3 left = dir * (length - travel);
-        left -= n * glm::dot(left, n);
-        left = CharacterController::corner_slide(
-            left, dir * (length - travel), n, hit.point, pos, cc.radius,
-            [&](vec3 from, vec3 d, float reach) { return ray_blocked(e, from, d, reach); });
-        if (glm::dot(left, horizontal) <= 0) {
-            break;
-        }
-        remaining = left;
     }
+    pos = slid.end;
+    flags |= slid.flags;
 
     // Down by what was lifted and what was asked, plus a probe that finds the
     // ground: the skin, and on ground the drop a walkable slope makes over the walk.
@@ -196,7 +236,10 @@ int CharacterMotion::move(ColliderEntry& e, CharacterController& cc, vec3 displa
         }
         float travel = std::max(0.0f, hit.distance - skin);
         pos += dir * travel;
-        if (walkable(hit.normal) || rim_of_walkable(e, pos, hit.point, min_normal_y)) {
+        // Sliding off one steep face straight into another is a crease that
+        // holds the capsule up: it stands there as on ground.
+        bool wedged = i > 0 && travel < 1e-4f;
+        if (walkable(hit.normal, min_normal_y) || wedged || rim_of_walkable(e, pos, hit.point, min_normal_y)) {
             grounded = true;
             flags |= kCollidedBelow;
             break;

@@ -21,10 +21,19 @@ private:
         vec3 point{0.0f};
     };
 
+    // Where a horizontal collide-and-slide from pos ends.
+    struct Slide {
+        vec3 end{0.0f};
+        int flags = 0;
+        // It met something over the capsule's middle (a header, a beam).
+        bool blocked_from_above = false;
+    };
+    Slide slide(ColliderEntry& e, CharacterController& cc, vec3 pos, vec3 horizontal, float min_normal_y);
+
     SweepHit sweep(ColliderEntry& e, vec3 from, vec3 to);
     bool rim_of_walkable(ColliderEntry& e, vec3 center, vec3 point, float min_normal_y);
     bool ray_blocked(ColliderEntry& e, vec3 from, vec3 direction, float reach);
-    vec3 depenetrate(ColliderEntry& e, vec3 pos);
+    vec3 depenetrate(ColliderEntry& e, vec3 pos, float skin);
 
     btCollisionWorld& world_;
 };

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugLines.h"
@@ -81,7 +82,6 @@ struct Renderer::Impl {
     Window& window;
     std::string content_dir;
     bool ready = false;
-    int key_handler = 0;
 
     ShaderProgram mesh_program;
     ShaderProgram flat_program;
@@ -647,17 +647,11 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         g.count = GLsizei(data.indices.size());
         g.radius = data.bounding_radius;
     }
-    m.key_handler = window.add_event_handler([this](const SDL_Event& e) {
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
-            impl_->overlay = !impl_->overlay;
-        }
-    });
     m.warm_up();
     m.ready = true;
 }
 
 Renderer::~Renderer() {
-    impl_->window.remove_event_handler(impl_->key_handler);
     if (impl_->window.is_open()) {
         impl_->release();
     }
@@ -678,6 +672,9 @@ void Renderer::render(World& world) {
     }
     m.last_frame = start;
     m.has_last_frame = true;
+    if (const Input* input = world.system<Input>(); input && input->get_button_down(kDebugOverlayAction)) {
+        m.overlay = !m.overlay;
+    }
     m.stats.draw_calls = 0;
     m.stats.lights = 0;
     m.stats.meshes = 0;

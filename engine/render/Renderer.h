@@ -14,7 +14,7 @@ class Window;
 
 // Draws the world through the main camera into the window each frame (frame
 // step 7): meshes lit by the scene's lights with fog, outlines, the camera's
-// post passes, then the 2D layer (UI and the F3 frame-time overlay). Exists
+// post passes, then the 2D layer (UI and the frame-time overlay). Exists
 // only in window runs; headless runs touch no GL at all.
 class Renderer : public System {
 public:
@@ -23,6 +23,9 @@ public:
     // it, passed with its draw, so a store of many ceiling lights stays cheap.
     static constexpr int kMaxLights = 64;
     static constexpr int kMaxLightsPerObject = 8;
+    // The input action that shows and hides the frame-time overlay (the
+    // content binds it to F3).
+    static constexpr const char* kDebugOverlayAction = "DebugOverlay";
 
     // Flat draws base colour and texture only: the floor a frame cannot go
     // below on this machine, which benchmarks compare the real shading with.

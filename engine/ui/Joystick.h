@@ -37,3 +37,4 @@ private:
     vec2 finger_axes_{0.0f};
 };
 BOOST_DESCRIBE_STRUCT(Joystick, (UiWidget), (horizontal, vertical, knob, dead_zone, handle_range))
+ERRAND_OPTIONAL_REFERENCES(Joystick, knob)

@@ -12,10 +12,11 @@ class MenuPanel : public Component {
 public:
     // The button focused when the panel opens; empty takes its first button.
     Ref<GameObject> first_focus;
-    // Pressed by Cancel (Esc, the pad's east button); empty for none.
+    // Pressed by Cancel; empty for none.
     Ref<GameObject> cancel_button;
     // A mouse click that lands on no button presses the focused one (a
     // conversation goes on wherever the player clicks). Touches keep to buttons.
     bool click_submits = false;
 };
 BOOST_DESCRIBE_STRUCT(MenuPanel, (Component), (first_focus, cancel_button, click_submits))
+ERRAND_OPTIONAL_REFERENCES(MenuPanel, first_focus, cancel_button)

@@ -77,10 +77,7 @@ void draw_sprite(Draw2D& draw, vec2 min, vec2 max, const Color& color, const Spr
 
 }  // namespace
 
-UiSystem::UiSystem(std::string content_dir) : content_dir_(std::move(content_dir)) {
-    button_bindings_ = {
-        {Input::kInteract, "InteractButton"}, {Input::kDrop, "DropButton"}, {Input::kPause, "PauseButton"}};
-}
+UiSystem::UiSystem(std::string content_dir) : content_dir_(std::move(content_dir)) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -92,16 +89,6 @@ void UiSystem::add_canvas(Canvas& canvas) {
 
 void UiSystem::remove_canvas(Canvas& canvas) {
     std::erase(canvases_, &canvas);
-}
-
-void UiSystem::bind_button(std::string input_button, std::string object_name) {
-    for (auto& b : button_bindings_) {
-        if (b.first == input_button) {
-            b.second = std::move(object_name);
-            return;
-        }
-    }
-    button_bindings_.emplace_back(std::move(input_button), std::move(object_name));
 }
 
 std::shared_ptr<Sprite> UiSystem::sprite(const Asset<Sprite>& asset) {
@@ -282,18 +269,24 @@ bool UiSystem::route_touches(World& world) {
     return routed;
 }
 
+bool UiSystem::frees_mouse(const Input& input) {
+    const auto& actions = input.bindings().actions;
+    return std::any_of(actions.begin(), actions.end(),
+                       [&](const InputBindings::Action& a) { return a.frees_mouse && input.get_button_down(a.name); });
+}
+
 bool UiSystem::click_named_buttons(World& world) {
     Input* input = world.system<Input>();
     if (!input) {
         return false;
     }
     bool clicked = false;
-    for (const auto& [button, object_name] : button_bindings_) {
-        if (!input->get_button_down(button)) {
+    for (const InputBindings::Action& action : input->bindings().actions) {
+        if (action.clicks.empty() || !input->get_button_down(action.name)) {
             continue;
         }
         for (const Node& n : nodes_) {
-            if (n.object->name() != object_name) {
+            if (n.object->name() != action.clicks) {
                 continue;
             }
             if (Button* b = n.object->get_component<Button>(); b && b->enabled()) {
@@ -448,8 +441,8 @@ bool UiSystem::menu_actions(Input& input, const Node& panel) {
         int step;
     };
     static constexpr Move kMoves[] = {
-        {Input::kFocusUp, {0, 1}, 0},    {Input::kFocusDown, {0, -1}, 0}, {Input::kFocusLeft, {-1, 0}, 0},
-        {Input::kFocusRight, {1, 0}, 0}, {Input::kFocusNext, {0, 0}, 1},  {Input::kFocusPrevious, {0, 0}, -1},
+        {kFocusUp, {0, 1}, 0},    {kFocusDown, {0, -1}, 0}, {kFocusLeft, {-1, 0}, 0},
+        {kFocusRight, {1, 0}, 0}, {kFocusNext, {0, 0}, 1},  {kFocusPrevious, {0, 0}, -1},
     };
     auto* slider = dynamic_cast<Slider*>(focus_.get());
     for (const Move& m : kMoves) {
@@ -466,18 +459,17 @@ bool UiSystem::menu_actions(Input& input, const Node& panel) {
         move_focus(panel, m.direction, m.step);
     }
     bool acted = false;
-    if (input.get_button_down(Input::kSubmit)) {
+    if (input.get_button_down(kSubmit)) {
         acted = submit();
     }
-    if (input.get_button_down(Input::kSubmit) || input.get_button_down(Input::kCancel)) {
+    if (input.get_button_down(kSubmit) || input.get_button_down(kCancel)) {
         // The key was the menu's: the game's actions on it (Space jumps, E
         // uses) wait until it is let go.
-        for (const char* game : {Input::kJump, Input::kInteract, Input::kDrop, Input::kPause}) {
-            input.swallow(game);
-        }
+        input.swallow_all_but(
+            {kSubmit, kCancel, kFocusUp, kFocusDown, kFocusLeft, kFocusRight, kFocusNext, kFocusPrevious});
     }
     MenuPanel* p = panel.object->get_component<MenuPanel>();
-    if (input.get_button_down(Input::kCancel) && p->cancel_button) {
+    if (input.get_button_down(kCancel) && p->cancel_button) {
         if (Button* b = clickable(*p->cancel_button)) {
             b->flash_pressed();
             b->click();
@@ -526,7 +518,7 @@ void UiSystem::frame_begin(World& world) {
     } else {
         bool clicked = click_named_buttons(world);
         acted = clicked || acted;
-        if (input && !clicked && input->get_button_down(Input::kPause)) {
+        if (input && !clicked && frees_mouse(*input)) {
             // Esc with nothing to pause or close lets the mouse go.
             input->release_look();
         }

@@ -22,11 +22,24 @@ class MenuPanel;
 class UiWidget;
 
 // Lays out every active canvas, routes touches to the widgets they began on,
-// turns the named input buttons into clicks on the game's buttons, and draws
+// turns the bound actions into clicks on the buttons the bindings name, and draws
 // the UI when the renderer asks. Layout and input need no window: headless
 // runs click, drag and steer exactly as a windowed one does.
 class UiSystem : public System, public Draw2DClient {
 public:
+    // The UI's own actions: a shown panel moves its focus and presses the
+    // focused button with these, whichever keys and pad buttons the bindings
+    // give them. A press of Submit or Cancel holds back every other action
+    // on the same press (Space would jump, E would use) until it is let go.
+    static constexpr const char* kSubmit = "Submit";
+    static constexpr const char* kCancel = "Cancel";
+    static constexpr const char* kFocusUp = "FocusUp";
+    static constexpr const char* kFocusDown = "FocusDown";
+    static constexpr const char* kFocusLeft = "FocusLeft";
+    static constexpr const char* kFocusRight = "FocusRight";
+    static constexpr const char* kFocusNext = "FocusNext";
+    static constexpr const char* kFocusPrevious = "FocusPrevious";
+
     explicit UiSystem(std::string content_dir);
     ~UiSystem() override;
 
@@ -46,10 +59,6 @@ public:
     MenuPanel* focus_panel() const { return focus_panel_.get(); }
     UiWidget* focused() const { return focus_.get(); }
     Button* focused_button() const;
-
-    // A named input button clicks the active button of an object of this name.
-    // Defaults: Interact -> "InteractButton", Drop -> "DropButton", Pause -> "PauseButton".
-    void bind_button(std::string input_button, std::string object_name);
 
     // Resolves a sprite field: its run-time sprite, a built-in one, or a picture
     // under content/textures. A name that cannot be read logs one error and
@@ -84,7 +93,10 @@ private:
     const Node* node_of(const GameObject& object) const;
     // Each returns whether a widget was handed anything (handlers may have run).
     bool route_touches(World& world);
+    // The actions the bindings give a button to click ("clicks"), and those that
+    // let the captured mouse go when nothing was clicked ("frees_mouse").
     bool click_named_buttons(World& world);
+    static bool frees_mouse(const Input& input);
     // The menu focus: which panel has it, hover, moves, Submit and Cancel.
     const Node* top_panel() const;
     void update_focus(const Node* panel);
@@ -106,7 +118,6 @@ private:
     std::vector<std::pair<int, Canvas*>> layout_roots_;
     vec2 screen_size_{1920.0f, 1080.0f};
     std::map<int, Ref<UiWidget>> owners_;
-    std::vector<std::pair<std::string, std::string>> button_bindings_;
     std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
     Ref<MenuPanel> focus_panel_;
     Ref<UiWidget> focus_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 class TransitionASFX;
 
@@ -14,3 +15,4 @@ protected:
     void on_trigger_enter(Collider& other) override;
 };
 BOOST_DESCRIBE_STRUCT(SFXareaDetect, (Component), (transitionasfx))
+ERRAND_FOUND_AT_START(SFXareaDetect, transitionasfx)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/mechanisms/HingedPart.h"
 
 // The metal door of the basement intro that falls flat when pushed: it swings
@@ -16,3 +17,5 @@ public:
     DoorFall() : HingedPart(SwingAxis::Z, SwingEnd::StopShort) {}
 };
 BOOST_DESCRIBE_STRUCT(DoorFall, (HingedPart), (OpenSound, OpenDoor))
+// Declared by the design and never played here.
+ERRAND_OPTIONAL_REFERENCES(DoorFall, OpenSound)

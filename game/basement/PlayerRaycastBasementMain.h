@@ -2,6 +2,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Sequence.h"
 #include "game/basement/BasementPuzzleState.h"
 
@@ -103,3 +104,6 @@ BOOST_DESCRIBE_STRUCT(PlayerRaycastBasementMain, (BasementPuzzleState),
                        PullLeverInsideSFX, MoveBookShelfSFX, MovedBookshelf, EndFadeScreen, ObjectiveTxt,
                        FinishedRockPuzzle, InteractButtonClick, ResetCodeRotation1, ResetCodeRotation2,
                        ResetCodeRotation3, ResetCodeRotation4, StartEndSequence, GotCaughtByEmployee, ResetAfterCaught))
+ERRAND_FOUND_AT_START(PlayerRaycastBasementMain, checkcurrentcode)
+// The main basement may have no cell door.
+ERRAND_OPTIONAL_REFERENCES(PlayerRaycastBasementMain, celldoorbreak)

@@ -2,6 +2,7 @@
 #include <span>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Sequence.h"
 #include "game/interaction/InteractionHub.h"
 
@@ -64,3 +65,6 @@ BOOST_DESCRIBE_STRUCT(RaycastBasementIntro, (InteractionHub),
                       (NewsPaperUI, wcsfx, elevatordoor, camerashake, celldoorbreak, FallDoorSFX, NewsPaperSFX,
                        JoyStick, Jstick, DropCurrentItem, CrosshairImage, ObjectiveTxt, InteractButtonClick,
                        QuitNewsPaper, DamageCellDoor, LetMetalDoorFall))
+ERRAND_FOUND_AT_START(RaycastBasementIntro, wcsfx, elevatordoor, celldoorbreak)
+// Declared by the design and never used here.
+ERRAND_OPTIONAL_REFERENCES(RaycastBasementIntro, JoyStick, Jstick, DropCurrentItem, CrosshairImage)

@@ -71,3 +71,4 @@ BOOST_DESCRIBE_STRUCT(AIController, (Component),
                        agent, currentWaypointIndex, navigatingStairs, stairsDestination, waypointWaitTimer,
                        waitingAtWaypoint, lastPlayerPosition, playerInSight, SetRandomWaypointDestination,
                        ChasingPlayer, TryCatchPlayer))
+ERRAND_FOUND_AT_START(AIController, agent)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Sequence.h"
 
 // A short jitter of the view camera that marks an impact. Callers set
@@ -36,3 +37,4 @@ private:
 };
 BOOST_DESCRIBE_STRUCT(CameraShake, (Component),
                       (cameraTransform, shakeDuration, shakeMagnitude, originalPosition, Shake))
+ERRAND_FOUND_AT_START(CameraShake, cameraTransform)

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/physics/Collider.h"
 #include "game/interaction/InteractionScheme.h"
 
@@ -208,3 +209,6 @@ BOOST_DESCRIBE_STRUCT(InteractionHub, (Component),
                        FootStepManager, ItemSlot, target, smoothSpeed, DropItemButton, DropButton, ItemButton,
                        ItemLookatText, slot, pickedItem, Item_collider, CrosshairFeedback, CurrentlyHoldingItem, Drop,
                        CheckItemSlot, RemoveItemCollider))
+ERRAND_FOUND_AT_START(InteractionHub, cameraController, playercontroller)
+// What is carried: empty while the hands are.
+ERRAND_OPTIONAL_REFERENCES(InteractionHub, pickedItem, Item_collider)

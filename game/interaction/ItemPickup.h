@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/physics/Rigidbody.h"
 
 // Marks an object the player can carry (its tag is "PickupAble"). Its identity
@@ -18,3 +19,4 @@ protected:
     void on_created() override;
 };
 BOOST_DESCRIBE_STRUCT(ItemPickup, (Component), (ItemName, rb))
+ERRAND_FOUND_AT_START(ItemPickup, rb)

@@ -30,3 +30,4 @@ private:
     Sequence StepLoop();
 };
 BOOST_DESCRIBE_STRUCT(StepSounds, (Component), (SoundsTest, audioSource, TimeBetweenSteps))
+ERRAND_FOUND_AT_START(StepSounds, audioSource)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/ui/Slider.h"
 #include "game/menus/ExtraSettings.h"
 
@@ -32,3 +33,7 @@ private:
 BOOST_DESCRIBE_STRUCT(PauseManager, (Component),
                       (SensitivitySlider, AudioSlider, PauseMenu, ControllUI, InteractUI, GeneralUI, Extras, PauseClick,
                        ContinueClick, MainMenuClick, ApplySettings))
+// The closing scene's PauseManager only serves MainMenuClick, and the pause
+// menu prefab knows no HUD: each part it drives may be missing.
+ERRAND_OPTIONAL_REFERENCES(PauseManager, SensitivitySlider, AudioSlider, PauseMenu, ControllUI, InteractUI, GeneralUI,
+                           Extras)

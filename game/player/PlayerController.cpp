@@ -6,6 +6,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Joystick.h"
+#include "game/GameActions.h"
 
 void PlayerController::on_start() {
     if (!characterController) {
@@ -30,7 +31,7 @@ void PlayerController::on_frame() {
         }
         moveDirection = transform().forward() * v + transform().right() * h;
         const Input* input = world().system<Input>();
-        if (canMove && input && input->get_button(Input::kJump)) {
+        if (canMove && input && input->get_button(game_action::kJump)) {
             moveDirection.y = jumpSpeed;
         }
     }

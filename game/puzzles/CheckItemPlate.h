@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 class CloseDoorElec;
 class SwitchBreaker;
@@ -47,3 +48,4 @@ BOOST_DESCRIBE_STRUCT(CheckItemPlate, (Component),
                        LightRow3, magazineLights, WcLight, WallCoolerLights, CoolerLights, OutsideLight, WCon, WCoff,
                        LightFlashlight, FlashlightShelf, switchbreaker, closeelec, InsideStripLightON,
                        InsideStripLightOFF, GeneratorOff, SwitchOff1, SwitchOff2, SwitchOff3, LightOutSequence))
+ERRAND_FOUND_AT_START(CheckItemPlate, playerraycast, switchbreaker, closeelec)

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReferenceMarks.h"
 
 class CheckCurrentCode;
 
@@ -29,3 +30,4 @@ private:
 };
 BOOST_DESCRIBE_STRUCT(RandomCodeGenerator, (Component),
                       (inputCode, generatedCode, checkcurrentcode, GenerateRandomCode, CheckCodeMatch, GetCodeFromLock))
+ERRAND_FOUND_AT_START(RandomCodeGenerator, checkcurrentcode)

@@ -88,3 +88,4 @@ BOOST_DESCRIBE_STRUCT(PlayerRaycast, (InteractionHub),
                        itemplate, Staffkey, FlashlightShelfBeam, FlashlightPlayer, FlashlightShelf, FlashlightDialog,
                        PickedUpFlashlight, switchbreaker, ObjectiveTxt, wcsfx, itemPlacerObj, CarAnimation,
                        ShoppingListText, InteractButtonClick, DialogManager))
+ERRAND_FOUND_AT_START(PlayerRaycast, itemplate, switchbreaker, wcsfx)

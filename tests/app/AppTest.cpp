@@ -65,12 +65,14 @@ TEST_F(AppTest, CheckContentPassesShippedContentAndNamesTheFaultOfABrokenCopy) {
     fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
     std::ofstream(copy / "scenes" / "Basement.scene.json") << R"({"objects": [
         {"name": "Lift", "children": [{"name": "Cage", "components": [{"class": "Animator", "speed": "fast"}]}]}]})";
+    std::ofstream(copy / "input" / "bindings.json") << R"({"actions": [{"name": "Use", "keys": ["F"]}]})";
     ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
     EXPECT_EQ(bad.status, 2) << bad.output;
     EXPECT_NE(bad.output.find("Basement.scene.json: object \"Lift/Cage\", component Animator, field speed: "
                               "expected a number"),
               std::string::npos)
         << bad.output;
+    EXPECT_NE(bad.output.find("bindings.json: actions[0] \"Use\": unknown key 'F'"), std::string::npos) << bad.output;
 }
 
 TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {

@@ -13,6 +13,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneManager.h"
+#include "game/GameActions.h"
 #include "support/Probe.h"
 #include "support/StickWalker.h"
 #include "support/TouchLook.h"
@@ -163,7 +164,7 @@ TEST(ScriptHandsTest, PressPutsAKeyDownForOneFrameAsTheKeyboardDoes) {
     EXPECT_EQ(run.play("press E\nexpect Manager#Probe.count == 1\npress e\nexpect Manager#Probe.count == 2\n"), 0);
     const Input& input = *run.world.system<Input>();
     EXPECT_FALSE(input.get_key(Key::E));
-    EXPECT_FALSE(input.get_button(Input::kInteract));
+    EXPECT_FALSE(input.get_button(game_action::kInteract));
 }
 
 TEST(ScriptHandsTest, WalktoGoesRoundTheWallByTheJoystick) {
@@ -252,9 +253,9 @@ TEST(ScriptHandsTest, ArgumentsAreCheckedWhenTheScriptIsRead) {
     ASSERT_EQ(errors.size(), 7u);
     EXPECT_EQ(errors[0].rfind("bad.script:1: joystick: usage: joystick X Y", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1].rfind("bad.script:2: look: usage: look DX DY", 0), 0u) << errors[1];
-    EXPECT_EQ(
-        errors[6],
-        "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab)");
+    EXPECT_EQ(errors[6],
+              "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, "
+              "Tab, F3)");
 }
 
 TEST(ScriptHandsTest, PadArgumentsAreCheckedWhenTheScriptIsRead) {

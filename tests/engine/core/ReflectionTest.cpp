@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 
@@ -153,6 +154,77 @@ TEST(ReflectionTest, TextParsingForScripts) {
     EXPECT_FALSE(parse_value_text("yes", FieldKind::Bool, err));
     EXPECT_TRUE(values_equal(Value(1.004), Value(1.0), 0.01));
     EXPECT_FALSE(values_equal(Value(1.02), Value(1.0), 0.01));
+}
+
+}  // namespace
+
+namespace {
+
+// References of each kind: required, optional, looked up at start, a list.
+class Wired : public Component {
+public:
+    Ref<GameObject> door;
+    Ref<Transform> hinge;
+    Ref<Wired> partner;
+    Ref<GameObject> carried;
+    Ref<Transform> found;
+    std::vector<Ref<GameObject>> lamps;
+    bool look_up = true;
+
+protected:
+    void on_start() override {
+        if (look_up) {
+            found = &transform();
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(Wired, (Component), (door, hinge, partner, carried, found, lamps, look_up))
+
+// A derived class keeps its base's marks.
+class WiredMore : public Wired {
+public:
+    Ref<GameObject> extra;
+};
+BOOST_DESCRIBE_STRUCT(WiredMore, (Wired), (extra))
+
+}  // namespace
+
+ERRAND_OPTIONAL_REFERENCES(Wired, carried)
+ERRAND_FOUND_AT_START(Wired, found)
+
+namespace {
+
+ERRAND_REGISTER_LOCAL_COMPONENT(Wired)
+ERRAND_REGISTER_LOCAL_COMPONENT(WiredMore)
+
+TEST(ReflectionTest, UnsetRequiredReferencesAreNamedOnceWhenTheComponentStarts) {
+    World world;
+    Scene& scene = world.create_scene("Test");
+    GameObject& root = scene.create_object("Rig");
+    GameObject& o = scene.create_object("Door", &root);
+    Wired& w = o.add_component<Wired>();
+    w.hinge = &o.transform();
+    w.lamps = {Ref<GameObject>(&root), Ref<GameObject>()};
+    GameObject& p = scene.create_object("Other");
+    WiredMore& more = p.add_component<WiredMore>();
+    more.look_up = false;
+    more.door = &o;
+    more.hinge = &o.transform();
+    more.partner = &w;
+    more.extra = &root;
+
+    // The content may leave the optional and the looked-up ones empty.
+    EXPECT_EQ(unset_references(w, ReferenceCheck::Content), (std::vector<std::string>{"door", "partner", "lamps[1]"}));
+    EXPECT_TRUE(unset_references(more, ReferenceCheck::Content).empty());
+
+    LogCapture log;
+    scene.wake();
+    world.step(1.0f / 60);
+    world.step(1.0f / 60);
+    EXPECT_EQ(log.count_level(LogLevel::Warning), 2u);
+    EXPECT_EQ(log.count("Rig/Door#Wired: required reference not set: door, partner, lamps[1]"), 1u);
+    // Its own lookup found nothing: now it counts.
+    EXPECT_EQ(log.count("Other#WiredMore: required reference not set: found"), 1u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiSystem.h"
 #include "support/SdlEvents.h"
+#include "support/TestBindings.h"
 
 namespace {
 
@@ -19,9 +21,17 @@ SDL_Event mouse_button(Uint32 type, Uint32 which, int x, int y) {
     return sdl_events::mouse(type, x, y, which);
 }
 
+using test_bindings::kDrop;
+using test_bindings::kInteract;
+using test_bindings::kJump;
+using test_bindings::kPause;
+
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { input = &world.add_system(std::make_unique<Input>(1920, 1080)); }
+    void SetUp() override {
+        input = &world.add_system(std::make_unique<Input>(1920, 1080));
+        test_bindings::bind(*input);
+    }
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             world.step(1.0f / 60);
@@ -117,11 +127,11 @@ TEST_F(InputTest, DesktopKeysDriveTheAxesAndNamedButtons) {
     step();
     EXPECT_TRUE(input->get_key(Key::W));
     EXPECT_EQ(input->joystick_axes(), vec2(0, 1));
-    EXPECT_TRUE(input->get_button(Input::kJump));
-    EXPECT_TRUE(input->get_button_down(Input::kJump));
+    EXPECT_TRUE(input->get_button(kJump));
+    EXPECT_TRUE(input->get_button_down(kJump));
     step();
-    EXPECT_TRUE(input->get_button(Input::kJump));
-    EXPECT_FALSE(input->get_button_down(Input::kJump));
+    EXPECT_TRUE(input->get_button(kJump));
+    EXPECT_FALSE(input->get_button_down(kJump));
     SDL_Event d = key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
     input->handle_event(d);
     step();
@@ -131,8 +141,8 @@ TEST_F(InputTest, DesktopKeysDriveTheAxesAndNamedButtons) {
     SDL_Event release = key(SDL_KEYUP, SDL_SCANCODE_SPACE);
     input->handle_event(release);
     step();
-    EXPECT_FALSE(input->get_button(Input::kJump));
-    EXPECT_TRUE(input->get_button_up(Input::kJump));
+    EXPECT_FALSE(input->get_button(kJump));
+    EXPECT_TRUE(input->get_button_up(kJump));
 
     // A press and release between two frames still counts for one frame.
     SDL_Event e_down = key(SDL_KEYDOWN, SDL_SCANCODE_E);
@@ -140,9 +150,9 @@ TEST_F(InputTest, DesktopKeysDriveTheAxesAndNamedButtons) {
     input->handle_event(e_down);
     input->handle_event(e_up);
     step();
-    EXPECT_TRUE(input->get_button_down(Input::kInteract));
+    EXPECT_TRUE(input->get_button_down(kInteract));
     step();
-    EXPECT_FALSE(input->get_button(Input::kInteract));
+    EXPECT_FALSE(input->get_button(kInteract));
 
     // The script's stick wins over the keys while it is held.
     input->hold_joystick({-0.5f, 0});
@@ -188,7 +198,7 @@ TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilReleased) {
     SDL_Event click = mouse_button(SDL_MOUSEBUTTONDOWN, 0, 0, 0);
     input->handle_event(click);
     step();
-    EXPECT_TRUE(input->get_button_down(Input::kInteract));
+    EXPECT_TRUE(input->get_button_down(kInteract));
     EXPECT_EQ(input->touch_count(), 1);
 
     // Esc is the pause and cancel action; the UI lets the mouse go when
@@ -196,8 +206,8 @@ TEST_F(InputTest, CapturedMouseBecomesALookDragOnTheRightHalfUntilReleased) {
     SDL_Event esc = key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     input->handle_event(esc);
     step();
-    EXPECT_TRUE(input->get_button_down(Input::kPause));
-    EXPECT_TRUE(input->get_button_down(Input::kCancel));
+    EXPECT_TRUE(input->get_button_down(kPause));
+    EXPECT_TRUE(input->get_button_down(UiSystem::kCancel));
     input->release_look();
     step();
     EXPECT_FALSE(input->mouse_captured());
@@ -219,7 +229,7 @@ TEST_F(InputTest, GamepadSticksAndButtonsFollowTheBindings) {
     input->handle_event(north);
     step();
     EXPECT_NEAR(input->joystick_axes().y, 1, 1e-4f);
-    EXPECT_TRUE(input->get_button(Input::kJump));
+    EXPECT_TRUE(input->get_button(kJump));
 
     // A resting stick a little off centre reads as still.
     axis.caxis.value = 3000;
@@ -248,14 +258,14 @@ TEST_F(InputTest, VirtualPadButtonsAndSticksArriveAsControllerEvents) {
     ASSERT_TRUE(pad.set_stick(PadStick::Left, {0, 1}, error)) << error;
     step();
     EXPECT_TRUE(input->pad_connected());
-    EXPECT_TRUE(input->get_button_down(Input::kInteract));
-    EXPECT_TRUE(input->get_button_down(Input::kSubmit));
+    EXPECT_TRUE(input->get_button_down(kInteract));
+    EXPECT_TRUE(input->get_button_down(UiSystem::kSubmit));
     EXPECT_NEAR(input->joystick_axes().y, 1, 1e-4f);
     EXPECT_EQ(input->device(), InputDevice::Desktop);
     pad.set_button(PadButton::South, false, error);
     step();
-    EXPECT_FALSE(input->get_button(Input::kInteract));
-    EXPECT_TRUE(input->get_button_up(Input::kInteract));
+    EXPECT_FALSE(input->get_button(kInteract));
+    EXPECT_TRUE(input->get_button_up(kInteract));
     EXPECT_NEAR(input->joystick_axes().y, 1, 1e-4f);
 
     // East drops and backs out of menus; start pauses and backs out; the D-pad moves the focus.
@@ -263,12 +273,9 @@ TEST_F(InputTest, VirtualPadButtonsAndSticksArriveAsControllerEvents) {
         PadButton button;
         std::vector<const char*> names;
     } kBindings[] = {
-        {PadButton::East, {Input::kDrop, Input::kCancel}},
-        {PadButton::North, {Input::kJump}},
-        {PadButton::Start, {Input::kPause, Input::kCancel}},
-        {PadButton::Back, {Input::kCancel}},
-        {PadButton::DpadUp, {Input::kFocusUp}},
-        {PadButton::DpadRight, {Input::kFocusRight}},
+        {PadButton::East, {kDrop, UiSystem::kCancel}},   {PadButton::North, {kJump}},
+        {PadButton::Start, {kPause, UiSystem::kCancel}}, {PadButton::Back, {UiSystem::kCancel}},
+        {PadButton::DpadUp, {UiSystem::kFocusUp}},       {PadButton::DpadRight, {UiSystem::kFocusRight}},
     };
     for (const auto& b : kBindings) {
         pad.set_button(b.button, true, error);
@@ -276,7 +283,7 @@ TEST_F(InputTest, VirtualPadButtonsAndSticksArriveAsControllerEvents) {
         for (const char* name : b.names) {
             EXPECT_TRUE(input->get_button_down(name)) << to_string(b.button) << " " << name;
         }
-        EXPECT_EQ(input->get_button_down(Input::kInteract), false) << to_string(b.button);
+        EXPECT_EQ(input->get_button_down(kInteract), false) << to_string(b.button);
         pad.set_button(b.button, false, error);
         step();
     }
@@ -318,7 +325,7 @@ TEST_F(InputTest, UnpluggingThePadLetsGoOfItAndIsReportedForOneFrame) {
     pad.set_stick(PadStick::Left, {1, 0}, error);
     pad.set_stick(PadStick::Right, {1, 0}, error);
     step(2);
-    ASSERT_TRUE(input->get_button(Input::kJump));
+    ASSERT_TRUE(input->get_button(kJump));
     ASSERT_EQ(input->touch_count(), 1);
     EXPECT_FALSE(input->pad_disconnected());
 
@@ -326,7 +333,7 @@ TEST_F(InputTest, UnpluggingThePadLetsGoOfItAndIsReportedForOneFrame) {
     step();
     EXPECT_TRUE(input->pad_disconnected());
     EXPECT_FALSE(input->pad_connected());
-    EXPECT_FALSE(input->get_button(Input::kJump));
+    EXPECT_FALSE(input->get_button(kJump));
     EXPECT_EQ(input->joystick_axes(), vec2(0.0f));
     ASSERT_EQ(input->touch_count(), 1);
     EXPECT_EQ(input->touch(0).phase, TouchPhase::Ended);  // the look drag ends with it

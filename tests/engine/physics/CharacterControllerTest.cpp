@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -34,14 +37,14 @@ protected:
     }
     // Walks as the player's controller does: the joystick's velocity on the
     // ground, gravity always, the last ground velocity kept in the air.
-    void walk(CharacterController& cc, vec3 ground_velocity, int frames) {
+    void walk(CharacterController& cc, vec3 ground_velocity, int frames, float dt = kDt) {
         for (int i = 0; i < frames; ++i) {
             if (cc.is_grounded()) {
                 velocity = ground_velocity;
             }
-            velocity.y -= kGravity * kDt;
-            cc.move(velocity * kDt);
-            world.step(kDt);
+            velocity.y -= kGravity * dt;
+            cc.move(velocity * dt);
+            world.step(dt);
         }
     }
     vec3 feet(const CharacterController& cc) const { return cc.transform().position(); }
@@ -141,6 +144,103 @@ TEST_F(CharacterControllerTest, WalkingIntoACornerOrAnEdgeSlidesOnInsteadOfStopp
     scene->wake();
     walk(cc, {0, 0, 4}, 60);
     EXPECT_LT(feet(cc).z, 3 - cc.radius + 0.05f);
+}
+
+// The foot of a flight of stairs under a doorway's header, as in the main
+// basement: coming down, the capsule lifted by its step offset would meet the
+// header, yet at its own height it passes under. Whatever the frame time.
+TEST_F(CharacterControllerTest, WalksDownStairsUnderADoorHeaderAtAnyFrameTime) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    for (int i = 0; i < 3; ++i) {
+        // Treads of 0.4 m, risers of 0.25 m, the top one a landing.
+        float top = 0.25f * float(i + 1);
+        float x0 = 0.4f + 0.4f * float(i);
+        float x1 = i == 2 ? 4.0f : x0 + 0.4f;
+        box("Step" + std::to_string(i), {(x0 + x1) / 2, top / 2, 0}, {x1 - x0, top, 4});
+    }
+    // The wall the stairs come out of, with a doorway 2.2 m high.
+    box("Header", {0, 2.6f, 0}, {0.2f, 0.8f, 4});
+    box("Jamb", {0, 1.5f, 2.5f}, {0.2f, 3, 1});
+    for (float dt : {1.0f / 60, 1.0f / 30, 1.0f / 20}) {
+        SCOPED_TRACE(dt);
+        CharacterController& cc = player({3, 0.8f, 1.4f});
+        cc.radius = 0.35f;
+        cc.height = 1.8f;
+        cc.center = {0, 0.9f, 0};
+        scene->wake();
+        velocity = vec3(0);
+        walk(cc, vec3(0), 10, dt);
+        ASSERT_TRUE(cc.is_grounded());
+        walk(cc, {-7.5f, 0, 0}, int(0.8f / dt), dt);
+        EXPECT_LT(feet(cc).x, -1.5f);
+        EXPECT_NEAR(feet(cc).y, cc.skin_width, 0.02f);
+        cc.game_object().destroy();
+        world.step(dt);
+    }
+}
+
+// A creature's body is a collider moved from code: it may overlap the
+// player. Pushed out of it, the player must never be shoved into the wall
+// behind (where it would stick or pass through), and it walks off freely.
+TEST_F(CharacterControllerTest, ACreaturePressingThePlayerIntoACornerNeverPushesItIntoTheWalls) {
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    box("WallW", {-0.5f, 1.5f, 4}, {1, 3, 10});
+    box("WallS", {4, 1.5f, -0.5f}, {10, 3, 1});
+    CharacterController& cc = player({0.5f, 0.05f, 0.5f});
+    GameObject& creature = scene->create_object("Creature");
+    auto& body = creature.add_component<CapsuleCollider>();
+    body.radius = 0.3f;
+    body.height = 2.2f;
+    body.center = {0, 1.1f, 0};
+    creature.transform().set_position({2, 0, 2});
+    scene->wake();
+    walk(cc, vec3(0), 10);
+    // The creature closes in on the player, overlapping it a little each
+    // frame, while the player pushes toward it and along each wall.
+    for (vec3 push : {vec3(3, 0, 3), vec3(-3, 0, 1), vec3(1, 0, -3), vec3(0)}) {
+        for (int i = 0; i < 60; ++i) {
+            vec3 to = feet(cc) - creature.transform().position();
+            to.y = 0;
+            float gap = glm::length(to) - (cc.radius + body.radius - 0.1f);
+            if (gap > 0) {
+                creature.transform().set_position(creature.transform().position() +
+                                                  glm::normalize(to) * std::min(gap, 3 * kDt));
+            }
+            walk(cc, push, 1);
+            ASSERT_GE(feet(cc).x, cc.radius - 0.01f) << "into the west wall, push " << push.x << "," << push.z;
+            ASSERT_GE(feet(cc).z, cc.radius - 0.01f) << "into the south wall, push " << push.x << "," << push.z;
+        }
+    }
+    // The creature goes: every way out of the corner is open again.
+    creature.transform().set_position({20, 0, 20});
+    const vec3 corner = feet(cc);
+    walk(cc, {0, 0, 3}, 30);
+    EXPECT_GT(feet(cc).z, corner.z + 1.2f);
+    walk(cc, {3, 0, 0}, 30);
+    EXPECT_GT(feet(cc).x, corner.x + 1.2f);
+}
+
+// Resting where only steep faces hold it (a crease, a creature's round foot
+// against a wall), the capsule cannot slide any further: that is ground, or
+// the player, who steers only on the ground, would be stuck there for good.
+TEST_F(CharacterControllerTest, WedgedBetweenSteepFacesItStandsAndWalksOn) {
+    // A V-shaped trough of two 60 degree faces, running along z.
+    for (float side : {-1.0f, 1.0f}) {
+        const float a = glm::radians(60.0f);
+        vec3 normal(-side * std::sin(a), std::cos(a), 0);
+        vec3 up_slope(side * std::cos(a), std::sin(a), 0);
+        box(side < 0 ? "Left" : "Right", up_slope * 2.0f - normal * 0.1f, {4, 0.2f, 20}, {0, 0, side * 60});
+    }
+    CharacterController& cc = player({0, 1.5f, 0});
+    scene->wake();
+    walk(cc, vec3(0), 60);
+    const vec3 rest = feet(cc);
+    walk(cc, vec3(0), 10);
+    ASSERT_NEAR(feet(cc).y, rest.y, 1e-3f) << "it came to rest";
+    EXPECT_TRUE(cc.is_grounded());
+    walk(cc, {0, 0, 3}, 60);
+    EXPECT_GT(feet(cc).z, 2.5f);
+    EXPECT_NEAR(feet(cc).x, 0.0f, 0.05f);
 }
 
 TEST_F(CharacterControllerTest, WalksDownASlopeStayingGrounded) {

@@ -19,6 +19,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "support/SdlEvents.h"
+#include "support/TestBindings.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ protected:
         options.headless = true;
         install_engine_systems(world, options);
         input = world.system<Input>();
+        test_bindings::bind(*input);
         ui = world.system<UiSystem>();
         scene = &world.create_scene("UiFixture");
         canvas = &scene->create_object("Canvas");
@@ -238,16 +240,16 @@ TEST_F(UiTest, TopmostWidgetTakesTheTouchAndRaycastImagesBlock) {
     EXPECT_EQ(below_clicks, 1);
 }
 
-TEST_F(UiTest, NamedInputButtonsClickTheGamesButtonsByObjectName) {
+TEST_F(UiTest, BoundActionsClickTheButtonsTheBindingsNameByObjectName) {
     GameObject& interact = button("InteractButton", {1700, 300});
     int clicks = 0;
     interact.get_component<Button>()->add_listener([&] { ++clicks; });
-    input->press_button(Input::kInteract);
+    input->press_button(test_bindings::kInteract);
     world.step(1.0f / 60);
     EXPECT_EQ(clicks, 1);
     // Not shown: the key does nothing, as a finger could not press it.
     interact.set_active(false);
-    input->press_button(Input::kInteract);
+    input->press_button(test_bindings::kInteract);
     world.step(1.0f / 60);
     EXPECT_EQ(clicks, 1);
 }
@@ -451,7 +453,7 @@ TEST_F(UiTest, TouchControlsHideOnTheDesktopAndComeBackWithTheFirstTouch) {
     EXPECT_TRUE(drawn(hint));
     EXPECT_EQ(ui->widget_at({1700, 300}), nullptr);
     // Hidden, the button still answers its key.
-    input->press_button(Input::kInteract);
+    input->press_button(test_bindings::kInteract);
     world.step(1.0f / 60);
     EXPECT_EQ(target.clicks, 1);
 

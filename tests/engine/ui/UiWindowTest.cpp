@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiRect.h"
 #include "support/SdlEvents.h"
+#include "support/TestBindings.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ TEST(UiWindowTest, MouseAndKeyboardWorkTheControlsInAWindow) {
         GTEST_SKIP() << "no window can be made here";
     }
     Input* input = world.system<Input>();
+    test_bindings::bind(*input);
     ASSERT_EQ(input->screen_width(), 960);
     // A machine with no sound card runs silent: one line, and sources still time out.
     EXPECT_TRUE(world.system<Audio>()->available());
@@ -122,6 +125,18 @@ TEST(UiWindowTest, MouseAndKeyboardWorkTheControlsInAWindow) {
     key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
     frame();
     EXPECT_FALSE(input->mouse_captured());
+
+    // The debug overlay's action shows the frame-time overlay and hides it again.
+    const Renderer* renderer = world.system<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(renderer->overlay_visible());
+    for (bool shown : {true, false}) {
+        key(SDL_KEYDOWN, SDL_SCANCODE_F3);
+        frame();
+        key(SDL_KEYUP, SDL_SCANCODE_F3);
+        frame();
+        EXPECT_EQ(renderer->overlay_visible(), shown);
+    }
 }
 
 }  // namespace

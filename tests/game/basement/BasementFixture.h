@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "game/GameActions.h"
 #include "game/basement/CellDoorBreak.h"
 #include "game/basement/RaycastBasementIntro.h"
 #include "game/enemy/CameraShake.h"
@@ -30,11 +31,11 @@ protected:
     Input& input() { return *world.system<Input>(); }
     // A press of the interaction button, and the frame that carries it out.
     void interact() {
-        input().press_button(Input::kInteract);
+        input().press_button(game_action::kInteract);
         frame();
     }
     void drop() {
-        input().press_button(Input::kDrop);
+        input().press_button(game_action::kDrop);
         frame();
     }
     // Picks the item standing at the yaw and turns back to face the door.

@@ -1,0 +1,32 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include <boost/preprocessor/seq/for_each.hpp>
+#include <boost/preprocessor/stringize.hpp>
+#include <boost/preprocessor/variadic/to_seq.hpp>
+
+// Reference fields the content may leave empty, written after the class's
+// description: ERRAND_OPTIONAL_REFERENCES(DoorFall, OpenSound) for a field that
+// may stay empty (state, or a reference the design never uses), and
+// ERRAND_FOUND_AT_START(SFXareaDetect, transitionasfx) for one the component
+// looks up itself when it starts. Every other reference (object, transform,
+// component, or each element of a list of them) is required. A derived class
+// keeps its bases' marks.
+template <class T>
+struct OptionalReferences {
+    static constexpr std::array<std::string_view, 0> names{};
+};
+template <class T>
+struct StartReferences {
+    static constexpr std::array<std::string_view, 0> names{};
+};
+#define ERRAND_REFERENCE_NAME(r, Class, field) ((void)&Class::field, std::string_view(BOOST_PP_STRINGIZE(field))),
+#define ERRAND_REFERENCE_MARK(Mark, Class, ...)                                                          \
+    template <>                                                                                          \
+    struct Mark<Class> {                                                                                 \
+        static constexpr std::string_view names[] = {                                                    \
+            BOOST_PP_SEQ_FOR_EACH(ERRAND_REFERENCE_NAME, Class, BOOST_PP_VARIADIC_TO_SEQ(__VA_ARGS__))}; \
+    };
+#define ERRAND_OPTIONAL_REFERENCES(Class, ...) ERRAND_REFERENCE_MARK(OptionalReferences, Class, __VA_ARGS__)
+#define ERRAND_FOUND_AT_START(Class, ...) ERRAND_REFERENCE_MARK(StartReferences, Class, __VA_ARGS__)

@@ -1,0 +1,16 @@
+#pragma once
+
+// The game's input actions, as content/input/bindings.json names them and
+// binds them to keys and pad buttons; the engine knows none of them.
+namespace game_action {
+
+// Clicks the interaction button ("clicks" in the bindings).
+inline constexpr const char* kInteract = "Interact";
+// Clicks the drop button.
+inline constexpr const char* kDrop = "Drop";
+// Clicks the pause button.
+inline constexpr const char* kPause = "Pause";
+// Held, the player jumps (PlayerController).
+inline constexpr const char* kJump = "Jump";
+
+}  // namespace game_action

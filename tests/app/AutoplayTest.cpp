@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 #include <filesystem>
+#include <string>
 
 #include "app/Autoplay.h"
 #include "app/ScriptDriver.h"
@@ -16,7 +18,9 @@ namespace {
 // controls, which hide the touch-only buttons (the store's drop button): the
 // bot still plays the store through, every time the mouse moves.
 TEST(AutoplayTest, TheStorePlaysThroughWhileTheMouseKeepsSwitchingToTheDesktopControls) {
-    const auto prefs = std::filesystem::temp_directory_path() / "errand-autoplay-test.prefs";
+    // Its own file: the dev and sanitizer builds' tests may run at once.
+    const auto prefs =
+        std::filesystem::temp_directory_path() / ("errand-autoplay-test-" + std::to_string(::getpid()) + ".prefs");
     std::filesystem::remove(prefs);
     EngineOptions engine;
     engine.headless = true;

@@ -931,16 +931,7 @@ void Autoplay::plan_basement() {
         std::vector<Step> steps = fetch("PickAxe");
         // Hit for as long as there is rock to hit: hits from before a catch count.
         steps.emplace_back(at("Rock") + "aim Rock\nframes 2\n");
-        auto hit = std::make_shared<std::function<void(int)>>();
-        *hit = [this, hit](int left) {
-            if (left > 0 && shown(kInteract)) {
-                next({"tap " + kInteract + "\nframes 3\n", std::function<void()>([hit, left] { (*hit)(left - 1); })});
-                return;
-            }
-            rock_broken_ = true;
-            next({"wait 0.5\n"});
-        };
-        steps.emplace_back(std::function<void()>([hit] { (*hit)(kMaxHits); }));
+        steps.emplace_back(std::function<void()>([this] { hit_rock(kMaxHits); }));
         then_again(std::move(steps));
         return;
     }
@@ -950,6 +941,15 @@ void Autoplay::plan_basement() {
         return;
     }
     next({at("Ladder") + act("Ladder") + "waituntil scene End 5\nframes 1\n"});
+}
+
+void Autoplay::hit_rock(int left) {
+    if (left > 0 && shown(kInteract)) {
+        next({"tap " + kInteract + "\nframes 3\n", std::function<void()>([this, left] { hit_rock(left - 1); })});
+        return;
+    }
+    rock_broken_ = true;
+    next({"wait 0.5\n"});
 }
 
 std::vector<Autoplay::Step> Autoplay::work(const std::string& stand, const std::string& target,

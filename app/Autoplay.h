@@ -101,6 +101,8 @@ private:
     // After a catch: back at the start point, the carried item dropped where
     // the catch was, the plan made again from what is known.
     void after_catch();
+    // Hits the rock in view up to `left` times more, for as long as there is rock.
+    void hit_rock(int left);
     // Touch controls back after the screen switched to the desktop's; true
     // when it touched the screen for that.
     bool keep_touch_controls();

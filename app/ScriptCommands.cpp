@@ -43,11 +43,17 @@ std::string check_arg_count(const ScriptCommand& c, size_t min, size_t max, cons
     return {};
 }
 
+// A command whose one argument is a wait amount.
+std::string check_one_amount(const ScriptCommand& c, bool whole, const char* usage) {
+    double amount = 0;
+    std::string why =
+        c.args.size() == 1 ? check_wait_amount(c.args[0].text, whole, amount) : (whole ? "a whole number" : "a number");
+    return why.empty() ? why : std::string("usage: ") + usage + " (" + why + ")";
+}
+
 // wait SECONDS
 std::string check_wait(const ScriptCommand& c) {
-    double s = 0;
-    std::string why = c.args.size() == 1 ? check_wait_amount(c.args[0].text, false, s) : "a number";
-    return why.empty() ? why : "usage: wait SECONDS (" + why + ")";
+    return check_one_amount(c, false, "wait SECONDS");
 }
 
 ScriptWait run_wait(ScriptDriver&, const ScriptCommand& c) {
@@ -65,9 +71,7 @@ ScriptWait run_wait(ScriptDriver&, const ScriptCommand& c) {
 
 // frames N
 std::string check_frames(const ScriptCommand& c) {
-    double n = 0;
-    std::string why = c.args.size() == 1 ? check_wait_amount(c.args[0].text, true, n) : "a whole number";
-    return why.empty() ? why : "usage: frames N (" + why + ")";
+    return check_one_amount(c, true, "frames N");
 }
 
 ScriptWait run_frames(ScriptDriver&, const ScriptCommand& c) {
@@ -101,13 +105,19 @@ std::string check_expect(const ScriptCommand& c) {
     return used == c.args.size() ? std::string() : "unexpected '" + c.args[used].text + "' after the condition";
 }
 
+// The command's condition, which its check accepted when the script was read;
+// `used` receives the index of the first argument after it.
+ScriptCondition condition_of(const ScriptCommand& c, size_t& used) {
+    std::string err;
+    return *ScriptDriver::parse_condition(c.args, 0, used, err);
+}
+
 ScriptWait run_expect(ScriptDriver& d, const ScriptCommand& c) {
     size_t used = 0;
-    std::string err;
-    auto cond = ScriptDriver::parse_condition(c.args, 0, used, err);
+    ScriptCondition cond = condition_of(c, used);
     std::string found;
-    if (!d.evaluate(*cond, found)) {
-        d.fail(c, "expect " + cond->source + ": " + found);
+    if (!d.evaluate(cond, found)) {
+        d.fail(c, "expect " + cond.source + ": " + found);
     }
     return {};
 }
@@ -134,8 +144,7 @@ std::string check_waituntil(const ScriptCommand& c) {
 
 ScriptWait run_waituntil(ScriptDriver& d, const ScriptCommand& c) {
     size_t used = 0;
-    std::string err;
-    auto cond = ScriptDriver::parse_condition(c.args, 0, used, err);
+    ScriptCondition cond = condition_of(c, used);
     double t = kDefaultWaitTimeout;
     if (used < c.args.size()) {
         check_wait_amount(c.args[used].text, false, t);
@@ -143,7 +152,7 @@ ScriptWait run_waituntil(ScriptDriver& d, const ScriptCommand& c) {
     auto timeout = float(t);
     float left = timeout;
     ScriptDriver* driver = &d;
-    return [driver, c, cond = *cond, left, timeout](float dt) mutable {
+    return [driver, c, cond, left, timeout](float dt) mutable {
         std::string found;
         if (driver->evaluate(cond, found)) {
             return true;

@@ -1,9 +1,12 @@
+// The script driver's conditions: reading them, comparing values and
+// evaluating them against the world.
+#include "app/ScriptDriver.h"
+
 #include <cmath>
 #include <compare>
 #include <string_view>
 
 #include "app/ScriptDetail.h"
-#include "app/ScriptDriver.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 

@@ -1,8 +1,11 @@
+// The script driver's field paths: targets, [TARGET#]Class.field reads and
+// writes, references followed and the Object pseudo-class.
+#include "app/ScriptDriver.h"
+
 #include <string>
 #include <vector>
 
 #include "app/ScriptDetail.h"
-#include "app/ScriptDriver.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"

@@ -29,7 +29,12 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi
 echo "tidy: ${#files[@]} file(s) changed in the last commit"
-# The database holds gcc's flags; clang does not know some of its warnings.
+# The database holds gcc's flags; clang does not know some of its warnings, and
+# cannot read gcc's precompiled headers: a copy of it without them (the files
+# include what they use, so they parse the same).
+tidy_db=$(mktemp -d)
+trap 'rm -rf "$tidy_db"' EXIT
+sed -E 's# -Winvalid-pch##g; s# -include [^ ]*/cmake_pch\.hxx##g' "$db" > "$tidy_db/compile_commands.json"
 printf '%s\n' "${files[@]}" |
   xargs -P "$(nproc 2>/dev/null || echo 2)" -n 2 \
-    clang-tidy -p "$build" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option
+    clang-tidy -p "$tidy_db" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/SceneFile.h"
 
 float SceneLoad::progress() const {
     switch (state_) {

@@ -8,11 +8,12 @@
 
 #include "engine/core/System.h"
 #include "engine/scene/SceneCatalogue.h"
-#include "engine/scene/SceneFile.h"
 
 class Component;
 class Scene;
 class World;
+// Parsed scene files stay inside the loader: their header brings JSON along.
+struct SceneDesc;
 
 enum class LoadMode { Single, Additive };
 

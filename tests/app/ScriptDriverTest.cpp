@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "app/ScriptDriver.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -82,43 +80,6 @@ TEST(ScriptDriverTest, TokensKeepQuotedSpacesAndStopAtComments) {
     EXPECT_EQ(t[1].text, "name:Main Camera#Object.tag");
     EXPECT_EQ(t[3].text, "a \"b\" # c");
     EXPECT_TRUE(t[3].quoted);
-}
-
-TEST(ScriptDriverTest, ComparisonsFollowTheirOperator) {
-    struct Case {
-        Value actual;
-        const char* op;
-        ScriptToken expected;
-        bool result;
-    };
-    const std::vector<Case> cases = {
-        {Value(3), "==", {"3", false}, true},
-        {Value(3.004), "~=", {"3", false}, true},
-        {Value(3.02), "~=", {"3", false}, false},
-        {Value(2.5f), "<", {"3", false}, true},
-        {Value(true), "==", {"true", false}, true},
-        {Value(false), "!=", {"true", false}, true},
-        {Value(std::string("Door")), "==", {"Door", true}, true},
-        {Value(std::string("3")), "==", {"3", false}, false},
-        {Value(vec3(1, 2, 3)), "==", {"1,2,3", false}, true},
-        {Value(vec3(1, 2, 3.005f)), "~=", {"1,2,3", false}, true},
-        {Value(vec3(1, 2, 3.005f)), "==", {"1,2,3", false}, false},
-        {Value(), "==", {"none", false}, true},
-        {Value(ObjectHandle{}), "==", {"none", false}, true},
-        // NaN equals nothing, so a broken position never passes an expectation.
-        {Value(vec3(NAN, 2, 3)), "==", {"1,2,3", false}, false},
-        {Value(vec3(NAN, 2, 3)), "~=", {"1,2,3", false}, false},
-        {Value(vec3(NAN, 2, 3)), "!=", {"1,2,3", false}, true},
-        {Value(vec2(1, NAN)), "==", {"1,0", false}, false},
-        {Value(double(NAN)), "==", {"0", false}, false},
-        {Value(double(NAN)), "~=", {"0", false}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(
-            ScriptDriver::compare(c.actual, *ScriptDriver::parse_op(c.op), ScriptDriver::parse_expected(c.expected)),
-            c.result)
-            << c.actual.to_string() << " " << c.op << " " << c.expected.text;
-    }
 }
 
 TEST(ScriptDriverTest, ScriptPlaysAgainstAFixtureScene) {

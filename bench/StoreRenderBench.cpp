@@ -112,18 +112,21 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     s.renderer->set_shading(Renderer::Shading::Lit);
     s.frame();
 
-    std::vector<double> lit, flat;
+    std::vector<double> lit, flat, lit_cpu, flat_cpu;
     // Room for every frame, so the lists allocate nothing while frames are counted.
-    lit.reserve(100000);
-    flat.reserve(100000);
+    for (auto* v : {&lit, &flat, &lit_cpu, &flat_cpu}) {
+        v->reserve(100000);
+    }
     size_t allocs = 0;
     for (auto _ : state) {
         const size_t before = alloc_counter::count();
         lit.push_back(s.frame());
         allocs += alloc_counter::count() - before;
         state.PauseTiming();
+        lit_cpu.push_back(s.cpu_ms);
         s.renderer->set_shading(Renderer::Shading::Flat);
         flat.push_back(s.frame());
+        flat_cpu.push_back(s.cpu_ms);
         s.renderer->set_shading(Renderer::Shading::Lit);
         state.ResumeTiming();
     }
@@ -136,6 +139,7 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["median_ms"] = lit_ms;
     state.counters["flat_median_ms"] = flat_ms;
     state.counters["ratio_to_flat"] = lit_ms / flat_ms;
+    state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
     state.counters["of_60fps_budget"] = lit_ms / kBudgetMs;
     state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
     state.counters["draw_calls"] = s.renderer->stats().draw_calls;

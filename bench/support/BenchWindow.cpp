@@ -1,6 +1,7 @@
 #include "support/BenchWindow.h"
 
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/Engine.h"
 #include "engine/platform/Window.h"
@@ -32,8 +33,16 @@ void BenchWindow::step_and_present(float dt) {
     window->swap();
 }
 
+double BenchWindow::process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 double BenchWindow::frame() {
     auto start = Clock::now();
+    const double cpu_start = process_cpu_ms();
     step_and_present();
+    cpu_ms = process_cpu_ms() - cpu_start;
     return ms_since(start);
 }

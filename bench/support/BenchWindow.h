@@ -23,6 +23,10 @@ struct BenchWindow {
     bool open(benchmark::State& state, int width, int height);
     // One frame of 1/60 s; its wall time in milliseconds.
     double frame();
+    // The last frame()'s CPU time over all threads (the driver's rasteriser
+    // threads included): the work a frame takes, less swayed by other load.
+    double cpu_ms = 0;
+    static double process_cpu_ms();
     // The step, the wait for the GPU and the present, untimed.
     void step_and_present(float dt = 1.0f / 60.0f);
 

@@ -689,6 +689,10 @@ def scene():
     # ------------------------------------------------------------ lamps and the alarm
     objects.append(obj("Lamps", children=[
         lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        # Outside the elevator, so the first step out shows the corridor going both ways.
+        lamp("CorridorLampS", [14.0, 2.9, 6.3], color="#ffc890", intensity=0.6, rng=7),
+        # Between the doorways of the room under the storage and the stairs.
+        lamp("CorridorLampE", [21.8, 2.9, 9.6], intensity=0.6, rng=7),
         lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
         lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
         lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),

@@ -520,8 +520,9 @@ def scene():
     lv += wall_z("UnderStorageS", 5, 23, 29)
     lv += wall_x("UnderStorageE", 29, 5, 11.1)
     # Up to the storage floor only: above it the storage room's own wall stands in the same place.
-    lv += wall_z("StairwellS", 11.1, 23, 28.6, h=UP)
-    lv += wall_z("StairwellN", 15.2, 23, 28.6, h=UP + UPH)
+    lv += wall_z("StairwellS", 11.1, 23 + T / 2, 28.6, h=UP)
+    # Both from the corridor wall's face on, so the doorway's jambs are the corridor wall's alone.
+    lv += wall_z("StairwellN", 15.2, 23 + T / 2, 28.6, h=UP + UPH)
     # Its top stays under the landing's slab rather than in the landing's floor.
     lv += wall_x("StairwellE", 28.7, 11.1, 15.2, h=UP - 0.2)
     # Upstairs walls.

@@ -18,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
 
@@ -61,6 +63,88 @@ constexpr std::array<std::array<const char*, 7>, 6> kArrangements{{
     {"Storage Key", "Vault Key", "Valve", "Code", "Lever", "Lab Key", "PickAxe"},
     {"PickAxe", "Storage Key", "Lever", "Vault Key", "Valve", "Code", "Lab Key"},
 }};
+
+// With the creature on: what a cautious player keeps to.
+constexpr float kHearing = 6.0f;    // its steps and breath are heard this near
+constexpr float kSight = 16.0f;     // and it is made out this far in the dark
+constexpr float kKeepAway = 3.5f;   // a way that passes nearer than this is not taken
+constexpr float kLookAhead = 9.0f;  // the part of the way ahead that counts
+constexpr int kDetours = 6;         // per step, then it carries on regardless
+constexpr float kSafeDistance = 8.0f;
+
+// Stands to step away to, off the way the creature is on: open floor with no
+// door in the way.
+constexpr std::array<const char*, 14> kRefuges{
+    "Start",        "CorridorSouth",     "CorridorWest", "CorridorNorth",     "CorridorEast",
+    "StairsBottom", "LibraryTable",      "LibraryShelf", "UnderStorageFloor", "underStorageShelf",
+    "UpDesk",       "VaultRoomEntrance", "KeyHolder",    "CodeLock"};
+
+float flat(vec3 a, vec3 b) {
+    return glm::length(vec2(a.x - b.x, a.z - b.z));
+}
+
+// How near `p` comes to the first `reach` metres of the way, flat.
+float nearest_on_way(vec3 p, const std::vector<vec3>& corners, float reach) {
+    float best = 1e30f;
+    float walked = 0;
+    for (size_t i = 0; i + 1 < corners.size() && walked < reach; ++i) {
+        vec2 a(corners[i].x, corners[i].z);
+        vec2 b(corners[i + 1].x, corners[i + 1].z);
+        vec2 q(p.x, p.z);
+        vec2 ab = b - a;
+        float len2 = glm::dot(ab, ab);
+        float t = len2 > 1e-8f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, glm::length(a + ab * t - q));
+        walked += std::sqrt(len2);
+    }
+    if (corners.size() == 1) {
+        best = flat(p, corners[0]);
+    }
+    return best;
+}
+
+float way_length(const std::vector<vec3>& corners) {
+    float total = 0;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        total += flat(corners[i], corners[i - 1]);
+    }
+    return total;
+}
+
+bool part_of(const GameObject* o, const GameObject* whole) {
+    for (; o; o = o->parent()) {
+        if (o == whole) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where the creature is, when a player would know: near enough to hear, or in
+// sight with nothing between.
+std::optional<vec3> creature_known(const ScriptDriver& hands) {
+    GameObject* creature = hands.find_target("name:Creature");
+    GameObject* eye = hands.world().find_with_tag("MainCamera");
+    if (!creature || !creature->active_in_hierarchy() || !eye) {
+        return std::nullopt;
+    }
+    const vec3 at = creature->transform().position();
+    const vec3 from = eye->transform().position();
+    const vec3 chest = at + vec3(0, 0.7f, 0);
+    const float d = glm::length(chest - from);
+    if (d < kHearing) {
+        return at;
+    }
+    PhysicsWorld* physics = hands.world().system<PhysicsWorld>();
+    if (d > kSight || !physics) {
+        return std::nullopt;
+    }
+    auto hit = physics->raycast(from, (chest - from) / d, d - 0.2f, Layers::default_ray_mask(), false);
+    if (!hit || (hit->collider && part_of(&hit->collider->game_object(), creature))) {
+        return at;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -186,6 +270,7 @@ void Autoplay::attach(World& world) {
     log_sink_ = Log::add_sink([this](const LogEntry& line) {
         if (line.text == "Player caught!") {
             ++pending_catches_;
+            caught_ = true;
         }
     });
     plan_store();
@@ -232,6 +317,13 @@ bool Autoplay::shown(const std::string& object) const {
 
 bool Autoplay::before_frame(float dt) {
     while (!done_) {
+        if (caught_) {
+            caught_ = false;
+            after_catch();
+        }
+        if (creature_) {
+            watch();
+        }
         const std::string& failure = hands_.last_failure();
         const bool walk_failed = failure.starts_with("walkto:");
         const bool tap_failed = failure.starts_with("tap:") && failure.find("Interact") != std::string::npos;
@@ -240,12 +332,24 @@ bool Autoplay::before_frame(float dt) {
             // Something stood in the way (the creature wanders even in safe
             // mode, and opens doors): step round it or wait a little, then try
             // the walk again, or the aim before a tap that found nothing.
-            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " + failure + "; trying again");
+            // The creature's place is for the reader of the log only.
+            Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " + failure +
+                       "; the creature at " + read_text("name:Creature#Object.position") + "; trying again");
             failures_seen_ = hands_.failures();
             ++retries_;
             std::string first = !walk_failed                                               ? "wait 1.5\n"
                                 : failure.find("blocked by Creature") != std::string::npos ? "dodge Creature\n"
                                                                                            : "dodge\n";
+            // A door found shut across the way (shut again by a press that
+            // meant to open it, or never opened): open it first.
+            static const std::string kBlockedBy = "blocked by ";
+            if (size_t b = failure.find(kBlockedBy), e = failure.find(" (Door)");
+                walk_failed && b != std::string::npos && e != std::string::npos && e > b) {
+                std::string door = failure.substr(b + kBlockedBy.size(), e - b - kBlockedBy.size());
+                if (door_shut(door)) {
+                    first = "aim \"" + door + "/Handle\"\nframes 2\ntap " + kInteract + "\nwait 1\n";
+                }
+            }
             std::vector<std::string> errors;
             hands_.resume_at_failure(first, errors, tap_failed ? "aim" : "");
             continue;
@@ -258,6 +362,13 @@ bool Autoplay::before_frame(float dt) {
             result_.finished = true;
             done_ = true;
             break;
+        }
+        if (keep_touch_controls()) {
+            // The hands wait a frame, for the buttons to show again.
+            if (!count_frame(dt)) {
+                break;
+            }
+            return true;
         }
         if (hands_.before_frame(dt)) {
             if (!count_frame(dt)) {
@@ -275,6 +386,8 @@ bool Autoplay::before_frame(float dt) {
         Step step = std::move(steps_.front());
         steps_.pop_front();
         retries_ = 0;
+        detours_ = 0;
+        refuge_.clear();
         if (auto* lines = std::get_if<std::string>(&step)) {
             Log::debug("autoplay: at " + read_text("tag:Player#Object.position") + ": " +
                        lines->substr(0, lines->find('\n')));
@@ -306,6 +419,146 @@ bool Autoplay::count_frame(float dt) {
         return false;
     }
     return true;
+}
+
+bool Autoplay::door_shut(const std::string& door, const std::string& kind) const {
+    std::string err;
+    auto now = hands_.read_field(door + "#" + kind + ".currentRotation", err);
+    auto shut = hands_.read_field(door + "#" + kind + ".CloseRotation", err);
+    const double* a = now ? std::get_if<double>(&now->data) : nullptr;
+    const double* b = shut ? std::get_if<double>(&shut->data) : nullptr;
+    return a && b && std::abs(*a - *b) < 20;
+}
+
+bool Autoplay::keep_touch_controls() {
+    // In a window the mouse moving over it switches the screen to the desktop
+    // controls, which hide the touch-only buttons. A touch player's finger on
+    // an empty part of the screen brings them back; never while a finger of
+    // the bot's own is down (a look drag).
+    Input* input = world_->system<Input>();
+    if (!input || input->device() == InputDevice::Touch) {
+        return false;
+    }
+    for (const Touch& t : input->touches()) {
+        if (t.source == TouchSource::Script) {
+            return false;
+        }
+    }
+    const int finger = input->begin_touch(free_touch_point(*world_, *input));
+    input->end_touch(finger);
+    return true;
+}
+
+void Autoplay::let_go() {
+    if (Input* input = world_->system<Input>()) {
+        input->hold_joystick({0, 0});
+        for (const Touch& t : input->touches()) {
+            if (t.source == TouchSource::Script && t.phase != TouchPhase::Ended) {
+                input->end_touch(t.finger_id);
+            }
+        }
+    }
+}
+
+void Autoplay::watch() {
+    const ScriptCommand* line = hands_.running();
+    if (!line || line->name != "walkto" || line->args.empty() || line->args[0].text == refuge_ ||
+        detours_ >= kDetours || ++watch_frames_ % 6 != 0) {
+        return;
+    }
+    Scene* scene = world_->active_scene();
+    if (!scene || scene->name() != "BASETEST") {
+        return;
+    }
+    std::optional<vec3> creature = creature_known(hands_);
+    GameObject* player = world_->find_with_tag("Player");
+    GameObject* target = hands_.find_target(line->args[0].text);
+    Navigation* nav = world_->system<Navigation>();
+    if (!creature || !player || !target || !nav) {
+        return;
+    }
+    const vec3 at = player->transform().position();
+    NavPath way = nav->find_path(at, target->transform().position());
+    if (way.corners.empty() || nearest_on_way(*creature, way.corners, kLookAhead) > kKeepAway) {
+        return;
+    }
+    // The nearest stand well away from it whose way keeps clear of it; else
+    // the one furthest from it that can be reached without passing it.
+    std::string refuge;
+    float best_walk = 1e30f;
+    std::string fallback;
+    float best_away = 0;
+    // Last: the way that leads off without closing on it, furthest.
+    std::string off;
+    float best_off = 0;
+    const float now = flat(at, *creature);
+    for (const char* name : kRefuges) {
+        GameObject* stand = hands_.find_target(std::string("Stands/") + name);
+        if (!stand) {
+            continue;
+        }
+        const vec3 p = stand->transform().position();
+        if (std::abs(p.y - at.y) > 1.5f) {
+            continue;
+        }
+        NavPath to = nav->find_path(at, p);
+        if (to.status != NavPathStatus::Complete || to.corners.empty()) {
+            continue;
+        }
+        const float clear = nearest_on_way(*creature, to.corners, kLookAhead);
+        const float away = flat(p, *creature);
+        if (clear < kKeepAway) {
+            if (clear >= now - 0.3f && away > best_off) {
+                best_off = away;
+                off = name;
+            }
+            continue;
+        }
+        const float walk = way_length(to.corners);
+        if (away >= kSafeDistance && walk < best_walk) {
+            best_walk = walk;
+            refuge = name;
+        }
+        if (away > best_away) {
+            best_away = away;
+            fallback = name;
+        }
+    }
+    if (refuge.empty()) {
+        refuge = !fallback.empty() ? fallback : off;
+    }
+    const std::string going_to = line->args[0].text;
+    hands_.interrupt("the creature near the way to " + going_to);
+    failures_seen_ = hands_.failures();
+    let_go();
+    ++detours_;
+    refuge_ = refuge.empty() ? "" : "Stands/" + refuge;
+    Log::debug("autoplay: the creature at " + read_text("name:Creature#Object.position") + " near the way to " +
+               going_to + (refuge.empty() ? "; stepping back from it" : "; stepping away to " + refuge_));
+    std::vector<std::string> errors;
+    hands_.resume_at_failure(refuge.empty() ? "dodge Creature\nwait 0.5\n" : "walkto " + refuge_ + " 0.6\nwait 1.5\n",
+                             errors);
+}
+
+void Autoplay::after_catch() {
+    Scene* scene = world_->active_scene();
+    if (!scene || scene->name() != "BASETEST") {
+        return;
+    }
+    hands_.interrupt("caught");
+    failures_seen_ = hands_.failures();
+    let_go();
+    steps_.clear();
+    // The hand's item fell where the catch was; the player is back at the start.
+    if (!held_.empty()) {
+        dropped_.insert(held_);
+        held_.clear();
+    }
+    here_.clear();
+    refuge_.clear();
+    detours_ = 0;
+    queue("wait 0.5\nwaituntil PlayerRig/PauseMenu/PauseButton#Object.active == true 10\nframes 2\n");
+    queue([this] { plan_basement(); });
 }
 
 // Taps on through a conversation for as long as its panel is up.
@@ -437,6 +690,9 @@ std::string Autoplay::at(const std::string& stand) {
     return lines;
 }
 
+// More hits than the rock takes.
+constexpr int kMaxHits = 6;
+
 std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
     std::vector<Step> steps;
     if (!room.key.empty()) {
@@ -455,11 +711,14 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
             }
         }));
     } else {
-        steps.emplace_back(at(room.door) + act(room.door + "/Handle", "wait 1"));
-    }
-    if (room.name == "storage") {
-        // The locker stands shut; the spot inside it is seen once it is open.
-        steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));
+        // Known open the moment it is: the key is used up by it.
+        std::string name = room.name;
+        steps.emplace_back(at(room.door) + act(room.door + "/Handle", "frames 1"));
+        steps.emplace_back(std::function<void()>([this, name] {
+            opened_.insert(name);
+            held_.clear();
+        }));
+        steps.emplace_back("wait 1\n");
     }
     std::string name = room.name;
     steps.emplace_back(std::function<void()>([this, name] { opened_.insert(name); }));
@@ -468,8 +727,17 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
 
 std::vector<Autoplay::Step> Autoplay::explore(const Room& room) {
     std::vector<Step> steps;
+    // A door seen standing open needs no opening (the creature opens doors
+    // without a lock; a lock opened before a catch stays open).
+    if (!room.door.empty() && !opened_.count(room.name) && !door_shut(room.door)) {
+        opened_.insert(room.name);
+    }
     if (!room.door.empty() && !opened_.count(room.name)) {
         steps = open_door(room);
+    }
+    if (room.name == "storage" && door_shut("StorageLocker", "LockerDoorManager")) {
+        // The locker stands shut; the spot inside it is seen once it is open.
+        steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));
     }
     // Each spot is looked at from its stand; the look-at text names the item.
     for (const auto& spot : room.spots) {
@@ -482,19 +750,46 @@ std::vector<Autoplay::Step> Autoplay::explore(const Room& room) {
 }
 
 std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
-    std::string spot = place_of(item);
     std::vector<Step> steps;
     // One thing in the hand at a time: whatever is still held goes down first.
     steps.emplace_back(std::function<void()>([this] {
         if (shown(kDrop)) {
+            held_.clear();
             next({"tap " + kDrop + "\nframes 3\n"});
         }
     }));
-    steps.emplace_back(at(spot) + act("ItemSpots/" + spot, "frames 3"));
-    steps.emplace_back("expect " + kDrop + "#Object.active == true\n");
-    steps.emplace_back(std::function<void()>([this, spot] {
+    // Where it was seen, or, dropped in a catch or knocked away, where it lies.
+    const std::string spot = place_of(item);
+    const bool on_spot = !spot.empty() && !dropped_.count(item);
+    const std::string where = on_spot ? "ItemSpots/" + spot : "\"name:" + item + "\"";
+    // Closer each time a look from where the walk stopped found it out of reach.
+    const std::string reach = fetch_misses_ == 0 ? " 1.0" : fetch_misses_ == 1 ? " 0.6" : " 0.35";
+    steps.emplace_back((on_spot ? at(spot) : "walkto " + where + reach + "\n") + "aim " + where + "\nframes 2\n");
+    auto check = std::function<void()>([this, item, spot] {
+        if (shown(kDrop)) {
+            held_ = item;
+            seen_.erase(spot);
+            dropped_.erase(item);
+            fetch_misses_ = 0;
+            ++result_.scenes.back().items;
+            return;
+        }
+        // Not there: a catch made the player drop it elsewhere, or it was knocked off.
+        if (++fetch_misses_ > 3) {
+            give_up("could not pick up the " + item);
+            return;
+        }
         seen_.erase(spot);
-        ++result_.scenes.back().items;
+        dropped_.insert(item);
+        here_.clear();
+        next(fetch(item));
+    });
+    steps.emplace_back(std::function<void()>([this, check] {
+        if (shown(kInteract)) {
+            next({"tap " + kInteract + "\nframes 3\n", check});
+        } else {
+            check();
+        }
     }));
     return steps;
 }
@@ -545,12 +840,11 @@ void Autoplay::plan_basement() {
         if (explored_.count(room.name)) {
             continue;
         }
-        if (room.key.empty() || !place_of(room.key).empty()) {
+        if (room.key.empty() || opened_.count(room.name) || !missing(room.key)) {
             then_again(explore(room));
             return;
         }
     }
-    auto missing = [&](const std::string& item) { return place_of(item).empty(); };
     auto waiting_for = [&](const std::vector<std::string>& items) {
         std::string shut;
         for (const auto& room : rooms()) {
@@ -566,34 +860,62 @@ void Autoplay::plan_basement() {
         give_up("waiting for " + want + "; rooms still shut: " + (shut.empty() ? "none" : shut));
     };
     if (!vault_open_) {
-        if (missing("Vault Key") || code_.empty()) {
-            waiting_for({missing("Vault Key") ? "the Vault Key" : "the code note"});
+        if ((!key_placed_ && missing("Vault Key")) || code_.empty()) {
+            waiting_for({code_.empty() ? "the code note" : "the Vault Key"});
             return;
         }
-        std::vector<Step> steps = fetch("Vault Key");
-        steps.emplace_back(at("KeyHolder") + act("VaultRoom/KeyHolder"));
-        std::string dials = at("CodeLock");
-        for (size_t i = 0; i < code_.size() && i < 4; ++i) {
-            // Each dial starts at 0 and turns on by one a press.
-            dials += "aim VaultRoom/CodeLock/CodeDial" + std::to_string(i + 1) + "/Drum\nframes 2\n" +
-                     taps(std::clamp(code_[i] - '0', 0, 9));
+        std::vector<Step> steps;
+        if (!key_placed_) {
+            steps = fetch("Vault Key");
+            steps.emplace_back(at("KeyHolder") + act("VaultRoom/KeyHolder"));
+            steps.emplace_back(std::function<void()>([this] {
+                held_.clear();
+                key_placed_ = true;
+            }));
         }
-        steps.emplace_back(dials + "frames 3\n" + at("Vault") + act("VaultDoor", "wait 3.2"));
-        steps.emplace_back(std::function<void()>([this] { vault_open_ = true; }));
+        steps.emplace_back(at("CodeLock"));
+        // Each dial turns on by one a press, from the digit it shows.
+        steps.emplace_back(std::function<void()>([this] {
+            std::string shows = read_text("Puzzles#CheckCurrentCode.CurrentCode");
+            std::string dials;
+            for (size_t i = 0; i < code_.size() && i < 4; ++i) {
+                int have = i < shows.size() && std::isdigit(static_cast<unsigned char>(shows[i])) ? shows[i] - '0' : 0;
+                int turns = (std::clamp(code_[i] - '0', 0, 9) - have + 10) % 10;
+                if (turns > 0) {
+                    dials +=
+                        "aim VaultRoom/CodeLock/CodeDial" + std::to_string(i + 1) + "/Drum\nframes 2\n" + taps(turns);
+                }
+            }
+            next({dials + "frames 3\n"});
+        }));
+        for (auto& s : work(
+                 "Vault", "VaultDoor", [this] { vault_open_ = true; }, "wait 3.2")) {
+            steps.push_back(std::move(s));
+        }
         then_again(std::move(steps));
         return;
     }
     if (!lever_done_ || !valve_done_) {
         bool lever = !lever_done_;
         const std::string item = lever ? "Lever" : "Valve";
-        if (missing(item)) {
+        bool& placed = lever ? lever_placed_ : valve_placed_;
+        if (!placed && missing(item)) {
             waiting_for({"the " + item});
             return;
         }
-        std::vector<Step> steps = fetch(item);
-        steps.emplace_back(at(item + "Holder") + act("Vault/" + item + "Holder", "frames 3") + "aim Vault/Game" + item +
-                           "\nframes 2\ntap " + kInteract + "\nframes 2\n");
-        steps.emplace_back(std::function<void()>([this, lever] { (lever ? lever_done_ : valve_done_) = true; }));
+        std::vector<Step> steps;
+        if (!placed) {
+            steps = fetch(item);
+            steps.emplace_back(at(item + "Holder") + act("Vault/" + item + "Holder", "frames 3"));
+            steps.emplace_back(std::function<void()>([this, &placed] {
+                held_.clear();
+                placed = true;
+            }));
+        }
+        for (auto& s : work(item + "Holder", "Vault/Game" + item,
+                            [this, lever] { (lever ? lever_done_ : valve_done_) = true; })) {
+            steps.push_back(std::move(s));
+        }
         if (!lever) {
             // Both worked: the inner gates slide open.
             steps.emplace_back("wait 2.2\n");
@@ -607,13 +929,42 @@ void Autoplay::plan_basement() {
             return;
         }
         std::vector<Step> steps = fetch("PickAxe");
-        steps.emplace_back(at("Rock") + act("Rock") + taps(2) + "wait 0.5\n");
-        steps.emplace_back(std::function<void()>([this] { rock_broken_ = true; }));
+        // Hit for as long as there is rock to hit: hits from before a catch count.
+        steps.emplace_back(at("Rock") + "aim Rock\nframes 2\n");
+        steps.emplace_back(std::function<void()>([this] { hit_rock(kMaxHits); }));
         then_again(std::move(steps));
         return;
     }
-    next({at("BookShelf") + act("BookShelf", "wait 2.5") + at("Ladder") + act("Ladder") +
-          "waituntil scene End 5\nframes 1\n"});
+    if (!shelf_moved_) {
+        then_again(work(
+            "BookShelf", "BookShelf", [this] { shelf_moved_ = true; }, "wait 2.5"));
+        return;
+    }
+    next({at("Ladder") + act("Ladder") + "waituntil scene End 5\nframes 1\n"});
+}
+
+void Autoplay::hit_rock(int left) {
+    if (left > 0 && shown(kInteract)) {
+        next({"tap " + kInteract + "\nframes 3\n", std::function<void()>([this, left] { hit_rock(left - 1); })});
+        return;
+    }
+    rock_broken_ = true;
+    next({"wait 0.5\n"});
+}
+
+std::vector<Autoplay::Step> Autoplay::work(const std::string& stand, const std::string& target,
+                                           std::function<void()> done, const std::string& after) {
+    std::vector<Step> steps;
+    steps.emplace_back(at(stand) + "aim \"" + target + "\"\nframes 2\n");
+    steps.emplace_back(std::function<void()>([this, target, done, after] {
+        if (shown(kInteract)) {
+            next({"tap " + kInteract + "\n", done, after + "\n"});
+            return;
+        }
+        Log::debug("autoplay: nothing to do on " + target + " any more: taken as done");
+        done();
+    }));
+    return steps;
 }
 
 namespace {

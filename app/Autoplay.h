@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -81,11 +82,32 @@ private:
     std::vector<Step> explore(const Room& room);
     std::vector<Step> fetch(const std::string& item);
     std::vector<Step> open_door(const Room& room);
+    // Walks to the stand and works the target once, then `done`; a target that
+    // offers nothing to do any more (the work was done before a catch broke
+    // the plan off) counts as done too.
+    std::vector<Step> work(const std::string& stand, const std::string& target, std::function<void()> done,
+                           const std::string& after = "frames 2");
     // The walk to a stand of the main basement, through the doorways on the way.
     std::string at(const std::string& stand);
     void record_spot(const std::string& spot);
     std::string place_of(const std::string& item) const;
+    bool missing(const std::string& item) const { return place_of(item).empty() && !dropped_.count(item); }
     void learn_arrangement();
+    // Whether the door (or locker) stands visibly shut.
+    bool door_shut(const std::string& door, const std::string& kind = "DoorManager") const;
+
+    // Breaks a walk off when the creature is near its way, for a detour.
+    void watch();
+    // After a catch: back at the start point, the carried item dropped where
+    // the catch was, the plan made again from what is known.
+    void after_catch();
+    // Hits the rock in view up to `left` times more, for as long as there is rock.
+    void hit_rock(int left);
+    // Touch controls back after the screen switched to the desktop's; true
+    // when it touched the screen for that.
+    bool keep_touch_controls();
+    // Lifts the bot's fingers and lets the stick go, after a broken-off line.
+    void let_go();
 
     ScriptDriver& hands_;
     bool creature_;
@@ -99,6 +121,12 @@ private:
 
     int log_sink_ = -1;
     int pending_catches_ = 0;
+    bool caught_ = false;
+    // Detours taken since the step began; past a few it carries on regardless.
+    int detours_ = 0;
+    int watch_frames_ = 0;
+    // The stand a detour walks to: that walk is not broken off again.
+    std::string refuge_;
     bool done_ = false;
     AutoplayResult result_;
 
@@ -112,10 +140,19 @@ private:
     std::string here_;
     std::set<std::string> explored_;
     std::set<std::string> opened_;
+    // What the hand holds, and the items a catch made the player drop.
+    std::string held_;
+    std::set<std::string> dropped_;
     bool vault_open_ = false;
     bool gates_open_ = false;
     bool rock_broken_ = false;
     bool lever_done_ = false;
+    bool key_placed_ = false;
+    bool shelf_moved_ = false;
+    bool lever_placed_ = false;
+    bool valve_placed_ = false;
+    // Pick-ups that found nothing in the hand since the last one that did.
+    int fetch_misses_ = 0;
     bool valve_done_ = false;
 };
 

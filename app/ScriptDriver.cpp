@@ -124,6 +124,22 @@ bool ScriptDriver::before_frame(float dt) {
     return false;
 }
 
+void ScriptDriver::interrupt(const std::string& message) {
+    if (!running()) {
+        return;
+    }
+    const ScriptCommand& c = script_[next_ - 1];
+    wait_ = nullptr;
+    ++failures_;
+    last_failure_ = message;
+    failed_line_ = next_ - 1;
+    if (stop_on_failure_) {
+        next_ = script_.size();
+    }
+    // Not a fault of the script: the one who broke it off knows why.
+    Log::debug(c.file + ":" + std::to_string(c.line) + ": broken off: " + message);
+}
+
 // How many lines back a resume looks for the line it starts from.
 constexpr size_t kResumeReach = 4;
 

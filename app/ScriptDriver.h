@@ -91,6 +91,12 @@ public:
     // Plays the failed line again, after the lines of `first`; with `back_to`,
     // from the nearest line a few before it that runs that command.
     bool resume_at_failure(const std::string& first, std::vector<std::string>& errors, std::string_view back_to = {});
+    // The line whose wait is running, or null between lines.
+    const ScriptCommand* running() const { return wait_ && next_ > 0 ? &script_[next_ - 1] : nullptr; }
+    // Breaks the running line off as failed with `message`, for a player that
+    // plans as it goes and saw a reason to stop (the creature near, a catch).
+    // What the line held (the stick, a finger) stays held: the caller lets go.
+    void interrupt(const std::string& message);
     // 0 all passed, 1 an expectation failed, 2 a script error stopped it.
     int exit_status() const { return aborted_ ? 2 : failures_ > 0 || unfinished_ ? 1 : 0; }
     // The run ended (frame limit) before the script did.

@@ -92,21 +92,6 @@ ScriptWait release_next_frame(std::function<void()> release) {
     };
 }
 
-// A point on the right half that no widget covers, where a look drag begins.
-vec2 look_start(World& world, const Input& input) {
-    vec2 screen(float(input.screen_width()), float(input.screen_height()));
-    UiSystem* ui = world.system<UiSystem>();
-    for (float fy : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
-        for (float fx : {0.75f, 0.65f, 0.85f, 0.6f, 0.9f}) {
-            vec2 p(screen.x * fx, screen.y * fy);
-            if (!ui || !ui->widget_at(p)) {
-                return p;
-            }
-        }
-    }
-    return {screen.x * 0.75f, screen.y * 0.5f};
-}
-
 // Yaw (right positive) and pitch (down positive) of a direction, in degrees.
 vec2 yaw_pitch(vec3 d) {
     d = glm::normalize(d);
@@ -353,6 +338,20 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
 
 }  // namespace
 
+vec2 free_touch_point(World& world, const Input& input) {
+    vec2 screen(float(input.screen_width()), float(input.screen_height()));
+    UiSystem* ui = world.system<UiSystem>();
+    for (float fy : {0.5f, 0.35f, 0.65f, 0.2f, 0.8f}) {
+        for (float fx : {0.75f, 0.65f, 0.85f, 0.6f, 0.9f}) {
+            vec2 p(screen.x * fx, screen.y * fy);
+            if (!ui || !ui->widget_at(p)) {
+                return p;
+            }
+        }
+    }
+    return {screen.x * 0.75f, screen.y * 0.5f};
+}
+
 void add_input_commands(ScriptDriver& driver) {
     driver.add_command("joystick", {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y"); },
                                     [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
@@ -370,7 +369,7 @@ void add_input_commands(ScriptDriver& driver) {
                                     if (!input) {
                                         return {};
                                     }
-                                    vec2 start = look_start(d.world(), *input);
+                                    vec2 start = free_touch_point(d.world(), *input);
                                     vec2 delta(arg(c, 0), arg(c, 1));
                                     auto step = std::make_shared<int>(0);
                                     auto finger = std::make_shared<int>(input->begin_touch(start));
@@ -604,7 +603,7 @@ void add_input_commands(ScriptDriver& driver) {
                  }
                  if (!s->begun) {
                      if (!s->pad) {
-                         s->position = look_start(*world, *input);
+                         s->position = free_touch_point(*world, *input);
                          s->finger = input->begin_touch(s->position);
                      }
                      s->begun = true;

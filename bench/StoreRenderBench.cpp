@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "engine/Engine.h"
@@ -20,6 +21,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60.0;
+
+// CPU time of the whole process, every thread (the driver's rasteriser
+// threads included): the work a frame takes, less swayed by other load.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -52,11 +61,16 @@ struct StoreWindow {
         return true;
     }
 
+    // The last frame's CPU time over all threads.
+    double cpu_ms = 0;
+
     double frame() {
         auto start = Clock::now();
+        const double cpu_start = process_cpu_ms();
         world.step(1.0f / 60.0f);
         renderer->finish();
         window->swap();
+        cpu_ms = process_cpu_ms() - cpu_start;
         return ms_since(start);
     }
 
@@ -152,18 +166,21 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     s.renderer->set_shading(Renderer::Shading::Lit);
     s.frame();
 
-    std::vector<double> lit, flat;
+    std::vector<double> lit, flat, lit_cpu, flat_cpu;
     // Room for every frame, so the lists allocate nothing while frames are counted.
-    lit.reserve(100000);
-    flat.reserve(100000);
+    for (auto* v : {&lit, &flat, &lit_cpu, &flat_cpu}) {
+        v->reserve(100000);
+    }
     size_t allocs = 0;
     for (auto _ : state) {
         const size_t before = alloc_counter::count();
         lit.push_back(s.frame());
         allocs += alloc_counter::count() - before;
         state.PauseTiming();
+        lit_cpu.push_back(s.cpu_ms);
         s.renderer->set_shading(Renderer::Shading::Flat);
         flat.push_back(s.frame());
+        flat_cpu.push_back(s.cpu_ms);
         s.renderer->set_shading(Renderer::Shading::Lit);
         state.ResumeTiming();
     }
@@ -176,6 +193,7 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["median_ms"] = lit_ms;
     state.counters["flat_median_ms"] = flat_ms;
     state.counters["ratio_to_flat"] = lit_ms / flat_ms;
+    state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
     state.counters["of_60fps_budget"] = lit_ms / kBudgetMs;
     state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
     state.counters["draw_calls"] = s.renderer->stats().draw_calls;

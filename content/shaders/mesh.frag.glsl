@@ -1,8 +1,16 @@
 #version 330 core
 // Forward lighting: every object gets the few lights that reach it, picked on
 // the CPU and passed with its draw, one loop per kind of light so the
-// software rasteriser runs no per-light branches.
+// software rasteriser runs no per-light branches. The weaker point lights of
+// an object come folded into its ambient cube, one term for all of them.
+//
+// The loops count in floats on purpose: with an int counter indexing the
+// arrays the compiler knows the most a loop can run, unrolls it into that many
+// guarded copies, and the software rasteriser then runs every copy for every
+// pixel whatever the count (the store's frame cost the same with 0 lamps per
+// object as with 8). A float counter keeps a real loop of count turns.
 #define MAX_DIRECTIONAL 2
+#define MAX_POINT_LIGHTS 4
 #define MAX_OBJECT_LIGHTS 8
 
 // Directional: xyz the way the light shines; rgb colour * intensity.
@@ -11,8 +19,8 @@ uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
 uniform vec3 u_directional_color[MAX_DIRECTIONAL];
 // Point: xyz world position, w 1 / range; rgb colour * intensity.
 uniform int u_point_count;
-uniform vec4 u_point_position[MAX_OBJECT_LIGHTS];
-uniform vec3 u_point_color[MAX_OBJECT_LIGHTS];
+uniform vec4 u_point_position[MAX_POINT_LIGHTS];
+uniform vec3 u_point_color[MAX_POINT_LIGHTS];
 // Spot: as point, plus the way it shines (xyz) and its cone, a smoothstep over
 // the cosine of the angle: direction w = 1 / (cos inner - cos outer), colour
 // w = -cos outer * direction w.
@@ -26,7 +34,8 @@ uniform vec3 u_emissive;
 uniform int u_unlit;
 uniform int u_has_texture;
 uniform sampler2D u_texture;
-uniform vec3 u_ambient;
+// The light from +x, -x, +y, -y, +z, -z: the ambient light and the folded lamps.
+uniform vec3 u_ambient_cube[6];
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_camera_position;
@@ -90,18 +99,24 @@ void main() {
             n = -n;
         }
         vec3 view_dir = normalize(u_camera_position - v_world);
-        vec3 diffuse = u_ambient;
+        vec3 n2 = n * n;
+        vec3 diffuse = n2.x * (n.x >= 0.0 ? u_ambient_cube[0] : u_ambient_cube[1]) +
+                       n2.y * (n.y >= 0.0 ? u_ambient_cube[2] : u_ambient_cube[3]) +
+                       n2.z * (n.z >= 0.0 ? u_ambient_cube[4] : u_ambient_cube[5]);
         vec3 highlight = vec3(0.0);
-        for (int i = 0; i < u_directional_count; ++i) {
+        for (float f = 0.0; f < float(u_directional_count); f += 1.0) {
+            int i = int(f);
             shade(u_directional_color[i], n, -u_directional_dir[i], view_dir, diffuse, highlight);
         }
-        for (int i = 0; i < u_point_count; ++i) {
+        for (float f = 0.0; f < float(u_point_count); f += 1.0) {
+            int i = int(f);
             vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
             float x2 = dot(offset, offset);
             vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
             shade(u_point_color[i] * falloff(x2), n, to_light, view_dir, diffuse, highlight);
         }
-        for (int i = 0; i < u_spot_count; ++i) {
+        for (float f = 0.0; f < float(u_spot_count); f += 1.0) {
+            int i = int(f);
             vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
             float x2 = dot(offset, offset);
             vec3 to_light = offset * inversesqrt(max(x2, 1e-12));

@@ -95,6 +95,26 @@ private:
     int64_t last_frame_ = 0;
 };
 
+// A per-frame state's debug line, written only when it differs from the last
+// one this writer wrote: a state that holds for many frames is said once, when
+// it begins. The texts must outlive the writer (string literals).
+class LogOnChange {
+public:
+    void debug(std::string_view text) {
+        if (!said_ || text != last_) {
+            said_ = true;
+            last_ = text;
+            Log::debug(text);
+        }
+    }
+    // The state ended without a line of its own: the next line is written.
+    void forget() { said_ = false; }
+
+private:
+    std::string_view last_;
+    bool said_ = false;
+};
+
 // Collects the lines written while it lives; tests assert on them.
 class LogCapture {
 public:

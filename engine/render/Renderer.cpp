@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -60,19 +61,53 @@ struct ObjectLights {
     std::array<vec3, kMaxDirectional> directional_dir{};
     std::array<vec3, kMaxDirectional> directional_color{};
     int points = 0;
-    std::array<vec4, Renderer::kMaxLightsPerObject> point_position{};
-    std::array<vec3, Renderer::kMaxLightsPerObject> point_color{};
+    std::array<vec4, Renderer::kExactPointsPerObject> point_position{};
+    std::array<vec3, Renderer::kExactPointsPerObject> point_color{};
     int spots = 0;
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_position{};
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_color{};
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_direction{};
+    // The ambient light and the point lights folded in, as the light arriving
+    // from +x, -x, +y, -y, +z, -z at the object's centre.
+    std::array<vec3, 6> cube{};
 };
+
+// The shader's falloff: 1 / (1 + 25 x^2), windowed to zero at the range.
+float light_falloff(float x2) {
+    const float window = std::clamp(1.0f - x2 * x2, 0.0f, 1.0f);
+    return window * window / (1.0f + 25.0f * x2);
+}
+
+// A point light into the six directions of the cube, each measured at the
+// middle of that face of the object's bounds: exact Lambert there for faces
+// along the axes (a lamp hung just under a ceiling grazes it, as it should),
+// and the shader pays one term however many lights are folded in.
+void fold_into_cube(std::array<vec3, 6>& cube, vec3 lo, vec3 hi, vec3 position, vec3 energy, float inverse_range) {
+    const vec3 middle = (lo + hi) * 0.5f;
+    for (int side = 0; side < 6; ++side) {
+        const int axis = side / 2;
+        const float sign = side % 2 == 0 ? 1.0f : -1.0f;
+        vec3 at = middle;
+        at[axis] = sign > 0 ? hi[axis] : lo[axis];
+        const vec3 v = position - at;
+        const float d2 = glm::dot(v, v);
+        const float toward = v[axis] * sign;
+        if (toward <= 0 || d2 <= 1e-12f) {
+            continue;
+        }
+        const float x2 = d2 * inverse_range * inverse_range;
+        cube[size_t(side)] += energy * (light_falloff(x2) * toward / std::sqrt(d2));
+    }
+}
 
 struct DrawItem {
     const MeshRenderer* renderer = nullptr;
     glm::mat4 model{1};
     vec3 center{0};
     float radius = 0;
+    // World bounds, whose faces the folded lights are measured at.
+    vec3 lo{0};
+    vec3 hi{0};
     float view_depth = 0;
 };
 
@@ -116,16 +151,18 @@ struct Renderer::Impl {
 
     // This frame's working lists, reused from frame to frame.
     std::vector<FrameLight> lights;
+    // The scene's ambient light this frame.
+    vec3 ambient{0};
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
 
     // Uniform locations of a mesh program, looked up once.
     struct MeshUniforms {
         int model = -1, view_proj = -1, normal_matrix = -1, tiling = -1, color = -1, emissive = -1, unlit = -1,
-            has_texture = -1, texture = -1, ambient = -1, fog_color = -1, fog_density = -1, camera_position = -1,
-            exposure = -1, directional_count = -1, directional_dir = -1, directional_color = -1, point_count = -1,
-            point_position = -1, point_color = -1, spot_count = -1, spot_position = -1, spot_color = -1,
-            spot_direction = -1;
+            has_texture = -1, texture = -1, fog_color = -1, fog_density = -1, camera_position = -1, exposure = -1,
+            directional_count = -1, directional_dir = -1, directional_color = -1, point_count = -1, point_position = -1,
+            point_color = -1, spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1,
+            ambient_cube = -1;
     };
     MeshUniforms lit_u;
     MeshUniforms flat_u;
@@ -141,7 +178,7 @@ struct Renderer::Impl {
     void gather_lights(vec3 eye);
     void draw_scene(World& world, const Camera& camera);
     void draw_item(const DrawItem& item);
-    void choose_lights(const DrawItem& item, ObjectLights& out) const;
+    void choose_lights(const DrawItem& item, vec3 ambient, ObjectLights& out) const;
     void warm_up();
     void draw_2d(World& world, const Camera* camera);
     void draw_debug_lines(World& world, const Camera* camera);
@@ -199,7 +236,7 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.unlit = p.location("u_unlit");
     u.has_texture = p.location("u_has_texture");
     u.texture = p.location("u_texture");
-    u.ambient = p.location("u_ambient");
+    u.ambient_cube = p.location("u_ambient_cube");
     u.fog_color = p.location("u_fog_color");
     u.fog_density = p.location("u_fog_density");
     u.camera_position = p.location("u_camera_position");
@@ -267,62 +304,70 @@ void Renderer::Impl::gather_lights(vec3 eye) {
     stats.lights = int(lights.size());
 }
 
-void Renderer::Impl::choose_lights(const DrawItem& item, ObjectLights& out) const {
-    // The strongest lights that reach the object's bounding sphere.
-    std::array<std::pair<float, int>, kMaxLightsPerObject> best{};
-    int count = 0;
+void Renderer::Impl::choose_lights(const DrawItem& item, vec3 ambient, ObjectLights& out) const {
+    // Directional lights and spots are shaded exactly; of the point lights
+    // the few strongest at the object are, and the rest are folded into the
+    // ambient cube at its centre: in a store each spot has a dozen lamps in
+    // range, most of them far, and each exact one costs every pixel.
+    std::array<std::pair<float, int>, kExactPointsPerObject> best{};
+    int best_count = 0;
+    out.directional = out.points = out.spots = 0;
+    out.cube.fill(ambient);
     for (int i = 0; i < int(lights.size()); ++i) {
         const FrameLight& l = lights[size_t(i)];
-        float score = 0;
         if (l.type == LightType::Directional) {
-            score = 1e6f + l.light->intensity;
-        } else {
-            float d = glm::distance(l.position, item.center);
-            if (d > l.range + item.radius) {
-                continue;
+            if (out.directional < kMaxDirectional) {
+                out.directional_dir[size_t(out.directional)] = l.direction;
+                out.directional_color[size_t(out.directional)] = l.energy;
+                ++out.directional;
             }
+            continue;
+        }
+        const vec3 to_light = l.position - item.center;
+        const float d = glm::length(to_light);
+        if (d > l.range + item.radius) {
+            continue;
+        }
+        if (l.type == LightType::Spot) {
             // A spot's cone that misses the bounding sphere lights nothing of it.
-            if (l.type == LightType::Spot && d > item.radius) {
-                float to_center =
-                    std::acos(std::clamp(glm::dot(l.direction, (item.center - l.position) / d), -1.0f, 1.0f));
+            if (d > item.radius) {
+                float to_center = std::acos(std::clamp(glm::dot(l.direction, -to_light / d), -1.0f, 1.0f));
                 if (to_center - std::asin(item.radius / d) > l.half_angle) {
                     continue;
                 }
             }
-            score = l.light->intensity * (1.0f - std::clamp((d - item.radius) * l.inverse_range, 0.0f, 1.0f)) + 0.001f;
-        }
-        if (count < kMaxLightsPerObject) {
-            best[size_t(count++)] = {score, i};
-        } else {
-            auto weakest = std::min_element(best.begin(), best.end());
-            if (score > weakest->first) {
-                *weakest = {score, i};
-            }
-        }
-    }
-    out.directional = out.points = out.spots = 0;
-    for (int k = 0; k < count; ++k) {
-        const FrameLight& l = lights[size_t(best[size_t(k)].second)];
-        switch (l.type) {
-            case LightType::Directional:
-                if (out.directional < kMaxDirectional) {
-                    out.directional_dir[size_t(out.directional)] = l.direction;
-                    out.directional_color[size_t(out.directional)] = l.energy;
-                    ++out.directional;
-                }
-                break;
-            case LightType::Point:
-                out.point_position[size_t(out.points)] = vec4(l.position, l.inverse_range);
-                out.point_color[size_t(out.points)] = l.energy;
-                ++out.points;
-                break;
-            case LightType::Spot:
+            if (out.spots < kMaxLightsPerObject) {
                 out.spot_position[size_t(out.spots)] = vec4(l.position, l.inverse_range);
                 out.spot_color[size_t(out.spots)] = vec4(l.energy, l.cone_offset);
                 out.spot_direction[size_t(out.spots)] = vec4(l.direction, l.cone_scale);
                 ++out.spots;
-                break;
+            }
+            continue;
         }
+        // What the light gives the nearest point of the object, at best.
+        const float x = std::max(d - item.radius, 0.0f) * l.inverse_range;
+        const float score = l.light->intensity * light_falloff(x * x) + 1e-6f;
+        int fold = i;
+        if (best_count < kExactPointsPerObject) {
+            best[size_t(best_count++)] = {score, i};
+            fold = -1;
+        } else {
+            auto weakest = std::min_element(best.begin(), best.end());
+            if (score > weakest->first) {
+                fold = weakest->second;
+                *weakest = {score, i};
+            }
+        }
+        if (fold >= 0) {
+            const FrameLight& f = lights[size_t(fold)];
+            fold_into_cube(out.cube, item.lo, item.hi, f.position, f.energy, f.inverse_range);
+        }
+    }
+    for (int k = 0; k < best_count; ++k) {
+        const FrameLight& l = lights[size_t(best[size_t(k)].second)];
+        out.point_position[size_t(out.points)] = vec4(l.position, l.inverse_range);
+        out.point_color[size_t(out.points)] = l.energy;
+        ++out.points;
     }
 }
 
@@ -343,11 +388,12 @@ void Renderer::Impl::draw_item(const DrawItem& item) {
     if (shading == Shading::Lit) {
         ObjectLights l;
         if (!r.unlit) {
-            choose_lights(item, l);
+            choose_lights(item, ambient, l);
         }
         glUniform1i(u->directional_count, l.directional);
         glUniform1i(u->point_count, l.points);
         glUniform1i(u->spot_count, l.spots);
+        glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
         if (l.directional > 0) {
             glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
             glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
@@ -394,6 +440,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         item.model = r->transform().local_to_world();
         item.center = vec3(item.model[3]);
         item.radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
+        std::tie(item.lo, item.hi) = r->bounds();
         if (!sphere_visible(planes, item.center, item.radius)) {
             continue;
         }
@@ -443,7 +490,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
     program.use();
     glUniformMatrix4fv(u->view_proj, 1, GL_FALSE, &view_proj[0][0]);
     glUniform3f(u->camera_position, eye.x, eye.y, eye.z);
-    glUniform3f(u->ambient, rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
+    ambient = vec3(rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
     glUniform3f(u->fog_color, rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
     glUniform1f(u->fog_density, std::max(rs.fog_density, 0.0f));
     glUniform1f(u->exposure, std::max(rs.exposure, 0.0f));

@@ -19,10 +19,14 @@ class Window;
 class Renderer : public System {
 public:
     // At most kMaxLights shine in a frame (directional ones first, then those
-    // nearest the camera); each object is lit by the strongest few that reach
-    // it, passed with its draw, so a store of many ceiling lights stays cheap.
+    // nearest the camera). Each object is shaded with the spots that reach it
+    // (up to kMaxLightsPerObject) and the kExactPointsPerObject point lights
+    // that give it most, passed with its draw; the other point lights that
+    // reach it are folded into its ambient light, measured at the faces of its
+    // bounds, so a store of many ceiling lights stays cheap per pixel.
     static constexpr int kMaxLights = 64;
     static constexpr int kMaxLightsPerObject = 8;
+    static constexpr int kExactPointsPerObject = 4;
     // The input action that shows and hides the frame-time overlay (the
     // content binds it to F3).
     static constexpr const char* kDebugOverlayAction = "DebugOverlay";

@@ -1,5 +1,7 @@
 #include "game/enemy/AIController.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -19,7 +21,17 @@ bool safe_mode(const World& world) {
     return prefs && setting(*prefs, prefs_keys::SafeMode) == 1;
 }
 
+// The agent halts its stopping distance short of where it is sent; this much
+// past that still counts as there.
+constexpr float kStopSlack = 0.1f;
+
 }  // namespace
+
+float AIController::arrival_reach() const {
+    // A creature that stops short of the player must still arrive at a
+    // waypoint or a searched place, or it stands there for good.
+    return std::max(waypointReachedThreshold, agent ? agent->stopping_distance + kStopSlack : 0.0f);
+}
 
 void AIController::on_start() {
     agent.reset(get_component<NavMeshAgent>());
@@ -111,7 +123,8 @@ void AIController::on_frame() {
         TryCatchPlayer();
     } else if (playerInSight) {
         agent->set_destination(lastPlayerPosition);
-        if (glm::distance(position, lastPlayerPosition) < waypointReachedThreshold) {
+        if (glm::distance(position, lastPlayerPosition) < waypointReachedThreshold ||
+            (!agent->path_pending && agent->remaining_distance <= arrival_reach())) {
             playerInSight = false;
         }
     } else if (waitingAtWaypoint) {
@@ -122,7 +135,7 @@ void AIController::on_frame() {
         } else {
             waypointWaitTimer -= time().delta;
         }
-    } else if (!agent->path_pending && agent->remaining_distance <= waypointReachedThreshold) {
+    } else if (!agent->path_pending && agent->remaining_distance <= arrival_reach()) {
         waitingAtWaypoint = true;
         waypointWaitTimer = waypointWaitTime;
     }

@@ -59,6 +59,8 @@ protected:
     void on_trigger_enter(Collider& other) override;
 
 private:
+    // How near a waypoint or a searched place counts as there.
+    float arrival_reach() const;
     // Kept from frame to frame so the sight test and the path check allocate nothing.
     std::vector<Collider*> seen_;
     std::vector<vec3> path_;

@@ -23,10 +23,11 @@ GameObject* Viewcone::CheckForTarget() {
     physics->overlap_sphere(transform().position(), viewRadius, found_, LayerMask::everything());
     for (Collider* collider : found_) {
         if (IsTargetInFieldOfView(collider->game_object())) {
-            Log::debug("Target in view!");
+            in_view_.debug("Target in view!");
             return &collider->game_object();
         }
     }
+    in_view_.forget();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 
 class Collider;
@@ -23,5 +24,7 @@ protected:
 
 private:
     std::vector<Collider*> found_;
+    // Said when something comes into view, not every frame it stays there.
+    LogOnChange in_view_;
 };
 BOOST_DESCRIBE_STRUCT(Viewcone, (Component), (viewRadius, viewDistance, viewAngle))

@@ -37,14 +37,14 @@ void PuzzleChecker::on_frame() {
     using interaction::read_flag;
     const Component* ray = basementray.get();
     if (checkcode && checkcode->CodePuzzleHasBeenCompleted && read_flag(ray, "FinishedVaultKeyPuzzle")) {
-        Log::debug("Vault READY");
+        vault_state_.debug("Vault READY");
         VaultReadyToOpen = true;
     } else {
-        Log::debug("Vault LOCKED");
+        vault_state_.debug("Vault LOCKED");
     }
 
     if (read_flag(ray, "OpeningVault")) {
-        Log::debug("Vault OPENING");
+        opening_.debug("Vault OPENING");
         set_active(RotatingLights.get(), true);
         set_active(DefaultLight.get(), false);
         set_active(RedCLight.get(), true);
@@ -55,6 +55,8 @@ void PuzzleChecker::on_frame() {
         if (!is_call_pending("PlayDelayedOpenSound")) {
             call_later("PlayDelayedOpenSound", kAlarmDelay);
         }
+    } else {
+        opening_.forget();
     }
 
     if (read_flag(ray, "PulledLever") && read_flag(ray, "PulledValve")) {

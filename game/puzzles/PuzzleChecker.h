@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 
 class Animator;
 class CheckCurrentCode;
@@ -30,6 +31,10 @@ public:
 
 protected:
     void on_frame() override;
+
+private:
+    LogOnChange vault_state_;
+    LogOnChange opening_;
 };
 BOOST_DESCRIBE_STRUCT(PuzzleChecker, (Component),
                       (checkcode, basementray, RotatingLights, DefaultLight, RedCLight, VaultReadyToOpen,

@@ -30,12 +30,12 @@ void RandomCodeGenerator::on_frame() {
 
 void RandomCodeGenerator::CheckCodeMatch() {
     if (!inputCode.empty() && inputCode == generatedCode) {
-        Log::debug("Correct code!");
+        match_.debug("Correct code!");
         if (checkcurrentcode) {
             checkcurrentcode->CodePuzzleHasBeenCompleted = true;
         }
     } else {
-        Log::debug("Incorrect code!");
+        match_.debug("Incorrect code!");
     }
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/ReferenceMarks.h"
 
 class CheckCurrentCode;
@@ -23,6 +24,9 @@ public:
 protected:
     void on_start() override;
     void on_frame() override;
+
+private:
+    LogOnChange match_;
 };
 BOOST_DESCRIBE_STRUCT(RandomCodeGenerator, (Component),
                       (inputCode, generatedCode, checkcurrentcode, GenerateRandomCode, CheckCodeMatch, GetCodeFromLock))

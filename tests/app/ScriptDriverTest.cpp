@@ -300,4 +300,49 @@ TEST(ScriptDriverTest, AddedLinesPlayOnAndAFailureResumesFromItsLine) {
     EXPECT_EQ(driver.failures(), 1);
 }
 
+// A long line broken off from outside: it fails at once, its wait no longer
+// runs, the lines after it are held back, and a resume plays it again.
+TEST(ScriptDriverTest, AnInterruptedLineFailsAtOnceAndResumesFromItself) {
+    ScriptDriver driver;
+    std::vector<std::string> ran;
+    int ticks = 0;
+    driver.add_command("walk", {[](const ScriptCommand&) { return std::string(); },
+                                [&](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
+                                    ran.push_back("walk " + c.args[0].text);
+                                    return [&ticks](float) { return ++ticks >= 100; };
+                                }});
+    driver.add_command("note", {[](const ScriptCommand&) { return std::string(); },
+                                [&](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
+                                    ran.push_back("note " + c.args[0].text);
+                                    return {};
+                                }});
+    driver.set_stop_on_failure(true);
+    World world;
+    driver.attach(world);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(driver.append("note a\nwalk far\nnote b\n", "bot", errors));
+    EXPECT_EQ(driver.running(), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(driver.before_frame(kDt));
+    }
+    ASSERT_NE(driver.running(), nullptr);
+    EXPECT_EQ(driver.running()->source, "walk far");
+
+    driver.interrupt("the creature near the way");
+    EXPECT_EQ(driver.running(), nullptr);
+    EXPECT_EQ(driver.failures(), 1);
+    EXPECT_EQ(driver.last_failure(), "the creature near the way");
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(ran, (std::vector<std::string>{"note a", "walk far"}));
+    // Nothing running: nothing to break off.
+    driver.interrupt("again");
+    EXPECT_EQ(driver.failures(), 1);
+
+    ASSERT_TRUE(driver.resume_at_failure("note detour\n", errors));
+    ticks = 0;
+    while (driver.before_frame(kDt)) {
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"note a", "walk far", "note detour", "walk far", "note b"}));
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -84,6 +88,40 @@ TEST_F(RendererTest, BrightLightRollsOffKeepingTheSurfacesColour) {
 
     scene_->find_component<RenderSettings>()->exposure = 0.01f;
     EXPECT_LT(pixel(render(), c, c).x, centre.x - 40) << "a lower exposure darkens the spot";
+}
+
+// Eight equal lamps in a ring before a wall: more than are shaded exactly per
+// object, so half of them reach it through its ambient cube. Together they
+// must give the centre what eight such lamps give (Lambert times the falloff),
+// and four of them half of that: no lamp is dropped or counted twice.
+TEST_F(RendererTest, LampsBeyondTheExactFewStillLightTheirShare) {
+    add_camera();
+    add_settings({0, 0, 0, 1});
+    add_mesh("Wall", PrimitiveMesh::Quad, {0, 0, 0}, {6, 6, 1}).color = {0.8f, 0.8f, 0.8f, 1};
+    constexpr int kLamps = 8;
+    static_assert(kLamps > Renderer::kExactPointsPerObject);
+    std::vector<Light*> lamps;
+    for (int i = 0; i < kLamps; ++i) {
+        const float a = glm::radians(45.0f * float(i));
+        Light& l = add_light("Lamp" + std::to_string(i), LightType::Point, {2 * std::cos(a), 2 * std::sin(a), -1.5f});
+        l.range = 10;
+        l.intensity = 0.15f;
+        lamps.push_back(&l);
+    }
+    // Each lamp 2.5 m from the centre, 1.5 m in front of the wall.
+    const float x2 = (2.5f / 10) * (2.5f / 10);
+    const float window = 1 - x2 * x2;
+    const float one_lamp = 0.8f * 0.15f * (window * window / (1 + 25 * x2)) * (1.5f / 2.5f) * 255;
+
+    const int c = kSize / 2;
+    Texture2D all = render();
+    save(all, "eight-lamps");
+    EXPECT_NEAR(brightness(all, c, c), kLamps * one_lamp, 5) << "eight lamps light the centre as eight";
+
+    for (int i = 0; i < kLamps; i += 2) {
+        lamps[size_t(i)]->game_object().set_active(false);
+    }
+    EXPECT_NEAR(brightness(render(), c, c), kLamps / 2 * one_lamp, 4) << "and four of them as four";
 }
 
 // The renderer's lists follow the scene: a mesh added after the first frame

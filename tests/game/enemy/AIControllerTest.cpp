@@ -189,4 +189,25 @@ TEST_F(AIControllerTest, TheSameWaypointCanComeAgainAndIsReachedAtOnce) {
     EXPECT_EQ(ai_->currentWaypointIndex, 0);
 }
 
+TEST_F(AIControllerTest, AnAgentThatStopsShortStillArrivesAndSearchesToTheEnd) {
+    // Halting 1.3 m short, past the 1 m threshold: it must still count as there.
+    agent_->stopping_distance = 1.3f;
+    waypoint_->transform().set_position({0, 0, 8});
+    wake();
+    run_for(5);
+    EXPECT_TRUE(ai_->waitingAtWaypoint);
+    EXPECT_NEAR(glm::distance(creature_position(), waypoint_->transform().position()), 1.3f, 0.6f);
+
+    // A search for a place it stops short of ends too, and the patrol goes on.
+    wall({4, 1, 4}, {0.5f, 2, 12});
+    place_player(0, 5);
+    frame();
+    ASSERT_TRUE(ai_->playerInSight);
+    player_->transform().set_position({8, 0, 4});
+    for (int i = 0; i < 600 && ai_->playerInSight; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(ai_->playerInSight);
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(ViewDetectorsTest, FieldOfViewScansFiveTimesASecondAtAnyDistance) {
     EXPECT_EQ(log.count("Target detected: Untargeted"), 0u);
 }
 
-TEST_F(ViewDetectorsTest, ViewconeReportsOncePerFrameWithinItsSphere) {
+TEST_F(ViewDetectorsTest, ViewconeReportsATargetComingIntoViewWithinItsSphere) {
     struct Case {
         const char* name;
         float degrees;
@@ -74,14 +74,16 @@ TEST_F(ViewDetectorsTest, ViewconeReportsOncePerFrameWithinItsSphere) {
         t.set_active(true);
         LogCapture log;
         frames(3);
-        EXPECT_EQ(log.count("Target in view!"), c.seen ? 3u : 0u) << c.name;
+        // Said once as it comes into view, not every frame it stays there.
+        EXPECT_EQ(log.count("Target in view!"), c.seen ? 1u : 0u) << c.name;
         t.set_active(false);
     }
-    // Its own collider counts as straight ahead at distance 0.
+    // Its own collider counts as straight ahead at distance 0: in view again
+    // after the cases that were not, so said again, once.
     detector.add_component<SphereCollider>().radius = 0.3f;
     LogCapture log;
     frames(2);
-    EXPECT_EQ(log.count("Target in view!"), 2u);
+    EXPECT_EQ(log.count("Target in view!"), 1u);
 }
 
 TEST_F(ViewDetectorsTest, FOVcamSeesInsideTheViewVolumeEvenBehindAWall) {

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/puzzles/CheckCurrentCode.h"
@@ -58,6 +59,24 @@ TEST_F(CodeLockTest, AProbeReadsOnlyItsOwnDialsFacesAndKeepsItsDigitOtherwise) {
     face.set_active(false);
     frame();
     EXPECT_EQ(lock.NumberIDSlot1, 7);
+}
+
+TEST_F(CodeLockTest, TheCodesMatchIsSaidWhenItChangesNotEveryFrame) {
+    auto& generator = object("Generator").add_component<RandomCodeGenerator>();
+    LogCapture log;
+    wake();
+    frames(5);
+    generator.inputCode = generator.generatedCode;
+    frames(5);
+    generator.inputCode = "0000";
+    frames(5);
+    std::vector<std::string> said;
+    for (const LogLine& line : log.lines()) {
+        if (line.text.ends_with("code!")) {
+            said.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"Incorrect code!", "Correct code!", "Incorrect code!"}));
 }
 
 }  // namespace

@@ -223,15 +223,17 @@ def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2):
     """An open case with its back against a wall ("x": the wall at x0, "-x": at
     x1, "z": at z1) and boards whose tops are at the given heights."""
     parts = []
+    # A back against a wall stands a board's thickness off it: two faces in
+    # one plane flicker.
     if back in ("x", "-x"):
-        bx = x0 if back == "x" else x1 - 0.05
+        bx = x0 + 0.05 if back == "x" else x1 - 0.05
         parts.append(block(f"{name}Back", bx, 0, z0, bx + 0.05, height, z1, color))
         parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color))
         parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color))
         for i, y in enumerate(boards):
             parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
     else:  # back at z1, open toward -z
-        parts.append(block(f"{name}Back", x0, 0, z1 - 0.05, x1, height, z1, color))
+        parts.append(block(f"{name}Back", x0, 0, z1 - 0.1, x1, height, z1 - 0.05, color))
         parts.append(block(f"{name}SideA", x0, 0, z0, x0 + 0.05, height, z1, color))
         parts.append(block(f"{name}SideB", x1 - 0.05, 0, z0, x1, height, z1, color))
         for i, y in enumerate(boards):
@@ -517,9 +519,12 @@ def scene():
     # East: the room under the storage and the stairwell.
     lv += wall_z("UnderStorageS", 5, 23, 29)
     lv += wall_x("UnderStorageE", 29, 5, 11.1)
-    lv += wall_z("StairwellS", 11.1, 23, 28.6, h=UP + UPH)
-    lv += wall_z("StairwellN", 15.2, 23, 28.6, h=UP + UPH)
-    lv += wall_x("StairwellE", 28.7, 11.1, 15.2, h=UP)
+    # Up to the storage floor only: above it the storage room's own wall stands in the same place.
+    lv += wall_z("StairwellS", 11.1, 23 + T / 2, 28.6, h=UP)
+    # Both from the corridor wall's face on, so the doorway's jambs are the corridor wall's alone.
+    lv += wall_z("StairwellN", 15.2, 23 + T / 2, 28.6, h=UP + UPH)
+    # Its top stays under the landing's slab rather than in the landing's floor.
+    lv += wall_x("StairwellE", 28.7, 11.1, 15.2, h=UP - 0.2)
     # Upstairs walls.
     lv += wall_z("StorageS", 4.9, 23, 31, y0=UP, h=UPH, color=WALL_UP)
     lv += wall_x("StorageW", 23, 4.9, 11.1, y0=UP, h=UPH, color=WALL_UP)
@@ -689,6 +694,10 @@ def scene():
     # ------------------------------------------------------------ lamps and the alarm
     objects.append(obj("Lamps", children=[
         lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        # Outside the elevator, so the first step out shows the corridor going both ways.
+        lamp("CorridorLampS", [14.0, 2.9, 6.3], color="#ffc890", intensity=0.6, rng=7),
+        # Between the doorways of the room under the storage and the stairs.
+        lamp("CorridorLampE", [21.8, 2.9, 9.6], intensity=0.6, rng=7),
         lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
         lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
         lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),

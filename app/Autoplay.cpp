@@ -79,10 +79,6 @@ constexpr std::array<const char*, 14> kRefuges{
     "StairsBottom", "LibraryTable",      "LibraryShelf", "UnderStorageFloor", "underStorageShelf",
     "UpDesk",       "VaultRoomEntrance", "KeyHolder",    "CodeLock"};
 
-float flat(vec3 a, vec3 b) {
-    return glm::length(vec2(a.x - b.x, a.z - b.z));
-}
-
 // How near `p` comes to the first `reach` metres of the way, flat.
 float nearest_on_way(vec3 p, const std::vector<vec3>& corners, float reach) {
     float best = 1e30f;
@@ -98,7 +94,7 @@ float nearest_on_way(vec3 p, const std::vector<vec3>& corners, float reach) {
         walked += std::sqrt(len2);
     }
     if (corners.size() == 1) {
-        best = flat(p, corners[0]);
+        best = flat_distance(p, corners[0]);
     }
     return best;
 }
@@ -106,7 +102,7 @@ float nearest_on_way(vec3 p, const std::vector<vec3>& corners, float reach) {
 float way_length(const std::vector<vec3>& corners) {
     float total = 0;
     for (size_t i = 1; i < corners.size(); ++i) {
-        total += flat(corners[i], corners[i - 1]);
+        total += flat_distance(corners[i], corners[i - 1]);
     }
     return total;
 }
@@ -347,7 +343,7 @@ bool Autoplay::before_frame(float dt) {
                 walk_failed && b != std::string::npos && e != std::string::npos && e > b) {
                 std::string door = failure.substr(b + kBlockedBy.size(), e - b - kBlockedBy.size());
                 if (door_shut(door)) {
-                    first = "aim \"" + door + "/Handle\"\nframes 2\ntap " + kInteract + "\nwait 1\n";
+                    first = act(door + "/Handle", "wait 1");
                 }
             }
             std::vector<std::string> errors;
@@ -449,7 +445,9 @@ bool Autoplay::keep_touch_controls() {
     return true;
 }
 
-void Autoplay::let_go() {
+void Autoplay::break_off(const std::string& why) {
+    hands_.interrupt(why);
+    failures_seen_ = hands_.failures();
     if (Input* input = world_->system<Input>()) {
         input->hold_joystick({0, 0});
         for (const Touch& t : input->touches()) {
@@ -491,7 +489,7 @@ void Autoplay::watch() {
     // Last: the way that leads off without closing on it, furthest.
     std::string off;
     float best_off = 0;
-    const float now = flat(at, *creature);
+    const float now = flat_distance(at, *creature);
     for (const char* name : kRefuges) {
         GameObject* stand = hands_.find_target(std::string("Stands/") + name);
         if (!stand) {
@@ -506,7 +504,7 @@ void Autoplay::watch() {
             continue;
         }
         const float clear = nearest_on_way(*creature, to.corners, kLookAhead);
-        const float away = flat(p, *creature);
+        const float away = flat_distance(p, *creature);
         if (clear < kKeepAway) {
             if (clear >= now - 0.3f && away > best_off) {
                 best_off = away;
@@ -528,9 +526,7 @@ void Autoplay::watch() {
         refuge = !fallback.empty() ? fallback : off;
     }
     const std::string going_to = line->args[0].text;
-    hands_.interrupt("the creature near the way to " + going_to);
-    failures_seen_ = hands_.failures();
-    let_go();
+    break_off("the creature near the way to " + going_to);
     ++detours_;
     refuge_ = refuge.empty() ? "" : "Stands/" + refuge;
     Log::debug("autoplay: the creature at " + read_text("name:Creature#Object.position") + " near the way to " +
@@ -545,9 +541,7 @@ void Autoplay::after_catch() {
     if (!scene || scene->name() != "BASETEST") {
         return;
     }
-    hands_.interrupt("caught");
-    failures_seen_ = hands_.failures();
-    let_go();
+    break_off("caught");
     steps_.clear();
     // The hand's item fell where the catch was; the player is back at the start.
     if (!held_.empty()) {
@@ -695,6 +689,7 @@ constexpr int kMaxHits = 6;
 
 std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
     std::vector<Step> steps;
+    const std::string name = room.name;
     if (!room.key.empty()) {
         for (auto& s : fetch(room.key)) {
             steps.push_back(std::move(s));
@@ -710,9 +705,9 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
                 next({"tap " + kInteract + "\nwait 1\n"});
             }
         }));
+        steps.emplace_back(std::function<void()>([this, name] { opened_.insert(name); }));
     } else {
         // Known open the moment it is: the key is used up by it.
-        std::string name = room.name;
         steps.emplace_back(at(room.door) + act(room.door + "/Handle", "frames 1"));
         steps.emplace_back(std::function<void()>([this, name] {
             opened_.insert(name);
@@ -720,8 +715,6 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
         }));
         steps.emplace_back("wait 1\n");
     }
-    std::string name = room.name;
-    steps.emplace_back(std::function<void()>([this, name] { opened_.insert(name); }));
     return steps;
 }
 

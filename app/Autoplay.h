@@ -106,8 +106,9 @@ private:
     // Touch controls back after the screen switched to the desktop's; true
     // when it touched the screen for that.
     bool keep_touch_controls();
-    // Lifts the bot's fingers and lets the stick go, after a broken-off line.
-    void let_go();
+    // Breaks the running line off as failed, then lifts the bot's fingers and
+    // lets the stick go.
+    void break_off(const std::string& why);
 
     ScriptDriver& hands_;
     bool creature_;

@@ -107,8 +107,11 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
             for_each_asset(
                 *c, [&](const FieldInfo& f, const std::string& name) { report(f.name, check(f.asset_type, name)); });
             for (const FieldInfo& f : info->fields) {
+                if (f.kind != FieldKind::String) {
+                    continue;
+                }
                 Value v = f.get(*c);
-                if (f.kind == FieldKind::String && !as_string(v).empty()) {
+                if (!as_string(v).empty()) {
                     // Names of content files held as plain strings.
                     if (cls == "Animator" && f.name == "controller") {
                         report(f.name, check("AnimatorController", as_string(v)));

@@ -136,9 +136,8 @@ std::optional<ScriptCondition> ScriptDriver::parse_condition(const std::vector<S
         return std::nullopt;
     }
     c.op = *parsed;
-    c.value = *value;
-    Value expected = parse_expected(*value);
-    if (rule_of(c.op).ordered && !expected.is_number() && !std::holds_alternative<std::string>(expected.data)) {
+    c.expected = parse_expected(*value);
+    if (rule_of(c.op).ordered && !c.expected.is_number() && !std::holds_alternative<std::string>(c.expected.data)) {
         err = "'" + op->text + "' compares numbers or strings, not '" + value->text + "'";
         return std::nullopt;
     }
@@ -203,7 +202,7 @@ bool ScriptDriver::compare(const Value& actual, CompareOp op, const Value& expec
 }
 
 bool ScriptDriver::evaluate(const ScriptCondition& c, std::string& found) const {
-    Value expected = parse_expected(c.value);
+    Value expected = c.expected;
     switch (c.kind) {
         case ScriptCondition::Kind::Log:
             found = "no such line since the script began";

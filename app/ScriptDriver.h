@@ -52,7 +52,8 @@ struct ScriptCondition {
     Kind kind = Kind::Field;
     std::string subject;
     CompareOp op = CompareOp::Equal;
-    ScriptToken value;
+    // The value compared against, parsed once when the script is read.
+    Value expected;
     std::string source;
 };
 

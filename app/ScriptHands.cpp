@@ -182,10 +182,6 @@ constexpr float kWalkSlack = 5.0f;
 // The path is planned again this often, so a push or a slide does not lose it.
 constexpr float kReplanSeconds = 1.0f;
 
-float flat_distance(vec3 a, vec3 b) {
-    return glm::length(vec2(a.x - b.x, a.z - b.z));
-}
-
 float path_length(const std::vector<vec3>& corners) {
     float total = 0;
     for (size_t i = 1; i < corners.size(); ++i) {
@@ -337,6 +333,10 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
 }
 
 }  // namespace
+
+float flat_distance(vec3 a, vec3 b) {
+    return glm::length(vec2(a.x - b.x, a.z - b.z));
+}
 
 vec2 free_touch_point(World& world, const Input& input) {
     vec2 screen(float(input.screen_width()), float(input.screen_height()));

@@ -89,9 +89,6 @@ void report_budget(benchmark::State& state, double total_ms) {
 // One whole frame of the fixture in a 1280 x 720 window (llvmpipe where there
 // is no GPU): the world step, the render and the wait for the GPU.
 void BM_RenderFrameStoreFixture1280x720(benchmark::State& state) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
     World world;
     EngineOptions options;
     options.headless = false;

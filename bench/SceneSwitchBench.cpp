@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -61,14 +60,6 @@ struct Switch {
     long long wake = -1;
 };
 
-// CPU time of the calling thread: the main loop's own work, which a loaded
-// machine stretches less than the wall time (the rasteriser's threads are not in it).
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 // Frames on either side of a switch that count as its own: the load's
 // requests, parses and builds before it, the first runs and draws after.
 constexpr long long kAround = 60;
@@ -112,13 +103,13 @@ void BM_SceneChainWindow(benchmark::State& state) {
         std::FILE* frame_log = frame_log_path ? std::fopen(frame_log_path, "w") : nullptr;
         for (;;) {
             const auto start = BenchWindow::Clock::now();
-            const double cpu_start = thread_cpu_ms();
+            const double cpu_start = BenchWindow::thread_cpu_ms();
             if (!driver.before_frame(dt)) {
                 break;
             }
             s.step_and_present(dt);
             frames.push_back(BenchWindow::ms_since(start));
-            cpu.push_back(thread_cpu_ms() - cpu_start);
+            cpu.push_back(BenchWindow::thread_cpu_ms() - cpu_start);
             const Scene* active = s.world.active_scene();
             if (frame_log) {
                 std::fprintf(frame_log, "%zu\t%.2f\t%s\n", frames.size() - 1, frames.back(),

@@ -1,6 +1,5 @@
 #include "support/BenchWindow.h"
 
-#include <cstdlib>
 #include <ctime>
 
 #include "engine/Engine.h"
@@ -8,9 +7,6 @@
 #include "engine/render/Renderer.h"
 
 bool BenchWindow::open(benchmark::State& state, int width, int height) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
     EngineOptions options;
     options.headless = false;
     options.width = width;
@@ -33,10 +29,20 @@ void BenchWindow::step_and_present(float dt) {
     window->swap();
 }
 
-double BenchWindow::process_cpu_ms() {
+namespace {
+double cpu_ms_of(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+double BenchWindow::process_cpu_ms() {
+    return cpu_ms_of(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+double BenchWindow::thread_cpu_ms() {
+    return cpu_ms_of(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double BenchWindow::frame() {

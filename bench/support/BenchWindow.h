@@ -27,6 +27,9 @@ struct BenchWindow {
     // threads included): the work a frame takes, less swayed by other load.
     double cpu_ms = 0;
     static double process_cpu_ms();
+    // CPU time of the calling thread: the main loop's own work, which a loaded
+    // machine stretches less than the wall time (the rasteriser's threads are not in it).
+    static double thread_cpu_ms();
     // The step, the wait for the GPU and the present, untimed.
     void step_and_present(float dt = 1.0f / 60.0f);
 

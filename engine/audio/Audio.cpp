@@ -210,8 +210,7 @@ std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
     }
     auto it = clips_.find(asset.name);
     if (it == clips_.end()) {
-        auto pending = std::ranges::find_if(
-            prefetches_, [&](const Prefetch& p) { return std::ranges::find(p.names, asset.name) != p.names.end(); });
+        auto pending = pending_prefetch(asset.name);
         if (pending != prefetches_.end()) {
             take(*pending);
             prefetches_.erase(pending);
@@ -594,19 +593,20 @@ void Audio::take(Prefetch& prefetch) {
     }
 }
 
+std::vector<Audio::Prefetch>::iterator Audio::pending_prefetch(std::string_view name) {
+    return std::ranges::find_if(prefetches_,
+                                [&](const Prefetch& p) { return std::ranges::find(p.names, name) != p.names.end(); });
+}
+
 void Audio::scene_built(World&, Scene& scene) {
     if (!available()) {
         return;
     }
     std::vector<std::string> names;
     auto want = [&](const std::string& name) {
-        if (name.empty() || clips_.contains(name) || std::ranges::find(names, name) != names.end()) {
+        if (name.empty() || clips_.contains(name) || std::ranges::find(names, name) != names.end() ||
+            pending_prefetch(name) != prefetches_.end()) {
             return;
-        }
-        for (const Prefetch& p : prefetches_) {
-            if (std::ranges::find(p.names, name) != p.names.end()) {
-                return;
-            }
         }
         names.push_back(name);
     };

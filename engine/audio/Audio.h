@@ -125,6 +125,8 @@ private:
     };
     // Moves a finished prefetch's clips into the cache.
     void take(Prefetch& prefetch);
+    // The prefetch that is decoding `name`, or the end.
+    std::vector<Prefetch>::iterator pending_prefetch(std::string_view name);
 
     void update_listener(World& world);
     void end_stream(uint32_t source);

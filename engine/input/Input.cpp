@@ -350,12 +350,15 @@ constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{
 
 }  // namespace
 
+bool same_word(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::optional<Key> key_from_name(std::string_view name) {
     for (size_t i = 0; i < kKeyNames.size(); ++i) {
-        std::string_view known = kKeyNames[i];
-        if (known.size() == name.size() && std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (same_word(kKeyNames[i], name)) {
             return Key(i);
         }
     }

@@ -25,6 +25,8 @@ enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return,
 // gamepad. The UI shows the on-screen controls only for touch.
 BOOST_DEFINE_ENUM_CLASS(InputDevice, Touch, Desktop)
 
+// Names of keys and buttons are read in any case.
+bool same_word(std::string_view a, std::string_view b);
 // A key by its name as written here ("E", "Escape", "Space"), in any case.
 std::optional<Key> key_from_name(std::string_view name);
 const char* to_string(Key key);

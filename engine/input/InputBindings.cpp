@@ -1,7 +1,6 @@
 #include "engine/input/InputBindings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -12,11 +11,10 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::string_view kShift = "shift+";
+
 bool starts_with_shift(std::string_view word) {
-    constexpr std::string_view kShift = "shift+";
-    return word.size() > kShift.size() && std::equal(kShift.begin(), kShift.end(), word.begin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
+    return word.size() > kShift.size() && same_word(word.substr(0, kShift.size()), kShift);
 }
 
 // A list of words; false with err when it is not one.
@@ -43,7 +41,8 @@ bool parse_keys(const json& j, const char* member, std::vector<Key>& plain, std:
     }
     for (const std::string& name : names) {
         const bool shift = shifted && starts_with_shift(name);
-        std::optional<Key> key = key_from_name(shift ? std::string_view(name).substr(6) : std::string_view(name));
+        std::optional<Key> key =
+            key_from_name(shift ? std::string_view(name).substr(kShift.size()) : std::string_view(name));
         if (!key) {
             err = "unknown key '" + name + "' (" + key_names() + (shifted ? ", each also as Shift+KEY)" : ")");
             return false;

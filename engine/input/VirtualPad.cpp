@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <SDL.h>
+
+#include "engine/input/Input.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ constexpr std::array<ButtonName, size_t(PadButton::Count)> kButtons{{
     {"dpad_left", SDL_CONTROLLER_BUTTON_DPAD_LEFT},
     {"dpad_right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
 }};
-
-bool same_word(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 Sint16 axis_value(float v) {
     return Sint16(std::clamp(v, -1.0f, 1.0f) * 32767.0f);

@@ -97,12 +97,28 @@ ShaderProgram* PostPassChain::program(const std::string& name) {
 }
 
 bool PostPassChain::prepare(const std::string& name) {
-    bool known = programs_.count(name) > 0;
+    bool known = has_program(name);
     ShaderProgram* p = program(name);
     if (p && !known) {
         warm_up(*p);
     }
     return p != nullptr;
+}
+
+void PostPassChain::queue(const std::string& name) {
+    if (!has_program(name) && std::ranges::find(queue_, name) == queue_.end()) {
+        queue_.push_back(name);
+    }
+}
+
+bool PostPassChain::prepare_next() {
+    if (queue_.empty()) {
+        return false;
+    }
+    std::string name = std::move(queue_.front());
+    queue_.erase(queue_.begin());
+    prepare(name);
+    return true;
 }
 
 // Into an image of the kind the passes write and into a corner of the window

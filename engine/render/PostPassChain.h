@@ -41,6 +41,11 @@ public:
     // Builds the program and draws with it once off screen if it is new, so
     // the driver's compile is not paid in a frame. False when it failed.
     bool prepare(const std::string& name);
+    // To be prepared by prepare_next, unless it was asked for or queued already.
+    void queue(const std::string& name);
+    bool queue_empty() const { return queue_.empty(); }
+    // Prepares the first queued program; false when none was queued.
+    bool prepare_next();
     // One small draw into an offscreen image and into a corner of the window.
     void warm_up(ShaderProgram& program);
 
@@ -65,6 +70,7 @@ private:
     std::string fullscreen_vertex_;
     std::string content_dir_;
     std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;
+    std::vector<std::string> queue_;
     ShaderProgram* copy_ = nullptr;
     uint32_t empty_vao_ = 0;
     glm::ivec2 window_size_{0};

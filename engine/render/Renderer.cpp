@@ -127,8 +127,6 @@ struct Renderer::Impl {
 
     std::array<GpuMesh, kPrimitiveCount> meshes{};
     ContentTextures textures;
-    // Post pass programs a loading scene will draw with, made before it wakes.
-    std::vector<std::string> post_queue;
 
     // The window's size, and the 3D image's (smaller under a render scale).
     glm::ivec2 window_size{0};
@@ -198,11 +196,7 @@ void Renderer::Impl::prepare_queued() {
     constexpr double kBudgetMs = 3;
     const auto start = Clock::now();
     do {
-        if (!post_queue.empty()) {
-            std::string name = std::move(post_queue.front());
-            post_queue.erase(post_queue.begin());
-            posts.prepare(name);
-        } else if (!textures.make_next(content_dir)) {
+        if (!posts.prepare_next() && !textures.make_next(content_dir)) {
             return;
         }
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
@@ -436,10 +430,10 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         item.model = r->transform().local_to_world();
         item.center = vec3(item.model[3]);
         item.radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
-        std::tie(item.lo, item.hi) = r->bounds();
         if (!sphere_visible(planes, item.center, item.radius)) {
             continue;
         }
+        std::tie(item.lo, item.hi) = r->bounds();
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
@@ -817,10 +811,8 @@ void Renderer::scene_built(World&, Scene& scene) {
     }
     scene.visit([&](GameObject& o) {
         for (const auto& c : o.components()) {
-            if (auto* pass = dynamic_cast<PostPass*>(c.get());
-                pass && !pass->shader.empty() && !m.posts.has_program(pass->shader) &&
-                std::ranges::find(m.post_queue, pass->shader) == m.post_queue.end()) {
-                m.post_queue.push_back(pass->shader);
+            if (auto* pass = dynamic_cast<PostPass*>(c.get()); pass && !pass->shader.empty()) {
+                m.posts.queue(pass->shader);
             }
             if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()); mesh && !mesh->texture.empty()) {
                 m.textures.queue(mesh->texture);
@@ -830,7 +822,7 @@ void Renderer::scene_built(World&, Scene& scene) {
 }
 
 bool Renderer::scene_prepared(const Scene&) const {
-    return impl_->post_queue.empty() && impl_->textures.queue_empty();
+    return impl_->posts.queue_empty() && impl_->textures.queue_empty();
 }
 
 void Renderer::add_2d_client(Draw2DClient* client) {

@@ -112,9 +112,9 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     s.renderer->set_shading(Renderer::Shading::Lit);
     s.frame();
 
-    std::vector<double> lit, flat, lit_cpu, flat_cpu;
+    std::vector<double> lit, flat, lit_cpu, flat_cpu, lit_main, flat_main;
     // Room for every frame, so the lists allocate nothing while frames are counted.
-    for (auto* v : {&lit, &flat, &lit_cpu, &flat_cpu}) {
+    for (auto* v : {&lit, &flat, &lit_cpu, &flat_cpu, &lit_main, &flat_main}) {
         v->reserve(100000);
     }
     size_t allocs = 0;
@@ -124,9 +124,11 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
         allocs += alloc_counter::count() - before;
         state.PauseTiming();
         lit_cpu.push_back(s.cpu_ms);
+        lit_main.push_back(s.main_ms);
         s.renderer->set_shading(Renderer::Shading::Flat);
         flat.push_back(s.frame());
         flat_cpu.push_back(s.cpu_ms);
+        flat_main.push_back(s.main_ms);
         s.renderer->set_shading(Renderer::Shading::Lit);
         state.ResumeTiming();
     }
@@ -140,6 +142,9 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["flat_median_ms"] = flat_ms;
     state.counters["ratio_to_flat"] = lit_ms / flat_ms;
     state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
+    // The main loop's own share (the rasteriser's threads are not in it).
+    state.counters["main_thread_ms"] = median(lit_main);
+    state.counters["flat_main_thread_ms"] = median(flat_main);
     state.counters["of_60fps_budget"] = lit_ms / kBudgetMs;
     state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
     state.counters["draw_calls"] = s.renderer->stats().draw_calls;

@@ -48,7 +48,9 @@ double BenchWindow::thread_cpu_ms() {
 double BenchWindow::frame() {
     auto start = Clock::now();
     const double cpu_start = process_cpu_ms();
+    const double main_start = thread_cpu_ms();
     step_and_present();
     cpu_ms = process_cpu_ms() - cpu_start;
+    main_ms = thread_cpu_ms() - main_start;
     return ms_since(start);
 }

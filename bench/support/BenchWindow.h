@@ -26,6 +26,8 @@ struct BenchWindow {
     // The last frame()'s CPU time over all threads (the driver's rasteriser
     // threads included): the work a frame takes, less swayed by other load.
     double cpu_ms = 0;
+    // The last frame()'s CPU time on the calling thread: the main loop's part.
+    double main_ms = 0;
     static double process_cpu_ms();
     // CPU time of the calling thread: the main loop's own work, which a loaded
     // machine stretches less than the wall time (the rasteriser's threads are not in it).

@@ -34,8 +34,6 @@ uniform vec3 u_emissive;
 uniform int u_unlit;
 uniform int u_has_texture;
 uniform sampler2D u_texture;
-// The light from +x, -x, +y, -y, +z, -z: the ambient light and the folded lamps.
-uniform vec3 u_ambient_cube[6];
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_camera_position;
@@ -44,17 +42,18 @@ uniform float u_exposure;
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+// The ambient cube and the directional lights' diffuse, lit at the vertices.
+in vec3 v_steady_light;
 out vec4 frag_color;
 
-// One light's share: Lambert into diffuse, a faint white Blinn highlight apart
-// (the base colour multiplies only the diffuse part).
-void shade(vec3 energy, vec3 n, vec3 to_light, vec3 view_dir, inout vec3 diffuse, inout vec3 highlight) {
+// One light's share: Lambert into diffuse, a faint white highlight apart
+// (the base colour multiplies only the diffuse part). The highlight is the
+// light's closeness to the view's mirror direction to the 8th power, which at
+// small angles is the same curve as the halfway vector's 32nd, without a
+// normalize for every light.
+void shade(vec3 energy, vec3 n, vec3 to_light, vec3 mirror, inout vec3 diffuse, inout vec3 highlight) {
     float lambert = max(dot(n, to_light), 0.0);
-    vec3 halfway = normalize(to_light + view_dir);
-    // The 32nd power by five squarings: the same curve without exp and log.
-    float h = max(dot(n, halfway), 0.0);
-    h *= h;
-    h *= h;
+    float h = max(dot(mirror, to_light), 0.0);
     h *= h;
     h *= h;
     h *= h;
@@ -90,30 +89,32 @@ void main() {
 #ifdef FLAT
     frag_color = base;
 #else
+    vec3 to_eye = u_camera_position - v_world;
+    float eye2 = dot(to_eye, to_eye);
     vec3 rgb;
     if (u_unlit != 0) {
         rgb = base.rgb + u_emissive;
     } else {
+        // The pass culls back faces, so every shaded pixel faces the camera.
         vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) {
-            n = -n;
-        }
-        vec3 view_dir = normalize(u_camera_position - v_world);
-        vec3 n2 = n * n;
-        vec3 diffuse = n2.x * (n.x >= 0.0 ? u_ambient_cube[0] : u_ambient_cube[1]) +
-                       n2.y * (n.y >= 0.0 ? u_ambient_cube[2] : u_ambient_cube[3]) +
-                       n2.z * (n.z >= 0.0 ? u_ambient_cube[4] : u_ambient_cube[5]);
+        vec3 mirror = reflect(to_eye * -inversesqrt(max(eye2, 1e-12)), n);
+        vec3 diffuse = v_steady_light;
         vec3 highlight = vec3(0.0);
         for (float f = 0.0; f < float(u_directional_count); f += 1.0) {
             int i = int(f);
-            shade(u_directional_color[i], n, -u_directional_dir[i], view_dir, diffuse, highlight);
+            float lambert = dot(n, -u_directional_dir[i]);
+            float h = max(dot(mirror, -u_directional_dir[i]), 0.0);
+            h *= h;
+            h *= h;
+            h *= h;
+            highlight += u_directional_color[i] * (lambert > 0.0 ? 0.15 * h : 0.0);
         }
         for (float f = 0.0; f < float(u_point_count); f += 1.0) {
             int i = int(f);
             vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
             float x2 = dot(offset, offset);
             vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
-            shade(u_point_color[i] * falloff(x2), n, to_light, view_dir, diffuse, highlight);
+            shade(u_point_color[i] * falloff(x2), n, to_light, mirror, diffuse, highlight);
         }
         for (float f = 0.0; f < float(u_spot_count); f += 1.0) {
             int i = int(f);
@@ -121,14 +122,14 @@ void main() {
             float x2 = dot(offset, offset);
             vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
             float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
-            shade(u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t)), n, to_light, view_dir, diffuse,
+            shade(u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t)), n, to_light, mirror, diffuse,
                   highlight);
         }
         rgb = tone_map((base.rgb * diffuse + highlight) * u_exposure) + u_emissive;
     }
     if (u_fog_density > 0.0) {
-        float d = length(v_world - u_camera_position) * u_fog_density;
-        rgb = mix(u_fog_color, rgb, exp(-d * d));
+        // exp(-(distance * density)^2), from the squared distance: no square root.
+        rgb = mix(u_fog_color, rgb, exp(-eye2 * (u_fog_density * u_fog_density)));
     }
     frag_color = vec4(rgb, base.a);
 #endif

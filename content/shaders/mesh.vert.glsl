@@ -1,4 +1,6 @@
 #version 330 core
+#define MAX_DIRECTIONAL 2
+
 in vec3 a_position;
 in vec3 a_normal;
 in vec2 a_uv;
@@ -7,15 +9,35 @@ uniform mat4 u_model;
 uniform mat4 u_view_proj;
 uniform mat3 u_normal_matrix;
 uniform vec2 u_tiling;
+// The light that does not change across a face: the ambient cube (the
+// ambient light and the folded lamps) and the directional lights' diffuse
+// share. The store is made of flat faces, on which both are the same at every
+// vertex, so the vertices light it exactly and the pixels are spared the work.
+// Directional: xyz the way the light shines; rgb colour * intensity.
+uniform int u_directional_count;
+uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
+uniform vec3 u_directional_color[MAX_DIRECTIONAL];
+// The light from +x, -x, +y, -y, +z, -z.
+uniform vec3 u_ambient_cube[6];
 
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec3 v_steady_light;
 
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_world = world.xyz;
     v_normal = u_normal_matrix * a_normal;
     v_uv = a_uv * u_tiling;
+    vec3 n = normalize(v_normal);
+    vec3 n2 = n * n;
+    vec3 light = n2.x * (n.x >= 0.0 ? u_ambient_cube[0] : u_ambient_cube[1]) +
+                 n2.y * (n.y >= 0.0 ? u_ambient_cube[2] : u_ambient_cube[3]) +
+                 n2.z * (n.z >= 0.0 ? u_ambient_cube[4] : u_ambient_cube[5]);
+    for (int i = 0; i < u_directional_count && i < MAX_DIRECTIONAL; ++i) {
+        light += u_directional_color[i] * max(dot(n, -u_directional_dir[i]), 0.0);
+    }
+    v_steady_light = light;
     gl_Position = u_view_proj * world;
 }

@@ -149,6 +149,7 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
     state.counters["draw_calls"] = s.renderer->stats().draw_calls;
     state.counters["lights"] = s.renderer->stats().lights;
+    state.counters["shaded_lights"] = s.renderer->stats().shaded_lights;
 }
 BENCHMARK_CAPTURE(BM_StoreRenderFrame, Lit1280x720, View::Lit, 1280, 720)
     ->Unit(benchmark::kMillisecond)

@@ -100,6 +100,79 @@ void fold_into_cube(std::array<vec3, 6>& cube, vec3 lo, vec3 hi, vec3 position, 
     }
 }
 
+// The faces of a flat-faced mesh that the camera sees, as world planes (xyz
+// the outward normal, w the offset). A flat face takes Lambert light only
+// from in front of it, so a light behind every seen face adds nothing to the
+// pixels drawn and need not be passed. Curved meshes, whose normals turn, and
+// transforms that flatten a mesh, have no such list (count -1).
+struct SeenFaces {
+    std::array<vec4, 3> planes{};
+    int count = -1;
+
+    bool lit_from(vec3 p) const {
+        for (int i = 0; i < count; ++i) {
+            if (in_front(i, p)) {
+                return true;
+            }
+        }
+        return count < 0;
+    }
+    // A spot at p shining along dir, its half angle's sine sin_half: some seen
+    // face must be in front of it, and the cone must lean toward that face
+    // (within 90 degrees plus the half angle of the face's inward normal).
+    bool lit_by_cone(vec3 p, vec3 dir, float sin_half) const {
+        for (int i = 0; i < count; ++i) {
+            if (in_front(i, p) && -glm::dot(dir, vec3(planes[size_t(i)])) > -sin_half) {
+                return true;
+            }
+        }
+        return count < 0;
+    }
+    bool in_front(int i, vec3 p) const { return glm::dot(vec3(planes[size_t(i)]), p) + planes[size_t(i)].w > 0; }
+};
+
+SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, vec3 eye) {
+    // Outward normals of the mesh's faces in its own space; each face passes
+    // through 0.5 * normal for a box, through the origin for the flat ones.
+    static const std::array<vec3, 6> kBoxNormals = {vec3(1, 0, 0),  vec3(-1, 0, 0), vec3(0, 1, 0),
+                                                    vec3(0, -1, 0), vec3(0, 0, 1),  vec3(0, 0, -1)};
+    static const std::array<vec3, 1> kPlaneNormal = {vec3(0, 1, 0)};
+    static const std::array<vec3, 1> kQuadNormal = {vec3(0, 0, -1)};
+    const vec3* normals = nullptr;
+    size_t n = 0;
+    float offset = 0;
+    switch (mesh) {
+        case PrimitiveMesh::Box:
+            normals = kBoxNormals.data(), n = kBoxNormals.size(), offset = 0.5f;
+            break;
+        case PrimitiveMesh::Plane:
+            normals = kPlaneNormal.data(), n = 1;
+            break;
+        case PrimitiveMesh::Quad:
+            normals = kQuadNormal.data(), n = 1;
+            break;
+        default:
+            return {};
+    }
+    const glm::mat3 linear(model);
+    if (std::abs(glm::determinant(linear)) < 1e-12f) {
+        return {};
+    }
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(linear));
+    SeenFaces out;
+    out.count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const vec3 normal = glm::normalize(normal_matrix * normals[i]);
+        const vec3 on_face = vec3(model * vec4(normals[i] * offset, 1));
+        const vec4 plane(normal, -glm::dot(normal, on_face));
+        // A box shows at most three faces at once.
+        if (glm::dot(normal, eye) + plane.w > 0 && out.count < int(out.planes.size())) {
+            out.planes[size_t(out.count++)] = plane;
+        }
+    }
+    return out;
+}
+
 struct DrawItem {
     const MeshRenderer* renderer = nullptr;
     glm::mat4 model{1};
@@ -109,6 +182,7 @@ struct DrawItem {
     vec3 lo{0};
     vec3 hi{0};
     float view_depth = 0;
+    SeenFaces faces;
 };
 
 }  // namespace
@@ -315,11 +389,19 @@ void Renderer::Impl::choose_lights(const DrawItem& item, vec3 ambient, ObjectLig
         }
         const vec3 to_light = l.position - item.center;
         const float d = glm::length(to_light);
-        if (d > l.range + item.radius) {
+        // Out of range of the bounds (the falloff is exactly zero at the
+        // range), or behind every face the camera sees: nothing of it shows.
+        if (d > l.range + item.radius ||
+            glm::distance(glm::clamp(l.position, item.lo, item.hi), l.position) >= l.range ||
+            !item.faces.lit_from(l.position)) {
             continue;
         }
         if (l.type == LightType::Spot) {
-            // A spot's cone that misses the bounding sphere lights nothing of it.
+            // A spot's cone that misses the bounding sphere, or turns away
+            // from every seen face, lights nothing of it.
+            if (!item.faces.lit_by_cone(l.position, l.direction, std::sin(l.half_angle))) {
+                continue;
+            }
             if (d > item.radius) {
                 float to_center = std::acos(std::clamp(glm::dot(l.direction, -to_light / d), -1.0f, 1.0f));
                 if (to_center - std::asin(item.radius / d) > l.half_angle) {
@@ -380,6 +462,7 @@ void Renderer::Impl::draw_item(const DrawItem& item) {
         if (!r.unlit) {
             choose_lights(item, ambient, l);
         }
+        stats.shaded_lights += l.points + l.spots;
         glUniform1i(u->directional_count, l.directional);
         glUniform1i(u->point_count, l.points);
         glUniform1i(u->spot_count, l.spots);
@@ -434,6 +517,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
             continue;
         }
         std::tie(item.lo, item.hi) = r->bounds();
+        item.faces = seen_faces(r->mesh, item.model, eye);
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
@@ -711,6 +795,7 @@ void Renderer::render(World& world) {
     m.stats.draw_calls = 0;
     m.stats.lights = 0;
     m.stats.meshes = 0;
+    m.stats.shaded_lights = 0;
     const size_t made_before = m.textures.made_count() + m.posts.program_count();
 
     glm::ivec2 size = m.window.drawable_size();

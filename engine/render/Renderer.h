@@ -39,6 +39,10 @@ public:
         int draw_calls = 0;
         int lights = 0;
         int meshes = 0;
+        // Point lights and spots shaded exactly, summed over the draws: what
+        // the pixels pay for (lights that cannot reach a draw's seen faces are
+        // left out of it).
+        int shaded_lights = 0;
         // Textures and post pass programs made during this frame's draws; none
         // when a loaded scene's were made ahead, before it woke.
         int made_while_drawing = 0;

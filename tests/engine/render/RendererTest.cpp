@@ -125,6 +125,63 @@ TEST_F(RendererTest, LampsBeyondTheExactFewStillLightTheirShare) {
     EXPECT_NEAR(brightness(render(), c, c), kLamps / 2 * one_lamp, 4) << "and four of them as four";
 }
 
+// A flat face takes light only from in front of it, within range and, for a
+// spot, inside its cone: a light that can reach none of the faces the camera
+// sees is not shaded at all for that draw, and one that can still lights it,
+// on a turned and stretched box too.
+TEST_F(RendererTest, OnlyLightsThatCanReachTheSeenFacesAreShaded) {
+    struct Case {
+        const char* name;
+        LightType type;
+        vec3 position;
+        vec3 euler;  // the way a spot shines: +Z turned by these
+        float range;
+        vec3 box_scale;
+        float box_yaw;
+        int shaded;
+    };
+    const Case cases[] = {
+        {"lamp before the seen face", LightType::Point, {0, 0, -2}, {0, 0, 0}, 10, {1.5f, 1.5f, 1.5f}, 0, 1},
+        {"lamp behind the box", LightType::Point, {0, 0, 3}, {0, 0, 0}, 10, {1.5f, 1.5f, 1.5f}, 0, 0},
+        {"lamp above, out of range of the bounds",
+         LightType::Point,
+         {0, 3.5f, -0.6f},
+         {0, 0, 0},
+         2.8f,
+         {8, 1, 0.2f},
+         0,
+         0},
+        {"spot before the face, shining at it", LightType::Spot, {0, 0, -2}, {0, 0, 0}, 10, {1.5f, 1.5f, 1.5f}, 0, 1},
+        {"spot before the face, turned away", LightType::Spot, {0, 0, -2}, {0, 180, 0}, 10, {1.5f, 1.5f, 1.5f}, 0, 0},
+        {"lamp before a turned, stretched box", LightType::Point, {0, 0, -2}, {0, 0, 0}, 10, {2, 1, 0.5f}, 30, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_ = &world_.create_scene(c.name);
+        scene_->wake();
+        add_camera();
+        add_settings({0.05f, 0.05f, 0.05f, 1});
+        MeshRenderer& box = add_mesh("Box", PrimitiveMesh::Box, {0, 0, 0}, c.box_scale);
+        box.color = {0.8f, 0.8f, 0.8f, 1};
+        box.game_object().transform().set_euler_angles({0, c.box_yaw, 0});
+        Light& light = add_light("Light", c.type, c.position, c.euler);
+        light.range = c.range;
+        light.intensity = 3;
+        light.spot_angle = 60;
+
+        Texture2D image = render();
+        EXPECT_EQ(renderer_->stats().lights, 1);
+        EXPECT_EQ(renderer_->stats().shaded_lights, c.shaded);
+        const int m = kSize / 2;
+        if (c.shaded > 0) {
+            EXPECT_GT(brightness(image, m, m), 60) << "the light reaches the face";
+        } else {
+            EXPECT_LT(brightness(image, m, m), 20) << "ambient light only";
+        }
+        world_.unload_scene(*scene_);
+    }
+}
+
 // The renderer's lists follow the scene: a mesh added after the first frame
 // is drawn, a destroyed one is gone, and a smaller render scale still fills
 // the window.

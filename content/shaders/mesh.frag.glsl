@@ -1,26 +1,29 @@
 #version 330 core
 // Forward lighting: every object gets the few lights that reach it, picked on
-// the CPU and passed with its draw, one loop per kind of light so the
-// software rasteriser runs no per-light branches. The weaker point lights of
-// an object come folded into its ambient cube, one term for all of them.
+// the CPU and passed with its draw. The weaker point lights of an object come
+// folded into its ambient cube, one term for all of them, and the cube and the
+// directional lights are lit at the vertices: what is left per pixel is the
+// exact point lights and the spots.
 //
-// The loops count in floats on purpose: with an int counter indexing the
-// arrays the compiler knows the most a loop can run, unrolls it into that many
-// guarded copies, and the software rasteriser then runs every copy for every
-// pixel whatever the count (the store's frame cost the same with 0 lamps per
-// object as with 8). A float counter keeps a real loop of count turns.
-#define MAX_DIRECTIONAL 2
-#define MAX_POINT_LIGHTS 4
+// Each program is built for one number of exact point lights (POINT_LIGHTS,
+// set by the renderer), so that loop has a fixed count: the compiler unrolls
+// it with constant indices. A loop of a uniform count would be a real loop,
+// but the software rasteriser then fetches each light's uniforms lane by
+// lane, which cost as much as the light's shading. Spots are few and mostly
+// absent, so they keep a loop of their count; it counts in floats on purpose:
+// with an int counter the compiler knows the most the loop can run and
+// unrolls it into that many guarded copies, every one of which the software
+// rasteriser runs for every pixel whatever the count.
+#ifndef POINT_LIGHTS
+#define POINT_LIGHTS 4
+#endif
 #define MAX_OBJECT_LIGHTS 8
 
-// Directional: xyz the way the light shines; rgb colour * intensity.
-uniform int u_directional_count;
-uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
-uniform vec3 u_directional_color[MAX_DIRECTIONAL];
+#if POINT_LIGHTS > 0
 // Point: xyz world position, w 1 / range; rgb colour * intensity.
-uniform int u_point_count;
-uniform vec4 u_point_position[MAX_POINT_LIGHTS];
-uniform vec3 u_point_color[MAX_POINT_LIGHTS];
+uniform vec4 u_point_position[POINT_LIGHTS];
+uniform vec3 u_point_color[POINT_LIGHTS];
+#endif
 // Spot: as point, plus the way it shines (xyz) and its cone, a smoothstep over
 // the cosine of the angle: direction w = 1 / (cos inner - cos outer), colour
 // w = -cos outer * direction w.
@@ -42,8 +45,9 @@ uniform float u_exposure;
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-// The ambient cube and the directional lights' diffuse, lit at the vertices.
+// The ambient cube and the directional lights, lit at the vertices.
 in vec3 v_steady_light;
+in vec3 v_steady_highlight;
 out vec4 frag_color;
 
 // One light's share: Lambert into diffuse, a faint white highlight apart
@@ -99,23 +103,15 @@ void main() {
         vec3 n = normalize(v_normal);
         vec3 mirror = reflect(to_eye * -inversesqrt(max(eye2, 1e-12)), n);
         vec3 diffuse = v_steady_light;
-        vec3 highlight = vec3(0.0);
-        for (float f = 0.0; f < float(u_directional_count); f += 1.0) {
-            int i = int(f);
-            float lambert = dot(n, -u_directional_dir[i]);
-            float h = max(dot(mirror, -u_directional_dir[i]), 0.0);
-            h *= h;
-            h *= h;
-            h *= h;
-            highlight += u_directional_color[i] * (lambert > 0.0 ? 0.15 * h : 0.0);
-        }
-        for (float f = 0.0; f < float(u_point_count); f += 1.0) {
-            int i = int(f);
+        vec3 highlight = v_steady_highlight;
+#if POINT_LIGHTS > 0
+        for (int i = 0; i < POINT_LIGHTS; ++i) {
             vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
             float x2 = dot(offset, offset);
             vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
             shade(u_point_color[i] * falloff(x2), n, to_light, mirror, diffuse, highlight);
         }
+#endif
         for (float f = 0.0; f < float(u_spot_count); f += 1.0) {
             int i = int(f);
             vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;

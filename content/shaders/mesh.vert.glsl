@@ -13,17 +13,21 @@ uniform vec2 u_tiling;
 // ambient light and the folded lamps) and the directional lights' diffuse
 // share. The store is made of flat faces, on which both are the same at every
 // vertex, so the vertices light it exactly and the pixels are spared the work.
+// The directional lights' faint highlight is lit at the vertices too: the
+// game's directional lights are weak fills, whose highlight barely shows.
 // Directional: xyz the way the light shines; rgb colour * intensity.
 uniform int u_directional_count;
 uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
 uniform vec3 u_directional_color[MAX_DIRECTIONAL];
 // The light from +x, -x, +y, -y, +z, -z.
 uniform vec3 u_ambient_cube[6];
+uniform vec3 u_camera_position;
 
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_steady_light;
+out vec3 v_steady_highlight;
 
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
@@ -35,9 +39,19 @@ void main() {
     vec3 light = n2.x * (n.x >= 0.0 ? u_ambient_cube[0] : u_ambient_cube[1]) +
                  n2.y * (n.y >= 0.0 ? u_ambient_cube[2] : u_ambient_cube[3]) +
                  n2.z * (n.z >= 0.0 ? u_ambient_cube[4] : u_ambient_cube[5]);
+    vec3 highlight = vec3(0.0);
+    // As the pixels' highlight: the view's mirror direction, to the 8th power.
+    vec3 mirror = reflect(normalize(world.xyz - u_camera_position), n);
     for (int i = 0; i < u_directional_count && i < MAX_DIRECTIONAL; ++i) {
-        light += u_directional_color[i] * max(dot(n, -u_directional_dir[i]), 0.0);
+        float lambert = dot(n, -u_directional_dir[i]);
+        float h = max(dot(mirror, -u_directional_dir[i]), 0.0);
+        h *= h;
+        h *= h;
+        h *= h;
+        light += u_directional_color[i] * max(lambert, 0.0);
+        highlight += u_directional_color[i] * (lambert > 0.0 ? 0.15 * h : 0.0);
     }
     v_steady_light = light;
+    v_steady_highlight = highlight;
     gl_Position = u_view_proj * world;
 }

@@ -192,7 +192,8 @@ struct Renderer::Impl {
     std::string content_dir;
     bool ready = false;
 
-    ShaderProgram mesh_program;
+    // The lit mesh programs, one for each number of exact point lights.
+    std::array<ShaderProgram, kExactPointsPerObject + 1> mesh_programs;
     ShaderProgram flat_program;
     ShaderProgram depth_program;
     PostPassChain posts;
@@ -225,8 +226,10 @@ struct Renderer::Impl {
 
     // This frame's working lists, reused from frame to frame.
     std::vector<FrameLight> lights;
-    // The scene's ambient light this frame.
+    // The scene's ambient light this frame, and the view.
     vec3 ambient{0};
+    glm::mat4 frame_view_proj{1};
+    vec3 frame_eye{0};
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
 
@@ -234,13 +237,15 @@ struct Renderer::Impl {
     struct MeshUniforms {
         int model = -1, view_proj = -1, normal_matrix = -1, tiling = -1, color = -1, emissive = -1, unlit = -1,
             has_texture = -1, texture = -1, fog_color = -1, fog_density = -1, camera_position = -1, exposure = -1,
-            directional_count = -1, directional_dir = -1, directional_color = -1, point_count = -1, point_position = -1,
-            point_color = -1, spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1,
-            ambient_cube = -1;
+            directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
+            spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1;
     };
-    MeshUniforms lit_u;
+    std::array<MeshUniforms, kExactPointsPerObject + 1> lit_u;
     MeshUniforms flat_u;
-    MeshUniforms* u = &lit_u;
+    MeshUniforms* u = &flat_u;
+    // The mesh program in use this frame, and the lit one for each draw.
+    ShaderProgram* program = nullptr;
+    std::vector<ObjectLights> opaque_lights;
 
     explicit Impl(Window& w) : window(w) {}
 
@@ -251,7 +256,8 @@ struct Renderer::Impl {
     const RenderSettings& settings() const;
     void gather_lights(vec3 eye);
     void draw_scene(World& world, const Camera& camera);
-    void draw_item(const DrawItem& item);
+    void use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms);
+    void draw_item(const DrawItem& item, const ObjectLights* lights);
     void choose_lights(const DrawItem& item, vec3 ambient, ObjectLights& out) const;
     void warm_up();
     void prepare_queued();
@@ -308,7 +314,6 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.directional_count = p.location("u_directional_count");
     u.directional_dir = p.location("u_directional_dir");
     u.directional_color = p.location("u_directional_color");
-    u.point_count = p.location("u_point_count");
     u.point_position = p.location("u_point_position");
     u.point_color = p.location("u_point_color");
     u.spot_count = p.location("u_spot_count");
@@ -389,11 +394,11 @@ void Renderer::Impl::choose_lights(const DrawItem& item, vec3 ambient, ObjectLig
         }
         const vec3 to_light = l.position - item.center;
         const float d = glm::length(to_light);
+        // The distance to the nearest point of the bounds.
+        const float near = glm::distance(glm::clamp(l.position, item.lo, item.hi), l.position);
         // Out of range of the bounds (the falloff is exactly zero at the
         // range), or behind every face the camera sees: nothing of it shows.
-        if (d > l.range + item.radius ||
-            glm::distance(glm::clamp(l.position, item.lo, item.hi), l.position) >= l.range ||
-            !item.faces.lit_from(l.position)) {
+        if (d > l.range + item.radius || near >= l.range || !item.faces.lit_from(l.position)) {
             continue;
         }
         if (l.type == LightType::Spot) {
@@ -417,7 +422,7 @@ void Renderer::Impl::choose_lights(const DrawItem& item, vec3 ambient, ObjectLig
             continue;
         }
         // What the light gives the nearest point of the object, at best.
-        const float x = std::max(d - item.radius, 0.0f) * l.inverse_range;
+        const float x = std::max(near, d - item.radius) * l.inverse_range;
         const float score = l.light->intensity * light_falloff(x * x) + 1e-6f;
         int fold = i;
         if (best_count < kExactPointsPerObject) {
@@ -443,9 +448,37 @@ void Renderer::Impl::choose_lights(const DrawItem& item, vec3 ambient, ObjectLig
     }
 }
 
-void Renderer::Impl::draw_item(const DrawItem& item) {
+// Programs share no uniforms: the frame's own go to each as it comes into use.
+void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) {
+    if (program == &p) {
+        return;
+    }
+    program = &p;
+    u = &uniforms;
+    p.use();
+    glUniformMatrix4fv(u->view_proj, 1, GL_FALSE, &frame_view_proj[0][0]);
+    glUniform3f(u->camera_position, frame_eye.x, frame_eye.y, frame_eye.z);
+    const RenderSettings& rs = settings();
+    glUniform3f(u->fog_color, rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
+    glUniform1f(u->fog_density, std::max(rs.fog_density, 0.0f));
+    glUniform1f(u->exposure, std::max(rs.exposure, 0.0f));
+    glUniform1i(u->texture, 0);
+}
+
+// Draws one mesh; lit with the given lights (chosen here when none are given).
+void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights) {
     const MeshRenderer& r = *item.renderer;
     const GpuMesh& mesh = meshes[size_t(r.mesh)];
+    ObjectLights chosen;
+    if (shading == Shading::Lit) {
+        if (!lights) {
+            if (!r.unlit) {
+                choose_lights(item, ambient, chosen);
+            }
+            lights = &chosen;
+        }
+        use_mesh_program(mesh_programs[size_t(lights->points)], lit_u[size_t(lights->points)]);
+    }
     glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
     glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
     glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &normal_matrix[0][0]);
@@ -458,13 +491,9 @@ void Renderer::Impl::draw_item(const DrawItem& item) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
     if (shading == Shading::Lit) {
-        ObjectLights l;
-        if (!r.unlit) {
-            choose_lights(item, ambient, l);
-        }
+        const ObjectLights& l = *lights;
         stats.shaded_lights += l.points + l.spots;
         glUniform1i(u->directional_count, l.directional);
-        glUniform1i(u->point_count, l.points);
         glUniform1i(u->spot_count, l.spots);
         glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
         if (l.directional > 0) {
@@ -559,18 +588,32 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         glDepthFunc(GL_LESS);
     }
 
-    ShaderProgram& program = shading == Shading::Lit ? mesh_program : flat_program;
-    u = shading == Shading::Lit ? &lit_u : &flat_u;
-    program.use();
-    glUniformMatrix4fv(u->view_proj, 1, GL_FALSE, &view_proj[0][0]);
-    glUniform3f(u->camera_position, eye.x, eye.y, eye.z);
+    frame_view_proj = view_proj;
+    frame_eye = eye;
     ambient = vec3(rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
-    glUniform3f(u->fog_color, rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
-    glUniform1f(u->fog_density, std::max(rs.fog_density, 0.0f));
-    glUniform1f(u->exposure, std::max(rs.exposure, 0.0f));
-    glUniform1i(u->texture, 0);
-    for (const DrawItem& item : opaque) {
-        draw_item(item);
+    program = nullptr;
+    if (shading == Shading::Lit) {
+        // The depth is all laid down, so the order no longer matters to the
+        // depth test: draws sharing a program go together.
+        opaque_lights.resize(opaque.size());
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            opaque_lights[i] = ObjectLights{};
+            if (!opaque[i].renderer->unlit) {
+                choose_lights(opaque[i], ambient, opaque_lights[i]);
+            }
+        }
+        for (int points = 0; points <= kExactPointsPerObject; ++points) {
+            for (size_t i = 0; i < opaque.size(); ++i) {
+                if (opaque_lights[i].points == points) {
+                    draw_item(opaque[i], &opaque_lights[i]);
+                }
+            }
+        }
+    } else {
+        use_mesh_program(flat_program, flat_u);
+        for (const DrawItem& item : opaque) {
+            draw_item(item, nullptr);
+        }
     }
     glDepthFunc(GL_LESS);
     if (!transparent.empty()) {
@@ -578,7 +621,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const DrawItem& item : transparent) {
-            draw_item(item);
+            draw_item(item, nullptr);
         }
         glDisable(GL_BLEND);
     }
@@ -612,21 +655,23 @@ void Renderer::Impl::warm_up() {
     glDepthMask(GL_TRUE);
     glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    mesh_program.use();
-    for (GLuint bound : {tex, batch.white_texture()}) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, bound);
-        // Opaque after the depth pass, then blended.
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+    for (ShaderProgram& lit : mesh_programs) {
+        lit.use();
+        for (GLuint bound : {tex, batch.white_texture()}) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, bound);
+            // Opaque after the depth pass, then blended.
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDepthFunc(GL_LESS);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -721,9 +766,13 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         Log::error("renderer: the window has no GL context");
         return;
     }
-    bool ok = load_shader_files(m.mesh_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl") &&
-              load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
-              m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
+    bool ok = true;
+    for (size_t points = 0; points < m.mesh_programs.size() && ok; ++points) {
+        ok = load_shader_files(m.mesh_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                               "#define POINT_LIGHTS " + std::to_string(points) + "\n");
+    }
+    ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
+         m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
     if (ok) {
         std::string ui_vs, ui_fs, error;
         ok = read_text_file(m.content_dir + "/shaders/ui.vert.glsl", ui_vs) &&
@@ -735,7 +784,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     if (!ok) {
         return;
     }
-    m.lit_u = Impl::mesh_uniforms(m.mesh_program);
+    for (size_t points = 0; points < m.mesh_programs.size(); ++points) {
+        m.lit_u[points] = Impl::mesh_uniforms(m.mesh_programs[points]);
+    }
 
     for (int i = 0; i < kPrimitiveCount; ++i) {
         MeshData data = build_primitive_mesh(PrimitiveMesh(i));

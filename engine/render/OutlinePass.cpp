@@ -120,6 +120,22 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
     }
     const glm::mat4 view_proj = camera.projection(float(size_.x) / float(size_.y)) * camera.view();
     const auto planes = frustum_planes(view_proj);
+    // The width travels in alpha, in whole pixels (of the 3D image) up to 255.
+    auto mask_alpha = [&](const Outline& o) { return std::min(std::round(o.width * render_scale), 255.0f) / 255.0f; };
+    // What is in view, first: with nothing, the mask is not even cleared (a
+    // full-image pass on a software rasteriser, every frame an outlined
+    // object is about but out of sight).
+    parts_all_.clear();
+    for (Outline* o : outlines) {
+        if (o->is_active() && o->width > 0 && mask_alpha(*o) > 0) {
+            parts_.clear();
+            collect_parts(o->game_object(), planes, meshes);
+            parts_all_.insert(parts_all_.end(), parts_.begin(), parts_.end());
+        }
+    }
+    if (parts_all_.empty()) {
+        return false;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, mask_.fbo);
     glViewport(0, 0, size_.x, size_.y);
     glClearColor(0, 0, 0, 0);
@@ -129,20 +145,13 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
     glDisable(GL_BLEND);
     mask_program_.use();
     glUniformMatrix4fv(mask_program_.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
-    parts_all_.clear();
     for (Outline* o : outlines) {
-        if (!o->is_active() || o->width <= 0) {
+        if (!o->is_active() || o->width <= 0 || mask_alpha(*o) <= 0) {
             continue;
         }
-        // The width travels in alpha, in whole pixels (of the 3D image) up to 255.
-        float a = std::min(std::round(o->width * render_scale), 255.0f) / 255.0f;
-        if (a <= 0) {
-            continue;
-        }
-        glUniform4f(mask_program_.location("u_color"), o->color.r, o->color.g, o->color.b, a);
+        glUniform4f(mask_program_.location("u_color"), o->color.r, o->color.g, o->color.b, mask_alpha(*o));
         parts_.clear();
         collect_parts(o->game_object(), planes, meshes);
-        parts_all_.insert(parts_all_.end(), parts_.begin(), parts_.end());
         for (const MeshRenderer* m : parts_) {
             glm::mat4 model = m->transform().local_to_world();
             glUniformMatrix4fv(mask_program_.location("u_model"), 1, GL_FALSE, &model[0][0]);
@@ -150,9 +159,6 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
             glDrawElements(GL_TRIANGLES, meshes[size_t(m->mesh)].count, GL_UNSIGNED_INT, nullptr);
             draw_calls += 1;
         }
-    }
-    if (parts_all_.empty()) {
-        return false;
     }
     int reach = int(std::ceil(std::min(widest, 255.0f)));
     // The spread only runs over the outlined shapes' part of the image (each

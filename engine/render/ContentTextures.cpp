@@ -7,36 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/TextureLoader.h"
 
-namespace {
-
-uint32_t upload_mipmapped(const Texture2D& image) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    return id;
-}
-
-}  // namespace
-
-uint32_t ContentTextures::white() {
-    if (!white_) {
-        // More than one level: the driver tells a single-level texture apart.
-        Texture2D image;
-        image.width = image.height = 4;
-        image.rgba.assign(4 * 4 * 4, 255);
-        white_ = upload_mipmapped(image);
-    }
-    return white_;
-}
-
 uint32_t ContentTextures::get(const std::string& content_dir, const std::string& name) {
     auto it = made_.find(name);
     if (it != made_.end()) {
@@ -47,7 +17,19 @@ uint32_t ContentTextures::get(const std::string& content_dir, const std::string&
     if (!image) {
         Log::error("texture refused: " + error);
     }
-    const GLuint id = image ? upload_mipmapped(*image) : 0;
+    GLuint id = 0;
+    if (image) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     made_.emplace(name, id);
     return id;
 }
@@ -76,8 +58,4 @@ void ContentTextures::release() {
     }
     made_.clear();
     queue_.clear();
-    if (white_) {
-        glDeleteTextures(1, &white_);
-        white_ = 0;
-    }
 }

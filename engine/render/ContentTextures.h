@@ -21,15 +21,10 @@ public:
     size_t made_count() const { return made_.size(); }
     // Makes the first queued texture; false when none was queued.
     bool make_next(const std::string& content_dir);
-    // Plain white, made as the content's textures are (mipmapped, repeating):
-    // untextured meshes draw with it, so they share the driver's compiled
-    // programs with textured ones instead of needing their own.
-    uint32_t white();
     // Deletes every texture (the context is going away).
     void release();
 
 private:
-    uint32_t white_ = 0;
     std::map<std::string, uint32_t, std::less<>> made_;
     std::vector<std::string> queue_;
 };

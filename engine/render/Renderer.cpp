@@ -489,7 +489,7 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     GLuint tex = r.live_texture ? QuadBatch::upload(*r.live_texture) : r.texture.empty() ? 0 : texture(r.texture);
     glUniform1i(u->has_texture, tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : textures.white());
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
     if (shading == Shading::Lit) {
         const ObjectLights& l = *lights;
         stats.shaded_lights += l.points + l.spots;
@@ -637,9 +637,8 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
 void Renderer::Impl::warm_up() {
     RenderTarget t;
     make_render_target(t, {6, 6}, true);
-    // A texture like the scene's; untextured meshes draw with one made the
-    // same way, which the driver compiles the same program for.
-    GLuint tex = textures.white();
+    // A mipmapped texture like the scene's, beside the plain white one.
+    GLuint tex = texture("checker");
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, 6, 6);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -656,21 +655,23 @@ void Renderer::Impl::warm_up() {
     glDepthMask(GL_TRUE);
     glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
     for (ShaderProgram& lit : mesh_programs) {
         lit.use();
-        // Opaque after the depth pass, then blended.
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+        for (GLuint bound : {tex, batch.white_texture()}) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, bound);
+            // Opaque after the depth pass, then blended.
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDepthFunc(GL_LESS);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -766,9 +767,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         return;
     }
     bool ok = true;
-    for (size_t p = 0; p < m.mesh_programs.size() && ok; ++p) {
-        ok = load_shader_files(m.mesh_programs[p], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define POINT_LIGHTS " + std::to_string(p) + "\n");
+    for (size_t points = 0; points < m.mesh_programs.size() && ok; ++points) {
+        ok = load_shader_files(m.mesh_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                               "#define POINT_LIGHTS " + std::to_string(points) + "\n");
     }
     ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
@@ -783,8 +784,8 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     if (!ok) {
         return;
     }
-    for (size_t p = 0; p < m.mesh_programs.size(); ++p) {
-        m.lit_u[p] = Impl::mesh_uniforms(m.mesh_programs[p]);
+    for (size_t points = 0; points < m.mesh_programs.size(); ++points) {
+        m.lit_u[points] = Impl::mesh_uniforms(m.mesh_programs[points]);
     }
 
     for (int i = 0; i < kPrimitiveCount; ++i) {

@@ -465,24 +465,19 @@ void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) 
     glUniform1i(u->texture, 0);
 }
 
-// Draws one mesh; lit with the given lights, or, for a blended draw, with
-// lights chosen here. Blended draws are few, and all take the program of the
-// most point lights (the unused ones black), so only that one is compiled for
-// blending.
+// Draws one mesh; lit with the given lights (chosen here when none are given).
 void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights) {
     const MeshRenderer& r = *item.renderer;
     const GpuMesh& mesh = meshes[size_t(r.mesh)];
     ObjectLights chosen;
-    int point_slots = 0;
     if (shading == Shading::Lit) {
-        point_slots = lights ? lights->points : kExactPointsPerObject;
         if (!lights) {
             if (!r.unlit) {
                 choose_lights(item, ambient, chosen);
             }
             lights = &chosen;
         }
-        use_mesh_program(mesh_programs[size_t(point_slots)], lit_u[size_t(point_slots)]);
+        use_mesh_program(mesh_programs[size_t(lights->points)], lit_u[size_t(lights->points)]);
     }
     glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
     glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -505,9 +500,9 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
             glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
             glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
         }
-        if (point_slots > 0) {
-            glUniform4fv(u->point_position, point_slots, &l.point_position[0].x);
-            glUniform3fv(u->point_color, point_slots, &l.point_color[0].x);
+        if (l.points > 0) {
+            glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
+            glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
         }
         if (l.spots > 0) {
             glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
@@ -665,18 +660,16 @@ void Renderer::Impl::warm_up() {
         for (GLuint bound : {tex, batch.white_texture()}) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, bound);
-            // Opaque after the depth pass; blended only with the last program.
+            // Opaque after the depth pass, then blended.
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glDisable(GL_BLEND);
             glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-            if (&lit == &mesh_programs.back()) {
-                glDepthFunc(GL_LESS);
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-                glDisable(GL_BLEND);
-            }
+            glDepthFunc(GL_LESS);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
     }

@@ -38,8 +38,9 @@ struct StoreWindow : BenchWindow {
     }
 };
 
-enum class View { Lit, Dark, NearWall };
+enum class View { Start, Lit, Dark, NearWall };
 
+// Start: where a new game stands the player, by the car, the store ahead.
 // Lit: just inside the door, down the aisles. Dark: the lights out and the
 // hand flashlight on, down the first aisle. NearWall: the flashlight half a
 // metre from the wall cooler, the brightest spot the game makes.
@@ -49,7 +50,7 @@ bool set_up_view(benchmark::State& state, StoreWindow& s, View view) {
         return false;
     }
     s.frame();
-    if (view != View::Lit) {
+    if (view != View::Lit && view != View::Start) {
         PlayerRaycast* hub = s.world.find_component<PlayerRaycast>();
         GameObject* flashlight = s.world.find_path("PlayerRig/Player/Camera/FlashlightPlayer");
         if (!hub || !flashlight) {
@@ -64,6 +65,8 @@ bool set_up_view(benchmark::State& state, StoreWindow& s, View view) {
         flashlight->set_active(true);
     }
     switch (view) {
+        case View::Start:
+            break;
         case View::Lit:
             s.look_from("Spots/Entrance", "Coolers/WallCooler2", 0);
             break;
@@ -101,7 +104,8 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     if (!s.open(state, width, height) || !set_up_view(state, s, view)) {
         return;
     }
-    const std::string name = std::string(view == View::Lit    ? "lit"
+    const std::string name = std::string(view == View::Start  ? "start"
+                                         : view == View::Lit  ? "lit"
                                          : view == View::Dark ? "dark"
                                                               : "nearwall") +
                              "_" + std::to_string(width) + "x" + std::to_string(height);
@@ -151,6 +155,10 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["lights"] = s.renderer->stats().lights;
     state.counters["shaded_lights"] = s.renderer->stats().shaded_lights;
 }
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, Start1280x720, View::Start, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_StoreRenderFrame, Lit1280x720, View::Lit, 1280, 720)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)

@@ -122,7 +122,7 @@ TEST_F(RendererTest, LampsBeyondTheExactFewStillLightTheirShare) {
     for (int i = 0; i < kLamps; i += 2) {
         lamps[size_t(i)]->game_object().set_active(false);
     }
-    EXPECT_NEAR(brightness(render(), c, c), kLamps / 2 * one_lamp, 4) << "and four of them as four";
+    EXPECT_NEAR(brightness(render(), c, c), float(kLamps) / 2 * one_lamp, 4) << "and four of them as four";
 }
 
 // A flat face takes light only from in front of it, within range and, for a

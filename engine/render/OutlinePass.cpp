@@ -72,7 +72,7 @@ void OutlinePass::collect_parts(const GameObject& g, const std::array<vec4, 6>& 
         // Out of view it adds nothing to the mask, and need not widen the spread.
         float radius = meshes[size_t(m->mesh)].radius * max_scale_component(m->transform().lossy_scale());
         if (sphere_visible(planes, m->transform().position(), radius)) {
-            parts_.push_back(m);
+            parts_all_.push_back(m);
         }
     }
     for (const GameObject* child : g.children()) {
@@ -126,11 +126,11 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
     // full-image pass on a software rasteriser, every frame an outlined
     // object is about but out of sight).
     parts_all_.clear();
+    part_ends_.clear();
     for (Outline* o : outlines) {
         if (o->is_active() && o->width > 0 && mask_alpha(*o) > 0) {
-            parts_.clear();
             collect_parts(o->game_object(), planes, meshes);
-            parts_all_.insert(parts_all_.end(), parts_.begin(), parts_.end());
+            part_ends_.emplace_back(o, parts_all_.size());
         }
     }
     if (parts_all_.empty()) {
@@ -145,14 +145,12 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
     glDisable(GL_BLEND);
     mask_program_.use();
     glUniformMatrix4fv(mask_program_.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
-    for (Outline* o : outlines) {
-        if (!o->is_active() || o->width <= 0 || mask_alpha(*o) <= 0) {
-            continue;
-        }
+    size_t begin = 0;
+    for (const auto& [o, end] : part_ends_) {
         glUniform4f(mask_program_.location("u_color"), o->color.r, o->color.g, o->color.b, mask_alpha(*o));
-        parts_.clear();
-        collect_parts(o->game_object(), planes, meshes);
-        for (const MeshRenderer* m : parts_) {
+        const std::span<const MeshRenderer* const> parts(parts_all_.data() + begin, end - begin);
+        begin = end;
+        for (const MeshRenderer* m : parts) {
             glm::mat4 model = m->transform().local_to_world();
             glUniformMatrix4fv(mask_program_.location("u_model"), 1, GL_FALSE, &model[0][0]);
             glBindVertexArray(meshes[size_t(m->mesh)].vao);

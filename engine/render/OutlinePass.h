@@ -2,6 +2,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/RenderTarget.h"
@@ -42,7 +43,8 @@ private:
     glm::ivec2 size_{0};
     RenderTarget mask_;
     std::array<RenderTarget, 2> spread_;
-    // This frame's outlined meshes in view, of one outline and of them all.
-    std::vector<const MeshRenderer*> parts_;
+    // This frame's outlined meshes in view, outline by outline: each outline
+    // with the end of its meshes in parts_all_.
     std::vector<const MeshRenderer*> parts_all_;
+    std::vector<std::pair<const Outline*, size_t>> part_ends_;
 };

@@ -131,7 +131,7 @@ struct SeenFaces {
     bool in_front(int i, vec3 p) const { return glm::dot(vec3(planes[size_t(i)]), p) + planes[size_t(i)].w > 0; }
 };
 
-SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, vec3 eye) {
+SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, const glm::mat3& normal_matrix, vec3 eye) {
     // Outward normals of the mesh's faces in its own space; each face passes
     // through 0.5 * normal for a box, through the origin for the flat ones.
     static const std::array<vec3, 6> kBoxNormals = {vec3(1, 0, 0),  vec3(-1, 0, 0), vec3(0, 1, 0),
@@ -154,11 +154,9 @@ SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, vec3 eye) {
         default:
             return {};
     }
-    const glm::mat3 linear(model);
-    if (std::abs(glm::determinant(linear)) < 1e-12f) {
+    if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) {
         return {};
     }
-    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(linear));
     SeenFaces out;
     out.count = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -176,6 +174,8 @@ SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, vec3 eye) {
 struct DrawItem {
     const MeshRenderer* renderer = nullptr;
     glm::mat4 model{1};
+    // The inverse transpose of the model's linear part, which turns normals.
+    glm::mat3 normal_matrix{1};
     vec3 center{0};
     float radius = 0;
     // World bounds, whose faces the folded lights are measured at.
@@ -480,8 +480,7 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
         use_mesh_program(mesh_programs[size_t(lights->points)], lit_u[size_t(lights->points)]);
     }
     glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
-    glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &normal_matrix[0][0]);
+    glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &item.normal_matrix[0][0]);
     glUniform2f(u->tiling, r.texture_tiling.x, r.texture_tiling.y);
     glUniform4f(u->color, r.color.r, r.color.g, r.color.b, r.color.a);
     glUniform3f(u->emissive, r.emissive.r, r.emissive.g, r.emissive.b);
@@ -546,7 +545,8 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
             continue;
         }
         std::tie(item.lo, item.hi) = r->bounds();
-        item.faces = seen_faces(r->mesh, item.model, eye);
+        item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        item.faces = seen_faces(r->mesh, item.model, item.normal_matrix, eye);
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }

@@ -142,6 +142,7 @@ int check_content(World& world) {
         }
     }
     assets.check_shaders(errors);
+    assets.check_models(errors);
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }

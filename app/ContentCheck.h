@@ -18,6 +18,9 @@ public:
     void check_scene(const Scene& scene, const std::string& file, std::vector<std::string>& errors);
     // The shaders the renderer always loads.
     void check_shaders(std::vector<std::string>& errors);
+    // Every model under content/models, each held to its declared budget
+    // (models/budgets.json: triangles and texture sides, by model or by default).
+    void check_models(std::vector<std::string>& errors);
 
     size_t assets_checked() const { return checked_.size(); }
 
@@ -25,7 +28,19 @@ private:
     // Empty when the asset loads, else why not; remembered per kind and name.
     std::string check(const std::string& kind, const std::string& name);
 
+    struct ModelBudgetEntry {
+        long long triangles = 20000;
+        long long texture_side = 1024;
+    };
+    std::string load_budgets();
+    ModelBudgetEntry budget_of(const std::string& model) const;
+    std::string check_model(const std::string& name);
+
     std::string content_dir_;
+    bool budgets_loaded_ = false;
+    std::string budgets_fault_;
+    ModelBudgetEntry default_budget_;
+    std::map<std::string, ModelBudgetEntry> budgets_;
     // Kind and name to the fault, empty for an asset that loads.
     std::map<std::pair<std::string, std::string>, std::string> checked_;
 };

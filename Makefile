@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SETUP_STAMP := build/.setup-done
 
-.PHONY: setup play test test-asan fuzz bench build-release build-dev format check-format tidy clean
+.PHONY: setup play test test-asan fuzz bench build-release build-dev format check-format tidy clean content
 
 $(SETUP_STAMP): tools/setup.sh
 	bash tools/setup.sh
@@ -50,6 +50,15 @@ fuzz: $(SETUP_STAMP)
 # clang-tidy on the C++ files the last commit changed.
 tidy: build-dev
 	tools/tidy_changed.sh build/dev
+
+# The texture sets and the models, made again by the game's own tools
+# (tools/textures, tools/models); their outputs are committed, so neither
+# play nor test needs Blender. Debian's Python, which has numpy and Pillow.
+PYTHON ?= /usr/bin/python3
+content:
+	bash tools/content_tools.sh
+	$(PYTHON) tools/textures/make_pbr.py
+	blender -b --factory-startup --python tools/models/build_props.py
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

@@ -62,9 +62,9 @@ def label_wrap(product):
 def materials():
     return {
         "metal": kit.material("pbr/painted_metal", (0.86, 0.87, 0.86, 1)),
-        "dark_metal": kit.material("pbr/painted_metal", (0.86, 0.87, 0.86, 1)) and
-        kit.material("plain/dark_metal", (0.2, 0.21, 0.23, 1), metallic=0.6, roughness=0.45),
+        "dark_metal": kit.material("plain/dark_metal", (0.2, 0.21, 0.23, 1), metallic=0.6, roughness=0.45),
         "labels": kit.material("pbr/labels"),
+        "pegboard": kit.material("pbr/pegboard"),
         "cardboard": kit.material("pbr/cardboard"),
         "wood": kit.material("pbr/wood"),
         "laminate": kit.material("pbr/laminate"),
@@ -134,7 +134,7 @@ def shelf(name, length, seed):
     # Kick plates, set back a little under the boards.
     for side in (1, -1):
         b.box(m["dark_metal"], (0.02, length - 0.02, 0.12), (side * 0.44, 0, 0.07), bevel=0.004)
-    b.box(m["metal"], (0.06, length, 1.7), (0, 0, 0.85), bevel=0.01, segments=2)
+    b.box(m["pegboard"], (0.06, length, 1.7), (0, 0, 0.85), bevel=0.01, segments=2)
     b.box(m["metal"], (0.1, length + 0.02, 0.04), (0, 0, 1.72), bevel=0.012, segments=2)
     # Uprights at the ends and between the modules of 1.25 m.
     modules = max(1, round(length / 1.25))
@@ -153,7 +153,7 @@ def shelf(name, length, seed):
             height = {"tomatoes": 0.22, "noodles": 0.19, "cereal": 0.27, "cola": 0.23, "bread": 0.11,
                       "soap": 0.16}[product]
             # The cartons of back stock, seen between the packs.
-            b.box(m["cardboard"], (0.24, length - 0.2, height * 0.9), (side * 0.18, 0, top + height * 0.45),
+            b.box(m["cardboard"], (0.24, length - 0.4, height * 0.7), (side * 0.18, 0, top + height * 0.35),
                   bevel=0.005)
             stock_row(b, m, rng, product, side, top, length, height)
     b.finish()

@@ -67,14 +67,29 @@ def tint(rgb, shade):
 def painted_metal(rng, out):
     # Shop-fitting paint: an orange-peel surface, a few chips showing darker metal.
     peel = fractal(rng, SIZE, 32, 3)
-    chips = fractal(rng, SIZE, 8, 4) > 0.72
+    chips = fractal(rng, SIZE, 8, 4) > 0.8
     shade = 0.92 + 0.08 * peel
     color = tint((0.80, 0.81, 0.80), shade)
-    color[chips] = color[chips] * 0.55
+    color[chips] = color[chips] * 0.8
     rough = 0.42 + 0.1 * peel
     rough = np.where(chips, 0.6, rough)
     metal = np.where(chips, 1.0, 0.0)
     save(out, "painted_metal", color, peel * 0.6 - chips * 0.4, 2.0, rough, metal)
+
+
+def pegboard(rng, out):
+    # The gondolas' back panels: painted steel punched every 25 mm (40 holes a
+    # metre, at one repeat a metre).
+    peel = fractal(rng, SIZE, 32, 3)
+    y, x = np.mgrid[0:SIZE, 0:SIZE]
+    pitch = SIZE / 40
+    d = np.hypot((x % pitch) - pitch / 2, (y % pitch) - pitch / 2)
+    hole = d < pitch * 0.2
+    rim = np.clip(1 - (d - pitch * 0.2) / (pitch * 0.12), 0, 1) * ~hole
+    color = tint((0.80, 0.81, 0.80), 0.92 + 0.08 * peel - 0.08 * rim)
+    color[hole] = (0.08, 0.08, 0.09)
+    save(out, "pegboard", color, peel * 0.3 - hole * 1.0 - rim * 0.3, 3.0, np.where(hole, 1.0, 0.45), 0.0,
+         np.where(hole, 0.2, 1.0 - 0.3 * rim))
 
 
 def wood(rng, out):
@@ -176,7 +191,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "..", "content", "textures", "pbr"))
     args = ap.parse_args()
-    for i, make in enumerate([painted_metal, wood, laminate, plastic, brushed_steel, cardboard, labels]):
+    for i, make in enumerate([painted_metal, wood, laminate, plastic, brushed_steel, cardboard, labels, pegboard]):
         make(np.random.default_rng(1000 + i), args.out)
     print("textures written to", os.path.normpath(args.out))
 

@@ -55,7 +55,9 @@ uniform vec4 u_material;
 // Pixels of less cover are cut; below 0 none are.
 uniform float u_alpha_cutoff;
 // 1 a normal map, 2 an occlusion map apart from the metallic-roughness one
-// (else occlusion is its red channel), 4 an emissive map.
+// (else occlusion is its red channel), 4 an emissive map, 8 a
+// metallic-roughness map, 16 a base colour map. Each fetch costs a software
+// rasteriser as much as a light, so what a material lacks is not sampled.
 uniform int u_maps;
 // The coordinate set each map reads: base, normal, metallic-roughness, occlusion; and emissive.
 uniform ivec4 u_uv_sets;
@@ -116,7 +118,9 @@ vec3 ggx(vec3 n, vec3 to_light, vec3 to_eye, float n_v, float a2, float k, vec3 
     float n_l = max(dot(n, to_light), 0.0);
     float d = n_h * n_h * (a2 - 1.0) + 1.0;
     float vis = 0.25 / ((n_l * (1.0 - k) + k) * (n_v * (1.0 - k) + k));
-    float f = pow(1.0 - max(dot(to_eye, h), 0.0), 5.0);
+    float f = 1.0 - max(dot(to_eye, h), 0.0);
+    float f2 = f * f;
+    f *= f2 * f2;
     return (f0 + (1.0 - f0) * f) * (a2 / (d * d) * vis);
 }
 
@@ -125,11 +129,17 @@ vec2 uv_set(int set) {
 }
 
 void main() {
-    vec4 base = u_color * texture(u_texture, uv_set(u_uv_sets.x));
+    vec4 base = u_color;
+    if ((u_maps & 16) != 0) {
+        base *= texture(u_texture, uv_set(u_uv_sets.x));
+    }
     if (base.a < u_alpha_cutoff) {
         discard;
     }
-    vec3 orm = texture(u_metal_rough_map, uv_set(u_uv_sets.z)).rgb;
+    vec3 orm = vec3(1.0);
+    if ((u_maps & 8) != 0) {
+        orm = texture(u_metal_rough_map, uv_set(u_uv_sets.z)).rgb;
+    }
     float metallic = u_material.x * orm.b;
     float roughness = clamp(u_material.y * orm.g, 0.05, 1.0);
     float occlusion = (u_maps & 2) != 0 ? texture(u_occlusion_map, uv_set(u_uv_sets.w)).r : orm.r;
@@ -174,7 +184,9 @@ void main() {
     }
     // The steady light (ambient cube, directional fills) comes from every
     // side: its share of reflection is Fresnel's at the view angle, less on rough faces.
-    vec3 f_view = f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow(1.0 - n_v, 5.0);
+    float edge = 1.0 - n_v;
+    float edge2 = edge * edge;
+    vec3 f_view = f0 + (max(vec3(1.0 - roughness), f0) - f0) * (edge * edge2 * edge2);
     vec3 steady = v_steady_light * occlusion;
     vec3 rgb = base.rgb * (1.0 - metallic) * (steady * (1.0 - f_view) + diffuse) + steady * f_view + specular;
     vec3 glow = u_emissive;

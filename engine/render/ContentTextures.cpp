@@ -3,17 +3,23 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/render/TextureLoader.h"
 
 uint32_t upload_mipmapped_texture(const Texture2D& image) {
-    // Floors and shelves seen at a grazing angle blur to grey without it;
-    // 4 samples keep the cost low on a software rasteriser.
+    // Floors and shelves seen at a grazing angle blur to grey without it. A
+    // software rasteriser offers it too, but there it doubled the whole
+    // store's frame: there the plain trilinear filter stays.
     static const float kAnisotropy = [] {
         GLfloat most = 0;
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string name = renderer ? renderer : "";
+        const bool software = name.find("llvmpipe") != std::string::npos ||
+                              name.find("softpipe") != std::string::npos || name.find("Software") != std::string::npos;
+        if (!software && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                          epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))) {
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         }
         return std::min(float(most), 4.0f);

@@ -10,7 +10,9 @@
 ERRAND_REGISTER_COMPONENT(ModelRenderer)
 
 std::shared_ptr<const ModelData> ModelRenderer::data() const {
-    if (loaded_ != model || (!data_ && loaded_.empty())) {
+    // Loaded again only when the name changes: a refused model is reported once.
+    if (!tried_ || loaded_ != model) {
+        tried_ = true;
         loaded_ = model;
         data_ = nullptr;
         const Content* content = world().system<Content>();

@@ -28,5 +28,6 @@ protected:
 private:
     mutable std::shared_ptr<const ModelData> data_;
     mutable std::string loaded_;
+    mutable bool tried_ = false;
 };
 BOOST_DESCRIBE_STRUCT(ModelRenderer, (Component), (model, color))

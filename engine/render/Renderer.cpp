@@ -642,8 +642,10 @@ void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights)
     glUniform1i(u->has_texture, part.maps[0] ? 1 : 0);
     glUniform4f(u->material, mat.metallic, mat.roughness, mat.normal_scale, mat.occlusion_strength);
     glUniform1f(u->alpha_cutoff, mat.alpha == ModelAlpha::Mask ? mat.alpha_cutoff : -1.0f);
-    const bool own_occlusion = part.maps[3] && mat.occlusion_texture.image != mat.metallic_roughness_texture.image;
-    glUniform1i(u->maps, (part.maps[1] ? 1 : 0) | (own_occlusion ? 2 : 0) | (part.maps[4] ? 4 : 0));
+    const bool own_occlusion = part.maps[3] && (mat.occlusion_texture.image != mat.metallic_roughness_texture.image ||
+                                                mat.occlusion_texture.uv_set != mat.metallic_roughness_texture.uv_set);
+    glUniform1i(u->maps, (part.maps[1] ? 1 : 0) | (own_occlusion ? 2 : 0) | (part.maps[4] ? 4 : 0) |
+                             (part.maps[2] ? 8 : 0) | (part.maps[0] ? 16 : 0));
     glUniform4i(u->uv_sets, mat.base_color_texture.uv_set, mat.normal_texture.uv_set,
                 mat.metallic_roughness_texture.uv_set, mat.occlusion_texture.uv_set);
     glUniform1i(u->emissive_uv, mat.emissive_texture.uv_set);

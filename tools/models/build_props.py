@@ -63,11 +63,12 @@ def materials():
     return {
         "metal": kit.material("pbr/painted_metal", (0.86, 0.87, 0.86, 1)),
         "dark_metal": kit.material("plain/dark_metal", (0.2, 0.21, 0.23, 1), metallic=0.6, roughness=0.45),
-        "labels": kit.material("pbr/labels"),
-        "pegboard": kit.material("pbr/pegboard"),
-        "cardboard": kit.material("pbr/cardboard"),
+        # Sets without a metallic-roughness map take these factors.
+        "labels": kit.material("pbr/labels", roughness=0.43),
+        "pegboard": kit.material("pbr/pegboard", roughness=0.45),
+        "cardboard": kit.material("pbr/cardboard", roughness=0.85),
         "wood": kit.material("pbr/wood"),
-        "laminate": kit.material("pbr/laminate"),
+        "laminate": kit.material("pbr/laminate", roughness=0.55),
         "plastic": kit.material("pbr/plastic"),
         "steel": kit.material("pbr/brushed_steel"),
         "price": kit.material("plain/price_rail", (0.95, 0.93, 0.55, 1), roughness=0.4),
@@ -76,49 +77,46 @@ def materials():
     }
 
 
-def stock_row(b, m, rng, product, side, top, length, height):
-    """One board's front row of product along y, on the side x = side * ..., standing on top."""
+def stock_row(b, m, rng, product, side, top, length):
+    """One board's front row of product along y, on the side x = side * ..., standing on top.
+    Kept lean: the packs are most of a shelf's triangles, and a software
+    rasteriser shades every vertex on the main thread."""
     x_front = side * 0.40
     margin = 0.06
     y = -length / 2 + margin
     end = length / 2 - margin
-    if product in ("tomatoes", "cola", "water"):
-        r, h = {"tomatoes": (0.037, 0.11), "cola": (0.033, 0.23), "water": (0.036, 0.23)}[product]
-        stack = 2 if product == "tomatoes" else 1
-        front_angle = 0.0 if side > 0 else math.pi
+    front_angle = 0.0 if side > 0 else math.pi
+    if product in ("tomatoes", "cola"):
+        r, h = {"tomatoes": (0.04, 0.12), "cola": (0.034, 0.23)}[product]
         while y + 2 * r < end:
             if rng.random() > 0.06:
-                for k in range(stack):
-                    z = top + h / 2 + k * h
-                    neck = r * 0.45 if product != "tomatoes" else None
-                    if neck:
-                        b.cylinder(m["labels"], r, h * 0.72, (x_front - side * r, y + r, top + h * 0.36), segments=10,
-                                   bevel=0.006, uv=label_wrap(product), cap_bottom=False, seam=front_angle + math.pi)
-                        b.cylinder(m["plastic"], r, h * 0.28, (x_front - side * r, y + r, top + h * 0.86),
-                                   segments=10, radius_top=neck, cap_bottom=False)
-                    else:
-                        b.cylinder(m["labels"], r, h, (x_front - side * r, y + r, z), segments=12, bevel=0.004,
-                                   uv=label_wrap(product), cap_bottom=False, seam=front_angle + math.pi)
+                x = x_front - side * r
+                if product == "cola":
+                    b.cylinder(m["labels"], r, h * 0.72, (x, y + r, top + h * 0.36), segments=8,
+                               uv=label_wrap(product), cap_bottom=False, cap_top=False, seam=front_angle + math.pi)
+                    b.cylinder(m["plastic"], r, h * 0.28, (x, y + r, top + h * 0.86), segments=8,
+                               radius_top=r * 0.4, cap_bottom=False)
+                else:
+                    b.cylinder(m["labels"], r, h, (x, y + r, top + h / 2), segments=8, uv=label_wrap(product),
+                               cap_bottom=False, seam=front_angle + math.pi)
             y += 2 * r + 0.008
         return
     if product == "noodles":
-        r_low, r_high, h = 0.04, 0.05, 0.095
+        r_low, r_high, h = 0.042, 0.052, 0.1
         while y + 2 * r_high < end:
-            for k in range(2):
-                if rng.random() > 0.05:
-                    b.cylinder(m["labels"], r_low, h, (x_front - side * r_high, y + r_high, top + h / 2 + k * h),
-                               segments=12, radius_top=r_high, uv=label_wrap(product), cap_bottom=False,
-                               seam=(0.0 if side > 0 else math.pi) + math.pi)
+            if rng.random() > 0.05:
+                b.cylinder(m["labels"], r_low, h, (x_front - side * r_high, y + r_high, top + h / 2), segments=8,
+                           radius_top=r_high, uv=label_wrap(product), cap_bottom=False,
+                           seam=front_angle + math.pi)
             y += 2 * r_high + 0.006
         return
     size = {"cereal": (0.06, 0.19, 0.27), "soap": (0.08, 0.12, 0.16), "bread": (0.12, 0.26, 0.11),
             "pizza": (0.3, 0.3, 0.035)}[product]
-    bevel = 0.03 if product == "bread" else 0.004
     while y + size[1] < end:
         if rng.random() > 0.05:
             lean = rng.uniform(-0.004, 0.004)
             b.box(m["labels"], size, (x_front - side * size[0] / 2 + lean, y + size[1] / 2, top + size[2] / 2),
-                  bevel=bevel, segments=2 if product == "bread" else 1, uv=label_box(product, 0, side))
+                  bevel=0.03 if product == "bread" else 0.0, uv=label_box(product, 0, side))
         y += size[1] + 0.012
 
 
@@ -150,12 +148,12 @@ def shelf(name, length, seed):
             b.box(m["price"], (0.012, length - 0.06, 0.045), (side * 0.484, 0, z + 0.005), bevel=0.003)
             top = z + 0.015
             product = products[side][i]
-            height = {"tomatoes": 0.22, "noodles": 0.19, "cereal": 0.27, "cola": 0.23, "bread": 0.11,
+            height = {"tomatoes": 0.12, "noodles": 0.1, "cereal": 0.27, "cola": 0.23, "bread": 0.11,
                       "soap": 0.16}[product]
             # The cartons of back stock, seen between the packs.
             b.box(m["cardboard"], (0.24, length - 0.4, height * 0.7), (side * 0.18, 0, top + height * 0.35),
                   bevel=0.005)
-            stock_row(b, m, rng, product, side, top, length, height)
+            stock_row(b, m, rng, product, side, top, length)
     b.finish()
     out = os.path.join(OUT, name + ".glb")
     kit.export(out)

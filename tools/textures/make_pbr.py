@@ -48,12 +48,19 @@ def normal_from_height(h, strength):
     return ((n * 0.5 + 0.5) * 255).round().astype(np.uint8)
 
 
-def save(out, name, color, height, strength, roughness, metallic, occlusion=None):
+def save(out, name, color, height, strength, roughness, metallic, occlusion=None, maps=("normal", "orm")):
+    """Writes the set's pictures. Each map costs the game's software
+    rasteriser a fetch for every pixel of it, so a set whose relief or
+    roughness would not show leaves that map out (maps), and its material
+    gives the value as a factor instead."""
     os.makedirs(out, exist_ok=True)
     c = np.clip(color * 255, 0, 255).round().astype(np.uint8)
     Image.fromarray(c, "RGB").save(os.path.join(out, name + "_color.png"), optimize=True)
-    Image.fromarray(normal_from_height(height, strength), "RGB").save(
-        os.path.join(out, name + "_normal.png"), optimize=True)
+    if "normal" in maps:
+        Image.fromarray(normal_from_height(height, strength), "RGB").save(
+            os.path.join(out, name + "_normal.png"), optimize=True)
+    if "orm" not in maps:
+        return
     occ = np.ones_like(height) if occlusion is None else occlusion
     orm = np.stack([occ, np.broadcast_to(roughness, height.shape), np.broadcast_to(metallic, height.shape)], -1)
     Image.fromarray(np.clip(orm * 255, 0, 255).round().astype(np.uint8), "RGB").save(
@@ -74,7 +81,7 @@ def painted_metal(rng, out):
     rough = 0.42 + 0.1 * peel
     rough = np.where(chips, 0.6, rough)
     metal = np.where(chips, 1.0, 0.0)
-    save(out, "painted_metal", color, peel * 0.6 - chips * 0.4, 2.0, rough, metal)
+    save(out, "painted_metal", color, peel * 0.6 - chips * 0.4, 2.0, rough, metal, maps=("orm",))
 
 
 def pegboard(rng, out):
@@ -89,7 +96,7 @@ def pegboard(rng, out):
     color = tint((0.80, 0.81, 0.80), 0.92 + 0.08 * peel - 0.08 * rim)
     color[hole] = (0.08, 0.08, 0.09)
     save(out, "pegboard", color, peel * 0.3 - hole * 1.0 - rim * 0.3, 3.0, np.where(hole, 1.0, 0.45), 0.0,
-         np.where(hole, 0.2, 1.0 - 0.3 * rim))
+         np.where(hole, 0.2, 1.0 - 0.3 * rim), maps=())
 
 
 def wood(rng, out):
@@ -112,13 +119,14 @@ def laminate(rng, out):
     speck = fractal(rng, SIZE, 128, 2)
     blot = fractal(rng, SIZE, 8, 3)
     shade = 0.9 + 0.06 * speck + 0.04 * blot
-    save(out, "laminate", tint((0.74, 0.74, 0.72), shade), speck * 0.2, 1.0, 0.5 + 0.1 * blot, 0.0)
+    save(out, "laminate", tint((0.74, 0.74, 0.72), shade), speck * 0.2, 1.0, 0.5 + 0.1 * blot, 0.0, maps=())
 
 
 def plastic(rng, out):
     # Dark textured plastic of the register.
     grain = fractal(rng, SIZE, 96, 2)
-    save(out, "plastic", tint((0.16, 0.17, 0.18), 0.9 + 0.1 * grain), grain, 1.5, 0.45 + 0.1 * grain, 0.0)
+    save(out, "plastic", tint((0.16, 0.17, 0.18), 0.9 + 0.1 * grain), grain, 1.5, 0.45 + 0.1 * grain, 0.0,
+         maps=("orm",))
 
 
 def brushed_steel(rng, out):
@@ -126,7 +134,7 @@ def brushed_steel(rng, out):
     streak = rng.random((SIZE, 1)) * np.ones((1, SIZE))
     streak = 0.7 * streak + 0.3 * fractal(rng, SIZE, 64, 2)
     save(out, "brushed_steel", tint((0.78, 0.79, 0.80), 0.85 + 0.15 * streak), streak * 0.3, 1.0,
-         0.3 + 0.15 * streak, 1.0)
+         0.3 + 0.15 * streak, 1.0, maps=("orm",))
 
 
 def cardboard(rng, out):
@@ -135,7 +143,7 @@ def cardboard(rng, out):
     flute = np.sin(x * 64 * np.pi * 2) * 0.5 + 0.5
     scuff = fractal(rng, SIZE, 16, 4)
     shade = 0.85 + 0.05 * flute + 0.12 * (scuff - 0.5)
-    save(out, "cardboard", tint((0.62, 0.47, 0.30), shade), flute * 0.15 + scuff * 0.2, 1.5, 0.85, 0.0)
+    save(out, "cardboard", tint((0.62, 0.47, 0.30), shade), flute * 0.15 + scuff * 0.2, 1.5, 0.85, 0.0, maps=())
 
 
 # The label atlas: a 4 x 2 grid of cells, one product each, read by the
@@ -180,11 +188,7 @@ def labels(rng, out):
     os.makedirs(out, exist_ok=True)
     Image.fromarray(np.clip(arr * 255, 0, 255).round().astype(np.uint8), "RGB").save(
         os.path.join(out, "labels_color.png"), optimize=True)
-    # Printed card: glossy ink, a plain surface.
-    orm = np.zeros((rows * cell, cols * cell, 3), np.uint8)
-    orm[..., 0] = 255
-    orm[..., 1] = 110
-    Image.fromarray(orm, "RGB").save(os.path.join(out, "labels_orm.png"), optimize=True)
+    # Printed card is evenly glossy: its material gives the roughness.
 
 
 def main():

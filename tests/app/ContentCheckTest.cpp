@@ -98,7 +98,7 @@ TEST_F(ContentCheckTest, EveryModelIsCheckedAgainstItsDeclaredBudget) {
     TempDir dir;
     fs::create_directories(dir.path() / "models" / "props");
     fs::create_directories(dir.path() / "textures");
-    fs::copy_file(fs::path(ERRAND_CONTENT_DIR) / "textures/pbr/labels_orm.png", dir.path() / "textures/there.png");
+    fs::copy_file(fs::path(ERRAND_CONTENT_DIR) / "textures/pbr/labels_color.png", dir.path() / "textures/there.png");
     std::ofstream(dir.file("models/budgets.json")) << R"(// budgets
         {"default": {"triangles": 100},
          "props/big": {"triangles": 1},

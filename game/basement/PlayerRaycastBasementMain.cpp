@@ -17,6 +17,7 @@
 #include "game/basement/LockerDoorManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/interaction/JournalPanel.h"
 #include "game/interaction/StaticItem.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
@@ -206,6 +207,12 @@ void PlayerRaycastBasementMain::readable_in_view(const interaction::TagHit& hit)
     std::memcpy(text, kPrefix.data(), kPrefix.size());
     std::memcpy(text + kPrefix.size(), code.data(), code.size());
     set_text(ItemLookatText.get(), std::string_view(text, kPrefix.size() + code.size()));
+    if (!noted_code_) {
+        noted_code_ = true;
+        if (JournalPanel* journal = JournalPanel::in(scene())) {
+            journal->note("code", "The note gives a code: " + std::string(code) + ". Four dials wait for it.");
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the puzzle actions

@@ -104,6 +104,41 @@ void PlayerRaycastBasementMain::on_frame() {
         EquipedValve = name == "Valve";
     });
     puzzle_frame();
+    objective();
+}
+
+// The objective names the next step of the way out once the player has
+// started on it; before that the scene's own line stands. Written only when
+// it changes.
+void PlayerRaycastBasementMain::objective() {
+    Text* line = ObjectiveTxt.get();
+    if (!line) {
+        return;
+    }
+    const bool code_set =
+        checkcurrentcode && interaction::read_flag(checkcurrentcode.get(), "CodePuzzleHasBeenCompleted");
+    std::string_view text;
+    if (MovingBookShelf || MovedBookshelf) {
+        text = "Behind the bookshelf: climb the ladder out.";
+    } else if (FinishedRockPuzzle) {
+        text = "The tunnel is open. Move the bookshelf at its end.";
+    } else if (PulledLever && PulledValve) {
+        text = RockPuzzleHealth < 3 ? "The rock is cracking. Keep striking it."
+                                    : "A rock blocks the tunnel. Something heavy could break it.";
+    } else if (OpeningVault) {
+        text = "The vault is open. Fit a lever and a valve to open its gates.";
+    } else if (FinishedVaultKeyPuzzle && code_set) {
+        text = "The vault is ready to open.";
+    } else if (FinishedVaultKeyPuzzle) {
+        text = "The vault key is in. Set the code on the four dials.";
+    } else if (code_set) {
+        text = "The code is set. The vault key goes in its holder.";
+    } else if (noted_code_) {
+        text = "Set the code from the note on the vault's dials, and find the vault key.";
+    } else {
+        return;
+    }
+    interaction::set_text(line, text);
 }
 
 void PlayerRaycastBasementMain::on_after_frame() {

@@ -98,6 +98,8 @@ private:
     void reset_dial(const Dial& dial);
     void puzzle_frame();
 
+    void objective();
+
     // The code went into the journal the first time the note was read.
     bool noted_code_ = false;
 };

@@ -145,4 +145,16 @@ TEST_F(DesktopPlayTest, TheJournalOpensWithJTicksThePlacedGroceriesAndShutsWithJ
     EXPECT_FALSE(panel->active_self());
 }
 
+TEST_F(DesktopPlayTest, PressingEOnAnItemWithFullHandsSaysSo) {
+    play(
+        "walkto Spots/Entrance 0.5\nwalkto Spots/Tomatoes 0.3\naim \"Goods/Canned tomatoes\"\nframes 2\n"
+        "press E\nframes 3\nwalkto Spots/Bread 0.3\naim \"Goods/Loaf of bread\"\nframes 2\n");
+    ASSERT_TRUE(raycast->CurrentlyHoldingItem);
+    EXPECT_EQ(raycast->ItemLookatText->text, "Loaf of bread");
+    key(SDL_SCANCODE_E);
+    EXPECT_EQ(raycast->ItemLookatText->text, "My hands are full.");
+    step(120);
+    EXPECT_EQ(raycast->ItemLookatText->text, "Loaf of bread");
+}
+
 }  // namespace

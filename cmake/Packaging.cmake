@@ -18,6 +18,14 @@ endforeach()
 install(FILES ${packaging}/copyright DESTINATION ${ERRAND_DOCDIR})
 
 if(ERRAND_PACKAGE)
+  # Software centres show the metadata's newest release: it must be this one.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${ERRAND_APP_ID}.metainfo.xml)
+  file(READ ${packaging}/${ERRAND_APP_ID}.metainfo.xml metainfo)
+  string(REGEX MATCH "<release version=\"[^\"]*\"" newest "${metainfo}")
+  if(NOT newest STREQUAL "<release version=\"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "packaging/${ERRAND_APP_ID}.metainfo.xml: the first <release> must be version "
+                        "${PROJECT_VERSION}, not ${newest}")
+  endif()
   find_program(HELP2MAN help2man REQUIRED)
   find_program(GZIP gzip REQUIRED)
   set(man ${CMAKE_BINARY_DIR}/errand.6)

@@ -112,6 +112,18 @@ else
   echo "$out" | tail -n 20
   fail "errand --headless --scene \"Main Menu\" --seconds 2"
 fi
+# Beyond the headless run: the window path, on SDL's offscreen driver and
+# Mesa's software OpenGL, as the package's Depends bring them.
+step "as the user '$user': errand --screenshot (a window, offscreen)"
+rm -f "$root/tmp/errand-menu.png"
+if out=$(as_user "errand --screenshot /tmp/errand-menu.png --scene 'Main Menu' --seconds 1 --size 640x360" 2>&1) &&
+  [ -s "$root/tmp/errand-menu.png" ]; then
+  cp "$root/tmp/errand-menu.png" "$work/menu.png"
+  pass "the main menu drawn in a window ($work/menu.png)"
+else
+  echo "$out" | tail -n 20
+  fail "errand --screenshot"
+fi
 prefs=$(as_user 'find ~ -path "*Errand*" -type f' 2>/dev/null || true)
 echo "the player's preferences: ${prefs:-none written}"
 echo "man page: $(zcat "$root/usr/share/man/man6/errand.6.gz" | grep -m1 '^\.TH')"

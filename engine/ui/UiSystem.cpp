@@ -633,6 +633,15 @@ void UiSystem::draw_node(Draw2D& draw, const Node& n, vec2 screen) {
             float x0 = col == 0 ? dmin.x : col == 1 ? (dmin.x + dmax.x - l.width) * 0.5f : dmax.x - l.width;
             std::string_view line = std::string_view(t->text).substr(l.begin, l.end - l.begin);
             const vec2 at(x0, y0 + float(i) * line_h + ascent);
+            if (t->background.a > 0 && l.width > 0) {
+                static const Asset<Sprite> kBox{"rounded", nullptr};
+                const float pad = px * 0.5f;
+                const float top = y0 + float(i) * line_h;
+                Color box = t->background;
+                box.a *= t->color.a;
+                std::shared_ptr<Sprite> s = sprite(kBox);
+                draw_sprite(draw, {x0 - pad, top}, {x0 + l.width + pad, top + line_h}, box, s.get(), px / 128.0f);
+            }
             if (t->outline.a > 0 && t->outline_width > 0) {
                 // Eight copies around the line make the rim; the text goes on top.
                 const float w = std::max(1.0f, t->outline_width * n.scale.y);

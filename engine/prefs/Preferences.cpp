@@ -525,8 +525,12 @@ std::string Preferences::default_file() {
         base = home + "/.local/share";
     }
     const fs::path dir = fs::path(base) / "Errand" / "Errand";
-    std::error_code ec;
-    // A folder that cannot be made shows at the lock, which names the path.
-    fs::create_directories(dir, ec);
+    // Private to the user, as the rules ask of folders they make. One that
+    // cannot be made shows at the lock, which names the path.
+    fs::path made;
+    for (const auto& part : dir) {
+        made /= part;
+        ::mkdir(made.c_str(), 0700);
+    }
     return (dir / "prefs.json").string();
 }

@@ -182,7 +182,9 @@ TEST_F(PreferencesTest, TheDefaultFileFollowsXdgDataHomeThenHomeElseNone) {
                 log.contains_substring("neither XDG_DATA_HOME nor HOME names a folder; settings are kept in "
                                        "memory and not saved"));
         } else {
-            EXPECT_TRUE(fs::is_directory(fs::path(c.expected).parent_path())) << c.expected;
+            const fs::path folder = fs::path(c.expected).parent_path();
+            EXPECT_TRUE(fs::is_directory(folder)) << c.expected;
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << c.expected;
         }
     }
     for (const Saved& s : saved) {

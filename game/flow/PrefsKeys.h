@@ -79,11 +79,11 @@ inline constexpr PrefKey ReduceEffects{"ReduceEffects", PrefType::Int, 0, "1: re
 
 // The whole table, in the order above.
 inline constexpr std::array<PrefKey, 25> kAll{{
-    FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2], LevelUnlock[3],
-    LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8], LevelUnlock[9],
-    LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,     HeadBob,
-    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,       Headphones,
-    ReduceEffects,
+    FirstScenePlayed, SavedScene,     LevelUnlock[0],  LevelUnlock[1],    LevelUnlock[2],
+    LevelUnlock[3],   LevelUnlock[4], LevelUnlock[5],  LevelUnlock[6],    LevelUnlock[7],
+    LevelUnlock[8],   LevelUnlock[9], LevelUnlock[10], CameraSensitivity, GameAudio,
+    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,       Captions,
+    AllowCamera,      StickDeadZone,  SafeMode,        Headphones,        ReduceEffects,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

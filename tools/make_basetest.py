@@ -286,7 +286,9 @@ def player():
     return {"prefab": "Player", "transform": {"position": STANDS["Start"], "euler": [0, 0, 0]},
             "overrides": {
                 "Player/Camera#Camera": {"background": "#020203"},
-                "Player/Camera": {"components": [hub, comp("CameraShake")], "children": [
+                # The vignette and bleach are the dread's (Dread): off while the creature is far.
+                "Player/Camera": {"components": [hub, comp("CameraShake"), comp("VignetteEffect", on=False, amount=0),
+                                                 comp("BleachEffect", on=False, strength=0)], "children": [
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
@@ -755,6 +757,12 @@ def scene():
     ]))
 
     objects.append(reverb_areas())
+    # The player's dread of the creature: a heartbeat, and the camera's vignette and bleach.
+    objects.append(obj("Dread", components=[
+        comp("Dread", Creature="Creature", Heartbeat="Dread/Heartbeat#AudioSource",
+             Vignette="PlayerRig/Player/Camera#VignetteEffect", ColourShift="PlayerRig/Player/Camera#BleachEffect")],
+        children=[obj("Heartbeat", components=[
+            comp("AudioSource", clip="dread_heartbeat", volume=0, loop=True, play_on_activate=False)])]))
 
     # The closing fade over everything.
     objects.append(obj("EndFadeScreen", active=False, components=[comp("Canvas", sort_order=20)], children=[

@@ -386,8 +386,10 @@ def creature(at):
         # Facing the creature's face from close by.
         obj("CatchCamera", tag="MainCamera", layer="Ignore Raycast", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
             comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000"),
-            # Heard from this camera, the catch rings on in a room of its own.
-            comp("BoxCollider", is_trigger=True, size=[0.5, 0.5, 0.5]), comp("ReverbArea", preset="DRUGGED")],
+            # While it is on, the catch rings on in a room of its own: a box about
+            # this camera that holds the caught player's ear too, and is smaller
+            # than the rooms the creature walks, so it wins.
+            comp("BoxCollider", is_trigger=True, size=[4, 3, 4]), comp("ReverbArea", preset="DRUGGED")],
             children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
                 comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),

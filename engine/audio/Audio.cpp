@@ -811,6 +811,11 @@ void Audio::update_reverb(float dt) {
             slot.gain = gain;
             alAuxiliaryEffectSlotf(impl_->slots[i], AL_EFFECTSLOT_GAIN, gain);
         }
+        // A silent slot still costs its reverb's mixing: it lets its effect go.
+        if (slot.loaded && slot.gain == 0 && goal == 0) {
+            alAuxiliaryEffectSloti(impl_->slots[i], AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+            slot.loaded = false;
+        }
     }
 }
 

@@ -301,9 +301,9 @@ def player():
 
 
 def reverb_area(name, preset, x0, y0, z0, x1, y1, z1):
-    """A trigger volume with the room's reverb (an EFX preset name)."""
-    return obj(name, pos=[(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2], layer="Ignore Raycast", components=[
-        comp("BoxCollider", is_trigger=True, size=[x1 - x0, y1 - y0, z1 - z0]), comp("ReverbArea", preset=preset)])
+    """A room's reverb (an EFX preset name) over a box of its own: no physics object."""
+    return obj(name, pos=[(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2], components=[
+        comp("ReverbArea", preset=preset, size=[x1 - x0, y1 - y0, z1 - z0])])
 
 
 def reverb_areas():
@@ -384,12 +384,12 @@ def creature(at):
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
         # Facing the creature's face from close by.
-        obj("CatchCamera", tag="MainCamera", layer="Ignore Raycast", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
+        obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
             comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000"),
             # While it is on, the catch rings on in a room of its own: a box about
             # this camera that holds the caught player's ear too, and is smaller
             # than the rooms the creature walks, so it wins.
-            comp("BoxCollider", is_trigger=True, size=[4, 3, 4]), comp("ReverbArea", preset="DRUGGED")],
+            comp("ReverbArea", preset="DRUGGED", size=[4, 3, 4])],
             children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
                 comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),

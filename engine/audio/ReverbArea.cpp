@@ -26,7 +26,25 @@ float reverb_decay_time(ReverbPreset preset) {
     return reverb_properties(preset).flDecayTime;
 }
 
+namespace {
+// The volume of a box (centre and full size in the object's frame) when it
+// holds the point, else 0. In the box's own frame the test is a plain
+// comparison, whatever the object's turn.
+float box_volume_at(const Transform& t, vec3 center, vec3 size, vec3 point) {
+    const vec3 scale = glm::abs(t.lossy_scale());
+    const vec3 half = glm::abs(size) * scale * 0.5f;
+    const vec3 local = t.inverse_transform_point(point) * scale - center * scale;
+    if (glm::all(glm::lessThanEqual(glm::abs(local), half))) {
+        return 8.0f * half.x * half.y * half.z;
+    }
+    return 0;
+}
+}  // namespace
+
 float ReverbArea::volume_at(vec3 point) const {
+    if (size != vec3(0.0f)) {
+        return box_volume_at(transform(), center, size, point);
+    }
     float best = 0;
     // Looked at every frame: the components are walked, not collected.
     for (const auto& c : game_object().components()) {
@@ -34,13 +52,8 @@ float ReverbArea::volume_at(vec3 point) const {
         if (!box || !box->enabled()) {
             continue;
         }
-        // In the box's own frame the test is a plain comparison, whatever the turn.
-        const Transform& t = transform();
-        const vec3 scale = glm::abs(t.lossy_scale());
-        const vec3 half = glm::abs(box->size) * scale * 0.5f;
-        const vec3 local = t.inverse_transform_point(point) * scale - box->center * scale;
-        if (glm::all(glm::lessThanEqual(glm::abs(local), half))) {
-            const float v = 8.0f * half.x * half.y * half.z;
+        const float v = box_volume_at(transform(), box->center, box->size, point);
+        if (v > 0) {
             best = best == 0 ? v : std::min(best, v);
         }
     }

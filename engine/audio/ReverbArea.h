@@ -47,24 +47,30 @@ BOOST_DESCRIBE_ENUM_END(ReverbPreset)
 // How long a preset's reverb takes to die away, in seconds.
 float reverb_decay_time(ReverbPreset preset);
 
-// A place's reverb: while the listener (the main camera) is inside one of
-// this object's box colliders, which are trigger volumes, every sound takes
-// the preset's reverb. Where areas overlap (a toilet inside the store's
+// A place's reverb: while the listener (the main camera) is inside the area,
+// every sound takes the preset's reverb. The area is the box given here, in
+// the object's frame; with no size given it is the object's box colliders,
+// so an ambience area's trigger volume serves as its room's reverb area too.
+// A box of its own is no physics object: it costs nothing but the test of the
+// listener's position. Where areas overlap (a toilet inside the store's
 // ambience area) the smallest one holding the listener wins, so a room inside
 // a larger area needs no order of its own. Crossing into another area
 // cross-fades the two reverbs over a second.
 class ReverbArea : public Component {
 public:
     ReverbPreset preset = ReverbPreset::GENERIC;
+    // The box's centre and full size; a zero size leaves the area to the box colliders.
+    vec3 center{0.0f};
+    vec3 size{0.0f};
 
-    // Whether the world point lies inside one of the object's box colliders.
+    // Whether the world point lies inside the area.
     bool contains(vec3 point) const;
-    // The volume of the smallest of those boxes that holds the point, in
-    // cubic metres; 0 when none does.
+    // The volume of the smallest of its boxes that holds the point, in cubic
+    // metres; 0 when none does.
     float volume_at(vec3 point) const;
 
 protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(ReverbArea, (Component), (preset))
+BOOST_DESCRIBE_STRUCT(ReverbArea, (Component), (preset, center, size))

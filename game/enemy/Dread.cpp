@@ -19,6 +19,8 @@ ERRAND_REGISTER_COMPONENT(Dread)
 namespace {
 // Below this the dread is gone: nothing sounds and the screen is as the scene has it.
 constexpr float kNone = 0.005f;
+// Frames between looks for a camera when the scene has none on.
+constexpr int kEyeRetryFrames = 30;
 
 void put(Component* target, std::string_view field, const Value& value) {
     if (!target) {
@@ -43,12 +45,26 @@ void Dread::on_start() {
     }
 }
 
+const GameObject* Dread::eye() {
+    const GameObject* e = eye_.get();
+    if (e && e->active_in_hierarchy()) {
+        return e;
+    }
+    if (--eye_retry_ > 0) {
+        return nullptr;
+    }
+    eye_retry_ = kEyeRetryFrames;
+    Camera* main = Camera::main(world());
+    eye_.reset(main ? &main->game_object() : nullptr);
+    return eye_.get();
+}
+
 void Dread::on_frame() {
     const float dt = world().time().delta;
     float target = 0;
-    const Camera* eye = Camera::main(world());
+    const GameObject* eye = this->eye();
     if (Creature && eye) {
-        if (auto at = creature_presence::known(world(), *Creature, eye->game_object())) {
+        if (auto at = creature_presence::known(world(), *Creature, *eye)) {
             const float d = glm::length(*at - eye->transform().position());
             const float span = std::max(farDistance - nearDistance, 0.01f);
             target = std::clamp(1.0f - (d - nearDistance) / span, 0.0f, 1.0f);

@@ -43,8 +43,13 @@ protected:
 private:
     void show_on_screen(float level);
 
+    // The main camera, looked for again only when it goes (a scene walk).
+    const GameObject* eye();
+
     float base_vignette_ = 0;
     bool heartbeat_on_ = false;
+    Ref<GameObject> eye_;
+    int eye_retry_ = 0;
 };
 BOOST_DESCRIBE_STRUCT(Dread, (Component),
                       (Creature, Heartbeat, Vignette, ColourShift, nearDistance, farDistance, riseTime, fadeTime,

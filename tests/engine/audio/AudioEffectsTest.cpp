@@ -47,12 +47,18 @@ protected:
         c.is_trigger = trigger;
         return o;
     }
-    ReverbArea& area(vec3 at, vec3 size, ReverbPreset preset) {
-        GameObject& o = box("Area", at, size, true);
+    // An area over a trigger volume (as the ambience areas are), or over a box of its own.
+    ReverbArea& area(vec3 at, vec3 size, ReverbPreset preset, bool trigger) {
+        GameObject& o = trigger ? box("Area", at, size, true) : scene->create_object("Area");
         o.set_active(false);
-        o.add_component<ReverbArea>().preset = preset;
+        o.transform().set_position(at);
+        auto& a = o.add_component<ReverbArea>();
+        a.preset = preset;
+        if (!trigger) {
+            a.size = size;
+        }
         o.set_active(true);
-        return *o.get_component<ReverbArea>();
+        return a;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -131,10 +137,10 @@ TEST_F(AudioEffectsTest, WallsAndAShutDoorMuffleASoundAndWhatMovesOrIsOpenDoesNo
 
 TEST_F(AudioEffectsTest, AClickRingsOnByItsRoomAndTheSmallestAreaHoldingTheEarWins) {
     const double dry = click_ring();
-    area({0, 0, 0}, {6, 4, 6}, ReverbPreset::BATHROOM);
+    area({0, 0, 0}, {6, 4, 6}, ReverbPreset::BATHROOM, true);
     const double tiled = click_ring();
     // A boiler room inside the bathroom's box: the smaller one is heard.
-    ReverbArea& boiler = area({0, 0, 0}, {3, 3, 3}, ReverbPreset::FACTORY_MEDIUMROOM);
+    ReverbArea& boiler = area({0.5f, 0, 0}, {3, 3, 3}, ReverbPreset::FACTORY_MEDIUMROOM, false);
     const double boiler_room = click_ring();
     EXPECT_EQ(audio->reverb().preset, ReverbPreset::FACTORY_MEDIUMROOM);
 

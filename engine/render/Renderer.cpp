@@ -597,24 +597,22 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
 
 // One draw's lights into the program in use.
 void Renderer::Impl::set_lights(const ObjectLights& l) {
-    {
-        stats.shaded_lights += l.points + l.spots;
-        glUniform1i(u->directional_count, l.directional);
-        glUniform1i(u->spot_count, l.spots);
-        glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
-        if (l.directional > 0) {
-            glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
-            glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
-        }
-        if (l.points > 0) {
-            glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
-            glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
-        }
-        if (l.spots > 0) {
-            glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
-            glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
-            glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
-        }
+    stats.shaded_lights += l.points + l.spots;
+    glUniform1i(u->directional_count, l.directional);
+    glUniform1i(u->spot_count, l.spots);
+    glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
+    if (l.directional > 0) {
+        glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
+        glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
+    }
+    if (l.points > 0) {
+        glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
+        glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
+    }
+    if (l.spots > 0) {
+        glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
+        glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
+        glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
     }
 }
 

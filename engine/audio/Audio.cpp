@@ -217,6 +217,10 @@ std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
             it = clips_.find(asset.name);
         }
     }
+    if (auto refused = refusals_.find(asset.name); refused != refusals_.end()) {
+        Log::error("audio clip " + asset.name + ": " + refused->second);
+        refusals_.erase(refused);
+    }
     if (it == clips_.end()) {
         std::string err;
         std::shared_ptr<AudioClip> c = load_clip(content_dir_, asset.name, err);
@@ -585,10 +589,12 @@ void Audio::update_listener(World& world) {
 }
 
 void Audio::take(Prefetch& prefetch) {
-    std::vector<std::shared_ptr<AudioClip>> clips = prefetch.clips.get();
+    std::vector<Prefetched> clips = prefetch.clips.get();
     for (size_t i = 0; i < clips.size(); ++i) {
-        if (clips[i]) {
-            clips_.emplace(prefetch.names[i], std::move(clips[i]));
+        // A refused clip is remembered as such: decoding it again on the main
+        // loop would cost a frame as much as the worker spent on it.
+        if (clips_.emplace(prefetch.names[i], std::move(clips[i].clip)).second && !clips[i].error.empty()) {
+            refusals_[prefetch.names[i]] = std::move(clips[i].error);
         }
     }
 }
@@ -627,11 +633,12 @@ void Audio::scene_built(World&, Scene& scene) {
     p.scene = &scene;
     p.names = names;
     p.clips = std::async(std::launch::async, [dir = content_dir_, names = std::move(names)] {
-        std::vector<std::shared_ptr<AudioClip>> out;
-        out.reserve(names.size());
-        for (const auto& name : names) {
-            std::string err;
-            out.push_back(load_clip(dir, name, err));
+        std::vector<Prefetched> out(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            out[i].clip = load_clip(dir, names[i], out[i].error);
+            if (out[i].clip) {
+                out[i].error.clear();
+            }
         }
         return out;
     });

@@ -116,12 +116,16 @@ private:
         bool loop = false;
     };
 
-    // Clips of a loading scene, decoding on a worker: null where one failed
-    // (loaded again on first use, which reports it).
+    // Clips of a loading scene, decoding on a worker: null with the reason
+    // where one was refused.
+    struct Prefetched {
+        std::shared_ptr<AudioClip> clip;
+        std::string error;
+    };
     struct Prefetch {
         const Scene* scene = nullptr;
         std::vector<std::string> names;
-        std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
+        std::future<std::vector<Prefetched>> clips;
     };
     // Moves a finished prefetch's clips into the cache.
     void take(Prefetch& prefetch);
@@ -140,7 +144,11 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string content_dir_;
     float master_volume_ = 1;
+    // Null for a clip that was refused: it is never read again.
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    // Why a prefetched clip was refused, reported at its first use as a clip
+    // read on the main loop would be.
+    std::map<std::string, std::string, std::less<>> refusals_;
     std::vector<Prefetch> prefetches_;
     std::map<std::string, SoundCaption, std::less<>> captions_;
     // Clips with buffers, kept until the device closes so buffers are freed first.

@@ -9,8 +9,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/nav/Navigation.h"
 #include "engine/platform/Window.h"
@@ -27,8 +27,8 @@ namespace {
 
 // The shaders the renderer loads at start, whatever the scene.
 constexpr const char* kEngineShaders[] = {
-    "mesh.vert.glsl", "mesh.frag.glsl",   "depth.frag.glsl",         "mask.frag.glsl",         "fullscreen.vert.glsl",
-    "ui.vert.glsl",   "ui.frag.glsl",     "copy.glsl",               "outline_dilate.glsl",    "outline_compose.glsl"};
+    "mesh.vert.glsl", "mesh.frag.glsl", "depth.frag.glsl", "mask.frag.glsl",      "fullscreen.vert.glsl",
+    "ui.vert.glsl",   "ui.frag.glsl",   "copy.glsl",       "outline_dilate.glsl", "outline_compose.glsl"};
 
 // A post pass shader is a .glsl file that is not one stage of the renderer's own programs.
 bool is_post_shader(const std::string& file) {

@@ -67,14 +67,12 @@ std::string tile_fault(const uint8_t* data, size_t size) {
         int most;
     };
     constexpr int k16 = 0xffff;
-    for (const Count& c : {Count{"polyCount", h.polyCount, 1, k16}, Count{"vertCount", h.vertCount, 3, k16},
-                           Count{"maxLinkCount", h.maxLinkCount, 1, k16 * DT_VERTS_PER_POLYGON * 2},
-                           Count{"detailMeshCount", h.detailMeshCount, 0, k16},
-                           Count{"detailVertCount", h.detailVertCount, 0, 1 << 24},
-                           Count{"detailTriCount", h.detailTriCount, 0, 1 << 24},
-                           Count{"bvNodeCount", h.bvNodeCount, 0, 2 * k16},
-                           Count{"offMeshConCount", h.offMeshConCount, 0, k16},
-                           Count{"offMeshBase", h.offMeshBase, 0, h.polyCount}}) {
+    for (const Count& c :
+         {Count{"polyCount", h.polyCount, 1, k16}, Count{"vertCount", h.vertCount, 3, k16},
+          Count{"maxLinkCount", h.maxLinkCount, 1, k16 * DT_VERTS_PER_POLYGON * 2},
+          Count{"detailMeshCount", h.detailMeshCount, 0, k16}, Count{"detailVertCount", h.detailVertCount, 0, 1 << 24},
+          Count{"detailTriCount", h.detailTriCount, 0, 1 << 24}, Count{"bvNodeCount", h.bvNodeCount, 0, 2 * k16},
+          Count{"offMeshConCount", h.offMeshConCount, 0, k16}, Count{"offMeshBase", h.offMeshBase, 0, h.polyCount}}) {
         if (c.value < c.least || c.value > c.most) {
             return "the tile's " + std::string(c.name) + " " + std::to_string(c.value) + " is outside " +
                    std::to_string(c.least) + " to " + std::to_string(c.most);
@@ -107,7 +105,8 @@ std::string tile_fault(const uint8_t* data, size_t size) {
     }
     for (int k = 0; k < 3; ++k) {
         float extent = h.bmax[k] - h.bmin[k];
-        if (!(extent >= 0) || !(extent < 1e6f) || !(h.bvQuantFactor * extent < 65000.0f) || std::fabs(h.bmin[k]) > 1e6f) {
+        if (!(extent >= 0) || !(extent < 1e6f) || !(h.bvQuantFactor * extent < 65000.0f) ||
+            std::fabs(h.bmin[k]) > 1e6f) {
             return "the tile's bounds are out of range";
         }
     }

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,8 +131,9 @@ TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
     ProcessResult missing = errand("--check-content --content '" + copy.string() + "'");
     EXPECT_EQ(missing.status, 2) << missing.output;
     for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
-        EXPECT_NE(missing.output.find(std::string("renderer shader: cannot open ") + copy.string() + "/shaders/" + gone),
-                  std::string::npos)
+        EXPECT_NE(
+            missing.output.find(std::string("renderer shader: cannot open ") + copy.string() + "/shaders/" + gone),
+            std::string::npos)
             << missing.output;
     }
     fs::remove_all(copy);
@@ -178,8 +179,8 @@ TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
     EXPECT_EQ(evil.status, 2) << evil.output;
     EXPECT_NE(evil.output.find("scene '../../outside/evil2' is not a name inside content/scenes"), std::string::npos)
         << evil.output;
-    ProcessResult run = errand("--headless --frames 1 --scene '../../outside/evil2' " + prefs() + " --content '" +
-                               copy.string() + "'");
+    ProcessResult run =
+        errand("--headless --frames 1 --scene '../../outside/evil2' " + prefs() + " --content '" + copy.string() + "'");
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("evil2.scene.json"), std::string::npos) << run.output;
 }

@@ -269,7 +269,8 @@ TEST(SceneCatalogueTest, NamesFollowTheContentPathRules) {
     for (const char* name : {"../../outside/evil2", "/etc/passwd", "a\\\\b", "Basement/../../x"}) {
         SceneCatalogue catalogue;
         std::string err;
-        EXPECT_FALSE(catalogue.parse(std::string(R"({"scenes": ["Main Menu", ")") + name + "\"]}", "catalogue.json", err))
+        EXPECT_FALSE(
+            catalogue.parse(std::string(R"({"scenes": ["Main Menu", ")") + name + "\"]}", "catalogue.json", err))
             << name;
         EXPECT_NE(err.find("catalogue.json: scene '"), std::string::npos) << err;
         EXPECT_NE(err.find("is not a name inside content/scenes"), std::string::npos) << err;

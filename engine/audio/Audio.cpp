@@ -393,17 +393,28 @@ void Audio::load_captions() {
     if (!std::filesystem::exists(path, ec)) {
         return;
     }
-    nlohmann::json doc;
     std::string err;
-    if (!json_file::load(path, doc, err)) {
+    std::optional<std::string> text = json_file::read_text(path, err);
+    if (!text) {
         Log::error("audio: captions: " + err);
         return;
     }
+    for (const std::string& e : parse_captions(*text, path, captions_)) {
+        Log::error(e);
+    }
+}
+
+std::vector<std::string> Audio::parse_captions(const std::string& text, const std::string& file, Captions& out) {
+    nlohmann::json doc;
+    std::string err;
+    if (!json_file::parse(text, file, doc, err)) {
+        return {"audio: captions: " + err};
+    }
     if (!doc.is_object()) {
-        Log::error("audio: " + path + ": expected an object of clip names, found " + json_file::kind_of(doc));
-        return;
+        return {"audio: " + file + ": expected an object of clip names, found " + json_file::kind_of(doc)};
     }
     // One bad entry is reported and skipped; the others still caption their sounds.
+    std::vector<std::string> errors;
     for (const auto& [clip, entry] : doc.items()) {
         SoundCaption caption;
         long long priority = 0;
@@ -414,14 +425,15 @@ void Audio::load_captions() {
             caption.text = entry["text"].get<std::string>();
             caption.priority = int(std::clamp(priority, -1000LL, 1000LL));
         } else {
-            Log::error("audio: " + path + ": " + clip +
-                       ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
+            errors.push_back("audio: " + file + ": " + clip +
+                             ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
             continue;
         }
         if (!caption.text.empty()) {
-            captions_.emplace(std::string(caption_key(clip)), std::move(caption));
+            out.emplace(std::string(caption_key(clip)), std::move(caption));
         }
     }
+    return errors;
 }
 
 const SoundCaption* Audio::caption(std::string_view clip) const {

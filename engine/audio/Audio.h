@@ -60,6 +60,12 @@ public:
     static std::shared_ptr<AudioClip> load_clip(const std::string& content_dir, const std::string& name,
                                                 std::string& err);
 
+    // Captions by clip name (without its file ending).
+    using Captions = std::map<std::string, SoundCaption, std::less<>>;
+    // Reads a captions file's text into out: one message per fault (file
+    // names it), a faulty entry left out and the others kept.
+    static std::vector<std::string> parse_captions(const std::string& text, const std::string& file, Captions& out);
+
     // The caption of a clip (by the name its asset gives), or null.
     const SoundCaption* caption(std::string_view clip) const;
     // Replaces out with the captioned sounds that play and reach the listener:
@@ -150,7 +156,7 @@ private:
     // read on the main loop would be.
     std::map<std::string, std::string, std::less<>> refusals_;
     std::vector<Prefetch> prefetches_;
-    std::map<std::string, SoundCaption, std::less<>> captions_;
+    Captions captions_;
     // Clips with buffers, kept until the device closes so buffers are freed first.
     std::vector<std::shared_ptr<AudioClip>> buffered_;
     std::vector<AudioSource*> sources_;

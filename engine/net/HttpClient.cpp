@@ -160,10 +160,7 @@ bool HttpTransfer::begin(CURLM* multi, HttpTransfer& t) {
         t.request->error_ = "timed out after " + std::to_string(t.timeouts.total_ms) + " ms";
         return false;
     }
-    t.request->body_.clear();
-    t.status_line.clear();
-    t.cut_reason.clear();
-    t.curl_error[0] = '\0';
+    reset_answer(t);
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");

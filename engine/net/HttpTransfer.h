@@ -33,6 +33,13 @@ struct HttpTransfer {
     // reason in the request when it cannot start.
     static bool begin(CURLM* multi, HttpTransfer& t);
     static void end_attempt(CURLM* multi, HttpTransfer& t);
+    // Forgets the last attempt's answer before the next one arrives.
+    static void reset_answer(HttpTransfer& t) {
+        t.request->body_.clear();
+        t.status_line.clear();
+        t.cut_reason.clear();
+        t.curl_error[0] = '\0';
+    }
     // Looks at a finished attempt. True when the transfer is over (the request
     // filled in); false when it goes on to a redirect target.
     static bool finish_attempt(CURLM* multi, HttpTransfer& t, CURLcode code);

@@ -29,7 +29,11 @@ public:
     static Font* default_font();
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+    // A TrueType file, checked before stb_truetype reads it (TrueTypeCheck.h);
+    // false with the reason in err (naming the file).
     bool load(const std::string& path, std::string& err);
+    // The same from the file's bytes.
+    bool load_bytes(std::vector<unsigned char> bytes, std::string& err);
 
     float line_height(float pixel_size) const;
     float ascent(float pixel_size) const;

@@ -172,13 +172,20 @@ std::string tile_fault(const uint8_t* data, size_t size) {
             size_t(d.triBase) + d.triCount > size_t(h.detailTriCount)) {
             return which + "'s height detail lies outside the tile";
         }
+        // Detour finds the nearest point of a polygon on its detail triangles'
+        // boundary edges, and reads a null point when there are none.
+        bool boundary = false;
         for (unsigned t = 0; t < d.triCount; ++t) {
             const uint8_t* tri = at(6, size_t(d.triBase) + t, 4);
             for (int c = 0; c < 3; ++c) {
                 if (tri[c] >= p.vertCount + d.vertCount) {
                     return which + "'s height detail names a vertex it does not have";
                 }
+                boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], c) & DT_DETAIL_EDGE_BOUNDARY) != 0;
             }
+        }
+        if (!boundary) {
+            return which + "'s height detail has no boundary edge";
         }
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {

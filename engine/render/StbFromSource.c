@@ -1,8 +1,7 @@
-// The fuzz build only: the picture and font decoders compiled from Debian's
-// headers, so that the fuzzer's coverage and the sanitizers see inside them
-// (the prebuilt libstb has neither). Other builds link libstb itself.
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+// The fuzz build only: the font decoder compiled from Debian's header, so
+// that the fuzzer's coverage and the sanitizers see inside it (the prebuilt
+// libstb has neither). Other builds link libstb itself. (The picture decoder
+// is always our own build, StbImage.c.)
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION

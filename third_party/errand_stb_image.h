@@ -5,6 +5,7 @@
 // that no check before it can see. Each change is marked "errand:":
 // - stbi__build_huffman: a JPEG Huffman table of more than 256 codes wrote
 //   past the size list; it is refused as corrupt.
+// - stbi__parse_png_file: an empty first IDAT chunk offset a null buffer.
 /* stb_image - v2.27 - public domain image loader - http://nothings.org/stb
                                   no warranty implied; use at your own risk
 
@@ -5137,7 +5138,8 @@ static int stbi__parse_png_file(stbi__png *z, int scan, int req_comp)
                p = (stbi_uc *) STBI_REALLOC_SIZED(z->idata, idata_limit_old, idata_limit); if (p == NULL) return stbi__err("outofmem", "Out of memory");
                z->idata = p;
             }
-            if (!stbi__getn(s, z->idata+ioff,c.length)) return stbi__err("outofdata","Corrupt PNG");
+            // errand: an empty first IDAT chunk offset the still null buffer.
+            if (c.length && !stbi__getn(s, z->idata+ioff,c.length)) return stbi__err("outofdata","Corrupt PNG");
             ioff += c.length;
             break;
          }

@@ -123,6 +123,11 @@ std::optional<uint64_t> glyph_points(Font& f, uint32_t g, int depth) {
         if (end - begin < 10) {
             return std::nullopt;
         }
+        // The atlas packer takes the box in the glyph's header as its size: an
+        // inverted one is a negative size, which runs it off its list.
+        if (f.r.s16(begin + 2) > f.r.s16(begin + 6) || f.r.s16(begin + 4) > f.r.s16(begin + 8)) {
+            return std::nullopt;
+        }
         int contours = f.r.s16(begin);
         if (contours > 0) {
             n = simple_points(f.r, begin, end, contours);

@@ -314,6 +314,15 @@ TEST(AudioLimitsTest, SoundsThatDecodeBeyondTheLimitAreRefusedWithALogLine) {
     EXPECT_NEAR(whole->length(), 12.0f, 0.01f);
 }
 
+// A file whose codebook has no dimensions: the stock decoder converted an
+// infinite float to an integer on it (undefined; the sanitizer run stops on
+// it). Our copy of the decoder refuses the setup.
+TEST(AudioLimitsTest, AMalformedCodebookIsRefusedWithoutUndefinedBehaviour) {
+    std::string err;
+    EXPECT_EQ(AudioClip::load(ERRAND_TEST_FIXTURES "/sounds/codebook-overflow.ogg", "codebook", err), nullptr);
+    EXPECT_NE(err.find("not a readable Ogg Vorbis file"), std::string::npos) << err;
+}
+
 TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {
     std::shared_ptr<AudioClip> step = audio->clip({"footstep_grass_1", nullptr});
     ASSERT_NE(step, nullptr);

@@ -500,6 +500,15 @@ TEST(FontTest, ADamagedFontIsRefusedBeforeItsGlyphsAreRead) {
     const auto [glyf, glyf_length] = table("glyf");
     const bool long_loca = u16(good, head + 50) != 0;
 
+    // The first glyph with an outline, and where it starts in glyf.
+    auto glyph_at = [&](size_t g) {
+        return long_loca ? size_t(u32(good, loca + 4 * g)) : 2 * size_t(u16(good, loca + 2 * g));
+    };
+    size_t drawn = 1;
+    while (glyph_at(drawn) == glyph_at(drawn + 1)) {
+        ++drawn;
+    }
+    const std::string drawn_fault = "glyph " + std::to_string(drawn) + " is malformed";
     struct Damage {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> apply;
@@ -524,6 +533,8 @@ TEST(FontTest, ADamagedFontIsRefusedBeforeItsGlyphsAreRead) {
              }
          },
          "glyph 3 is malformed"},
+        {"a glyph's box inside out", [&](std::vector<uint8_t>& d) { put16(d, glyf + glyph_at(drawn) + 2, 0x7fff); },
+         drawn_fault.c_str()},
     };
     (void)head_length;
     (void)hhea_length;

@@ -290,7 +290,8 @@ def player():
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
-                             soft_edge=0.5)])]},
+                             soft_edge=0.5),
+                        comp("FlashlightAim")])]},
                 "PlayerUI/InteractUI/ItemUI/InteractButton#Button": {
                     "on_click": [{"target": "PlayerRig/Player/Camera#PlayerRaycastBasementMain",
                                   "method": "InteractButtonClick"}]},

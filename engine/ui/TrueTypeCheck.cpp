@@ -1,6 +1,5 @@
 #include "engine/ui/TrueTypeCheck.h"
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -35,9 +34,11 @@ struct Font {
     Table cmap, head, hhea, hmtx, loca, glyf, maxp;
     uint32_t glyphs = 0;
     bool long_loca = false;
-    // The expanded point count of a glyph, or nothing while it is being
-    // expanded (a cycle) or when it is malformed.
-    std::map<uint32_t, std::optional<uint64_t>> points;
+    // The expanded point count of each glyph once known, else one of the marks below.
+    static constexpr uint64_t kUnknown = ~uint64_t(0);
+    static constexpr uint64_t kExpanding = kUnknown - 1;  // a cycle finds this
+    static constexpr uint64_t kMalformed = kUnknown - 2;
+    std::vector<uint64_t> points;
 
     // The bytes of glyph g within glyf: [begin, end).
     bool glyph_range(uint32_t g, uint64_t& begin, uint64_t& end) const {
@@ -107,26 +108,34 @@ std::optional<uint64_t> glyph_points(Font& f, uint32_t g, int depth) {
     if (g >= f.glyphs || depth > kMaxComponentDepth) {
         return std::nullopt;
     }
-    if (auto it = f.points.find(g); it != f.points.end()) {
-        return it->second;
+    uint64_t& known = f.points[g];
+    if (known == Font::kExpanding || known == Font::kMalformed) {
+        return std::nullopt;
     }
-    f.points[g] = std::nullopt;  // a cycle finds this
+    if (known != Font::kUnknown) {
+        return known;
+    }
+    known = Font::kExpanding;
+    auto fail = [&]() -> std::optional<uint64_t> {
+        f.points[g] = Font::kMalformed;
+        return std::nullopt;
+    };
     uint64_t begin = 0;
     uint64_t end = 0;
     if (!f.glyph_range(g, begin, end)) {
-        return std::nullopt;
+        return fail();
     }
     std::optional<uint64_t> n = 0;
     if (begin != end) {
         begin += f.glyf.offset;
         end += f.glyf.offset;
         if (end - begin < 10) {
-            return std::nullopt;
+            return fail();
         }
         // The atlas packer takes the box in the glyph's header as its size: an
         // inverted one is a negative size, which runs it off its list.
         if (f.r.s16(begin + 2) > f.r.s16(begin + 6) || f.r.s16(begin + 4) > f.r.s16(begin + 8)) {
-            return std::nullopt;
+            return fail();
         }
         int contours = f.r.s16(begin);
         if (contours > 0) {
@@ -137,37 +146,37 @@ std::optional<uint64_t> glyph_points(Font& f, uint32_t g, int depth) {
             uint64_t total = 0;
             for (bool more = true; more;) {
                 if (p + 4 > end) {
-                    return std::nullopt;
+                    return fail();
                 }
                 uint32_t flags = f.r.u16(p);
                 uint32_t component = f.r.u16(p + 2);
                 // stb_truetype places components by their offsets only, and
                 // reads the glyph number as signed.
                 if (!(flags & 2) || component >= 0x8000) {
-                    return std::nullopt;
+                    return fail();
                 }
                 p += 4 + ((flags & 1) ? 4 : 2);
                 p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
                 if (p > end) {
-                    return std::nullopt;
+                    return fail();
                 }
                 std::optional<uint64_t> inner = glyph_points(f, component, depth + 1);
                 if (!inner) {
-                    return std::nullopt;
+                    return fail();
                 }
                 total += *inner;
                 if (total > kMaxGlyphPoints) {
-                    return std::nullopt;
+                    return fail();
                 }
                 more = (flags & 32) != 0;
             }
             n = total;
         }
     }
-    if (n && *n > kMaxGlyphPoints) {
-        n.reset();
+    if (!n || *n > kMaxGlyphPoints) {
+        return fail();
     }
-    f.points[g] = n;
+    f.points[g] = *n;
     return n;
 }
 
@@ -289,6 +298,7 @@ std::string truetype_fault(std::span<const uint8_t> data) {
         return "its head, hhea or maxp table is too short";
     }
     f.glyphs = r.u16(f.maxp.offset + 4);
+    f.points.assign(f.glyphs, Font::kUnknown);
     f.long_loca = r.u16(f.head.offset + 50) != 0;
     if (f.glyphs == 0) {
         return "it has no glyphs";

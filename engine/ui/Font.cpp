@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/ui/TrueTypeCheck.h"
 
@@ -102,22 +101,11 @@ Font* Font::default_font() {
 }
 
 bool Font::load(const std::string& path, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = "cannot open " + path + " (package fonts-dejavu-core)";
-        return false;
-    }
     std::vector<unsigned char> bytes;
-    // A font is a few megabytes at most; the cap keeps a wrong path from filling memory.
-    constexpr std::streamoff kMaxFontBytes = 64ll << 20;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0);
-    if (size < 0 || size > kMaxFontBytes) {
-        err = path + " is not a font of at most 64 MiB";
+    if (!read_file_bytes(path, kMaxFileBytes, bytes, err)) {
+        err += " (package fonts-dejavu-core)";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!load_bytes(std::move(bytes), err)) {
         err = path + " is not a usable TrueType font: " + err;
         return false;

@@ -187,11 +187,12 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
         std::fprintf(stderr, "errand: %zu content error%s\n", n, n == 1 ? "" : "s");
         return kExitBadUsage;
     }
-    std::printf(
-        "content ok: %zu scenes, %zu prefabs, %zu assets, %zu navigation meshes in %s; shaders %s\n",
-        scenes->catalogue().size(), prefabs, assets.assets_checked(), assets.navmeshes_checked(),
-        content->directory().c_str(),
-        assets.shaders_compiled() ? "compiled" : ("read, not compiled (" + assets.no_gl_reason() + ")").c_str());
+    // The folder stays last: scripts read the line up to it.
+    const std::string shaders =
+        assets.shaders_compiled() ? "shaders compiled" : "shaders read, not compiled (" + assets.no_gl_reason() + ")";
+    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets, %zu navigation meshes, %s, in %s\n",
+                scenes->catalogue().size(), prefabs, assets.assets_checked(), assets.navmeshes_checked(),
+                shaders.c_str(), content->directory().c_str());
     return 0;
 }
 

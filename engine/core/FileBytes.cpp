@@ -23,7 +23,7 @@ std::string kind_of(mode_t mode) {
     if (S_ISSOCK(mode)) {
         return "a socket";
     }
-    return "not a regular file";
+    return "a special file";
 }
 
 template <class Bytes>

@@ -275,7 +275,7 @@ bool UiSystem::frees_mouse(const Input& input) {
                        [&](const InputBindings::Action& a) { return a.frees_mouse && input.get_button_down(a.name); });
 }
 
-bool UiSystem::click_named_buttons(World& world) {
+bool UiSystem::click_named_buttons(World& world, const Node* panel) {
     Input* input = world.system<Input>();
     if (!input) {
         return false;
@@ -285,7 +285,11 @@ bool UiSystem::click_named_buttons(World& world) {
         if (action.clicks.empty() || !input->get_button_down(action.name)) {
             continue;
         }
-        for (const Node& n : nodes_) {
+        // Under a shown panel only the panel's own buttons answer.
+        const Node* first = panel ? panel : nodes_.data();
+        const Node* last = panel ? nodes_.data() + panel->end : nodes_.data() + nodes_.size();
+        for (const Node* it = first; it != last; ++it) {
+            const Node& n = *it;
             if (n.object->name() != action.clicks) {
                 continue;
             }
@@ -513,8 +517,11 @@ void UiSystem::frame_begin(World& world) {
     }
     bool acted = route_touches(world);
     if (const Node* panel = focus_panel_ ? top_panel() : nullptr; panel && input) {
-        // A panel takes the keys: the game's buttons under it do not answer.
+        // A panel takes the keys: the game's buttons under it do not answer,
+        // but a bound action still presses a button of its own by name (the
+        // key that opened the journal shuts it).
         acted = menu_actions(*input, *panel) || acted;
+        acted = click_named_buttons(world, panel) || acted;
     } else {
         bool clicked = click_named_buttons(world);
         acted = clicked || acted;

@@ -21,6 +21,11 @@ public:
     Ref<Text> FieldOfViewText;
     Ref<Slider> StickDeadZoneSlider;
     Ref<Text> StickDeadZoneText;
+    // The look sensitivity and volume rows' labels show their sliders' values too.
+    Ref<Slider> SensitivitySlider;
+    Ref<Text> SensitivityText;
+    Ref<Slider> VolumeSlider;
+    Ref<Text> VolumeText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -54,6 +59,7 @@ private:
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
                       (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, HeadphonesText,
                        ReduceEffectsText, FieldOfViewSlider, FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText,
-                       InvertLook, HeadBob, Captions, SafeMode, AllowCamera, Headphones, ReduceEffects,
-                       ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
-                       ToggleHeadphones, ToggleReduceEffects, LoadSettings, SaveSettings))
+                       SensitivitySlider, SensitivityText, VolumeSlider, VolumeText, InvertLook, HeadBob, Captions,
+                       SafeMode, AllowCamera, Headphones, ReduceEffects, ToggleInvertLook, ToggleHeadBob,
+                       ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, ToggleHeadphones, ToggleReduceEffects,
+                       LoadSettings, SaveSettings))

@@ -142,6 +142,9 @@ int check_content(World& world) {
         }
     }
     assets.check_shaders(errors);
+    for (const auto& w : assets.warnings()) {
+        std::fprintf(stderr, "warning: %s\n", w.c_str());
+    }
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }

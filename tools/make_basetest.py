@@ -355,9 +355,10 @@ def creature(at):
         obj("Gargle", active=False, components=[
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
-        # Facing the creature's face from close by.
+        # Facing the creature's face from close by; above the player's camera,
+        # so that it takes the view while the catch plays.
         obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
-            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
+            comp("Camera", depth=1, field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
                 comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),
         obj("CatchSounds", children=[

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 
@@ -11,3 +12,4 @@ public:
     void FlushToilet();
 };
 BOOST_DESCRIBE_STRUCT(WCsfx, (Component), (WCflush, FlushToilet))
+ERRAND_ONE_SHOT_SOUNDS(WCsfx, WCflush)

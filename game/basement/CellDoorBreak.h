@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "game/mechanisms/HingedPart.h"
 
@@ -30,6 +31,7 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
                       (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))
+ERRAND_ONE_SHOT_SOUNDS(CellDoorBreak, CellDoorDamage)
 
 // The damage window a drop opens on the scene's cell door (none is fine): one
 // hit counts for the next 1.5 seconds. Both basement hubs start it from Drop.

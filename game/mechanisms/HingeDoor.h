@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "game/mechanisms/HingedPart.h"
 
@@ -23,3 +24,4 @@ protected:
     HingeDoor() : HingedPart(SwingAxis::Y) {}
 };
 BOOST_DESCRIBE_STRUCT(HingeDoor, (HingedPart), (IsLocked, ItemToUnlock, OpenSound, CloseSound, OpenDoor))
+ERRAND_ONE_SHOT_SOUNDS(HingeDoor, OpenSound, CloseSound)

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 
@@ -25,3 +26,4 @@ protected:
 BOOST_DESCRIBE_STRUCT(SlidingDoubleDoor, (Component),
                       (LeftDoor, RightDoor, IsOpen, MoveSpeed, OpenPosLeft, OpenPosRight, OriginalPosLeft,
                        OriginalPosRight, DoorSFX))
+ERRAND_ONE_SHOT_SOUNDS(SlidingDoubleDoor, DoorSFX)

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 
@@ -20,3 +21,4 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(DoorMove, (Component),
                       (IsMoving, MoveSpeed, MoveToPosition, OriginalPosition, OpenSound, CloseSound, MoveDoor))
+ERRAND_ONE_SHOT_SOUNDS(DoorMove, OpenSound, CloseSound)

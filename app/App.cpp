@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AttractMode.h"
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
 #include "app/HeadlessRun.h"
@@ -356,6 +357,9 @@ int run_errand(int argc, char** argv) {
     }
 
     install_stop_signals();
+    // The trailer button's attract mode: it drives its bot after the script.
+    AttractMode attract(world);
+    run.before_frame = [&attract](float dt) { return attract.before_frame(dt); };
     if (run.script) {
         // Before the first load, so its "scene loaded" line counts for the script.
         driver.attach(world);

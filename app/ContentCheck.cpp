@@ -113,8 +113,8 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                 const auto* h = std::get_if<ObjectHandle>(&v.data);
                 const auto* source = h ? dynamic_cast<const AudioSource*>(h->component) : nullptr;
                 if (source && source->play_on_activate) {
-                    warnings_.push_back(file + ": object \"" + o.path() + "\", component " + cls + ", field " +
-                                        f.name + ": the sound \"" + source->game_object().path() +
+                    warnings_.push_back(file + ": object \"" + o.path() + "\", component " + cls + ", field " + f.name +
+                                        ": the sound \"" + source->game_object().path() +
                                         "\" plays when it is activated, but it is played on demand: set its "
                                         "play_on_activate to false");
                 }

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 // The toilet flush.
 class WCsfx : public Component {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/mechanisms/HingedPart.h"
 
 // The cell door of the basement intro: it gives way after three hits by thrown

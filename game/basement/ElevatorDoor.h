@@ -51,6 +51,6 @@ BOOST_DESCRIBE_STRUCT(ElevatorDoor, (SlidingDoubleDoor),
                        ElevatorScreech1SFXFast, ElevatorScreech1SFXSlow, ElevatorScreech1SFX, ElevatorScreech2SFX,
                        ElevatorCinematicBoom1SFX, ElevatorCinematicBoom2SFX, ElevatorBoom3SFX, ElevatorCrash1SFX,
                        ElevatorCrash2SFX, CallElevator, ElevatorEvent))
-ERRAND_ONE_SHOT_SOUNDS(ElevatorDoor, ElevatorAscendSFX, ElevatorDragSFX, ElevatorScreech1SFXFast, ElevatorScreech1SFXSlow,
-                       ElevatorScreech1SFX, ElevatorScreech2SFX, ElevatorCinematicBoom1SFX, ElevatorCinematicBoom2SFX,
-                       ElevatorBoom3SFX, ElevatorCrash1SFX, ElevatorCrash2SFX)
+ERRAND_ONE_SHOT_SOUNDS(ElevatorDoor, ElevatorAscendSFX, ElevatorDragSFX, ElevatorScreech1SFXFast,
+                       ElevatorScreech1SFXSlow, ElevatorScreech1SFX, ElevatorScreech2SFX, ElevatorCinematicBoom1SFX,
+                       ElevatorCinematicBoom2SFX, ElevatorBoom3SFX, ElevatorCrash1SFX, ElevatorCrash2SFX)

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/mechanisms/HingedPart.h"
 
 // A hinge door that swings about the vertical axis between its closed and open

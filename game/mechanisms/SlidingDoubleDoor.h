@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 // The fields of a sliding double door, shared by the automatic front door, the
 // power-cut latch on it and the elevator's doors. Not a scene component itself.

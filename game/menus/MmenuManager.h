@@ -14,8 +14,9 @@ public:
     Ref<GameObject> CreditsScreen;
     // Shown with the main screen only.
     Ref<GameObject> GameTitleImage;
-    // Set in the scene data; the built-in value is only a placeholder.
-    std::string linkURL = "https://example.com/";
+    // The published trailer's address, set in the scene data. While it is
+    // empty the trailer button plays the game's own trailer (TrailerPlayer).
+    std::string linkURL;
     // The Settings screen (the pause menu's settings, before playing).
     Ref<GameObject> SettingsScreen;
     Ref<MenuSettings> Settings;
@@ -29,6 +30,9 @@ public:
     void YoutubeButton();
     // Saves the preferences and closes the game.
     void QuitClick();
+
+protected:
+    void on_start() override;
 
 private:
     void show(bool main, bool stages, bool more, bool credits, bool title, bool settings = false);

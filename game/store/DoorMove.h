@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/ReferenceMarks.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 // A single sliding panel, toggled by the interaction button.
 class DoorMove : public Component {

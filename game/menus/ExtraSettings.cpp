@@ -38,6 +38,11 @@ void ExtraSettings::ToggleAllowCamera() {
     show();
 }
 
+void ExtraSettings::NextScreenFilter() {
+    ScreenFilter = (ScreenFilter + 1) % int(prefs_keys::kScreenFilters.size() + 1);
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -48,6 +53,7 @@ void ExtraSettings::LoadSettings() {
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
     SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
     AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
+    ScreenFilter = int(setting(*prefs, prefs_keys::ScreenFilter));
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -67,6 +73,7 @@ void ExtraSettings::SaveSettings() {
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
     prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
     prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
+    prefs->set_int(prefs_keys::ScreenFilter.name, ScreenFilter);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -95,6 +102,11 @@ void ExtraSettings::show() {
     }
     if (AllowCameraText) {
         AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";
+    }
+    if (ScreenFilterText) {
+        const bool none = ScreenFilter < 1 || ScreenFilter > int(prefs_keys::kScreenFilters.size());
+        ScreenFilterText->text = std::string("Screen filter: ") +
+                                 std::string(none ? "Off" : prefs_keys::kScreenFilters[size_t(ScreenFilter - 1)].label);
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 // The pause menu's further settings: invert look, head bob, captions, the camera,
-// field of view and the pad sticks' dead zone.
+// field of view, the pad sticks' dead zone and the screen filter.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -18,6 +19,7 @@ public:
     Ref<Text> FieldOfViewText;
     Ref<Slider> StickDeadZoneSlider;
     Ref<Text> StickDeadZoneText;
+    Ref<Text> ScreenFilterText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -26,12 +28,16 @@ public:
     bool SafeMode = false;
     // Off until the player switches it on: the camera is never used unasked.
     bool AllowCamera = false;
+    // 0 for none, else the effect's place in the list of filters (from 1).
+    int ScreenFilter = 0;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
     void ToggleSafeMode();
     void ToggleAllowCamera();
+    // The next screen filter, and after the last one none again.
+    void NextScreenFilter();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -45,6 +51,7 @@ private:
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
                       (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, FieldOfViewSlider,
-                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, SafeMode,
-                       AllowCamera, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
-                       LoadSettings, SaveSettings))
+                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, ScreenFilterText, InvertLook, HeadBob,
+                       Captions, SafeMode, AllowCamera, ScreenFilter, ToggleInvertLook, ToggleHeadBob, ToggleCaptions,
+                       ToggleSafeMode, ToggleAllowCamera, NextScreenFilter, LoadSettings, SaveSettings))
+ERRAND_OPTIONAL_REFERENCES(ExtraSettings, ScreenFilterText)

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/core/Reflection.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/ui/Text.h"
+#include "game/effects/ScreenEffects.h"
+#include "game/effects/ScreenFilter.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/menus/ExtraSettings.h"
+#include "tests/game/GameFixture.h"
+
+namespace {
+
+using prefs_keys::kScreenFilters;
+
+// The settings row offers every effect the game has, each once.
+TEST(ScreenFilterNames, TheFiltersAreEveryScreenEffectOnce) {
+    std::set<std::string> listed;
+    for (const auto& f : kScreenFilters) {
+        const ClassInfo* info = ClassRegistry::instance().find(f.effect);
+        ASSERT_NE(info, nullptr) << f.effect;
+        EXPECT_NE(info->field("on"), nullptr) << f.effect;
+        EXPECT_TRUE(listed.insert(std::string(f.effect)).second) << f.effect;
+    }
+    EXPECT_EQ(listed.size(), 23u);
+}
+
+// The player's camera as the prefab has it: the filter, then one of each
+// effect; and a scene's own vignette after them.
+class ScreenFilterTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameObject& cam = object("Camera");
+        filter = &cam.add_component<ScreenFilter>();
+        for (const auto& f : kScreenFilters) {
+            ClassRegistry::instance().create_on(cam, std::string(f.effect));
+        }
+        scenes_vignette = dynamic_cast<ScreenEffect*>(ClassRegistry::instance().create_on(cam, "VignetteEffect"));
+        scenes_vignette->on = true;
+        extras = &object("Rows").add_component<ExtraSettings>();
+        extras->ScreenFilterText = &object("Label").add_component<Text>();
+        wake();
+    }
+    // The filter's own effects that are on, by class.
+    std::set<std::string> on() const {
+        std::set<std::string> out;
+        for (const auto& c : filter->game_object().components()) {
+            auto* e = dynamic_cast<ScreenEffect*>(c.get());
+            if (e && e != scenes_vignette && e->on) {
+                out.insert(std::string(c->class_name()));
+            }
+        }
+        return out;
+    }
+    ScreenFilter* filter = nullptr;
+    ScreenEffect* scenes_vignette = nullptr;
+    ExtraSettings* extras = nullptr;
+};
+
+TEST_F(ScreenFilterTest, TheRowStepsThroughEveryFilterAndTheCameraShowsTheStoredOne) {
+    EXPECT_EQ(on(), std::set<std::string>{}) << "no filter on a fresh install";
+    EXPECT_TRUE(scenes_vignette->on);
+    extras->LoadSettings();
+    EXPECT_EQ(extras->ScreenFilterText->text, "Screen filter: Off");
+
+    for (int i = 0; i < 4; ++i) {
+        extras->NextScreenFilter();
+    }
+    EXPECT_EQ(extras->ScreenFilterText->text, "Screen filter: Bloom");
+    frame();
+    EXPECT_EQ(on(), std::set<std::string>{}) << "nothing changes before the row is applied";
+    extras->SaveSettings();
+    frame();
+    EXPECT_EQ(on(), std::set<std::string>{"BloomEffect"});
+
+    // On to the last, the vignette, then round to none.
+    for (int i = 4; i < 23; ++i) {
+        extras->NextScreenFilter();
+    }
+    EXPECT_EQ(extras->ScreenFilterText->text, "Screen filter: Vignette");
+    extras->SaveSettings();
+    frame();
+    EXPECT_EQ(on(), std::set<std::string>{"VignetteEffect"});
+    extras->NextScreenFilter();
+    EXPECT_EQ(extras->ScreenFilterText->text, "Screen filter: Off");
+    extras->SaveSettings();
+    frame();
+    EXPECT_EQ(on(), std::set<std::string>{});
+    EXPECT_TRUE(scenes_vignette->on) << "the scene's own effect is left alone";
+
+    // A hand-edited value out of range reads as the nearest filter.
+    world.system<Preferences>()->set_int(prefs_keys::ScreenFilter.name, 99);
+    frame();
+    EXPECT_EQ(on(), std::set<std::string>{"VignetteEffect"});
+}
+
+}  // namespace

@@ -77,6 +77,15 @@ void MmenuManager::YoutubeButton() {
     trailer->play();
 }
 
+void MmenuManager::PracticeYardClick() {
+    show(false, false, false, false, false);
+    // The menu's canvas, its backdrop included, gives the view to the yard.
+    if (MainScreen && MainScreen->parent()) {
+        MainScreen->parent()->set_active(false);
+    }
+    interaction::set_active(PracticeYard.get(), true);
+}
+
 void MmenuManager::QuitClick() {
     if (auto* prefs = world().system<Preferences>()) {
         prefs->flush();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/menus/MenuSettings.h"
 
 // Switches the main menu's screens and runs its other buttons.
@@ -20,6 +21,8 @@ public:
     // The Settings screen (the pause menu's settings, before playing).
     Ref<GameObject> SettingsScreen;
     Ref<MenuSettings> Settings;
+    // Switched on to open the practice yard ("PlayerScene") over the menu.
+    Ref<GameObject> PracticeYard;
 
     void StagesClick();
     void MoreClick();
@@ -28,6 +31,8 @@ public:
     void SettingsClick();
     void basementMainButton();
     void YoutubeButton();
+    // Hides the menu's screens and opens the practice yard.
+    void PracticeYardClick();
     // Saves the preferences and closes the game.
     void QuitClick();
 
@@ -39,5 +44,6 @@ private:
 };
 BOOST_DESCRIBE_STRUCT(MmenuManager, (Component),
                       (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, SettingsScreen,
-                       Settings, StagesClick, MoreClick, CreditsClick, BackButton, SettingsClick, basementMainButton,
-                       YoutubeButton, QuitClick))
+                       Settings, PracticeYard, StagesClick, MoreClick, CreditsClick, BackButton, SettingsClick,
+                       basementMainButton, YoutubeButton, PracticeYardClick, QuitClick))
+ERRAND_OPTIONAL_REFERENCES(MmenuManager, PracticeYard)

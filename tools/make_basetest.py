@@ -286,7 +286,16 @@ def player():
     return {"prefab": "Player", "transform": {"position": STANDS["Start"], "euler": [0, 0, 0]},
             "overrides": {
                 "Player/Camera#Camera": {"background": "#020203"},
-                "Player/Camera": {"components": [hub, comp("CameraShake")], "children": [
+                # While the creature sees the player the picture drains of colour
+                # and closes in (the cues' own effects, after the screen filter's).
+                "Player/Camera": {"components": [
+                    hub, comp("CameraShake"),
+                    comp("HueSaturationEffect", saturation=-70, speed=0),
+                    comp("ScreenEffectCue", EffectClass="HueSaturationEffect",
+                         WhileFlagOf="Creature#AIController", Flag="playerInSight"),
+                    comp("VignetteEffect", amount=1.4),
+                    comp("ScreenEffectCue", EffectClass="VignetteEffect",
+                         WhileFlagOf="Creature#AIController", Flag="playerInSight")], "children": [
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,

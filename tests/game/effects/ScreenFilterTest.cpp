@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/Text.h"
+#include "game/effects/ScreenEffectCue.h"
 #include "game/effects/ScreenEffects.h"
 #include "game/effects/ScreenFilter.h"
 #include "game/flow/PrefsKeys.h"
@@ -94,6 +95,40 @@ TEST_F(ScreenFilterTest, TheRowStepsThroughEveryFilterAndTheCameraShowsTheStored
     // A hand-edited value out of range reads as the nearest filter.
     world.system<Preferences>()->set_int(prefs_keys::ScreenFilter.name, 99);
     frame();
+    EXPECT_EQ(on(), std::set<std::string>{"VignetteEffect"});
+}
+
+// A cue switches the scene's own effect with its moment and leaves the
+// filter's one of the same kind alone.
+TEST_F(ScreenFilterTest, ACueShowsTheScenesEffectForItsMomentOnly) {
+    GameObject& cam = filter->game_object();
+    auto& by_object = cam.add_component<ScreenEffectCue>();
+    by_object.EffectClass = "VignetteEffect";
+    GameObject& paper = object("Paper");
+    paper.set_active(false);
+    by_object.WhileShown = &paper;
+    world.system<Preferences>()->set_int(prefs_keys::ScreenFilter.name, 23);
+    frame();
+    frame();
+    EXPECT_FALSE(scenes_vignette->on) << "no moment yet";
+    EXPECT_EQ(on(), std::set<std::string>{"VignetteEffect"}) << "the filter's vignette stays on";
+    paper.set_active(true);
+    frame();
+    EXPECT_TRUE(scenes_vignette->on);
+    paper.set_active(false);
+    frame();
+    EXPECT_FALSE(scenes_vignette->on);
+
+    // By a flag of another component: here the settings' own "Captions".
+    by_object.WhileShown = nullptr;
+    by_object.WhileFlagOf = extras;
+    by_object.Flag = "Captions";
+    extras->ToggleCaptions();
+    frame();
+    EXPECT_TRUE(scenes_vignette->on);
+    extras->ToggleCaptions();
+    frame();
+    EXPECT_FALSE(scenes_vignette->on);
     EXPECT_EQ(on(), std::set<std::string>{"VignetteEffect"});
 }
 

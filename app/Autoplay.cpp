@@ -22,6 +22,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
+#include "game/enemy/CreaturePresence.h"
 
 namespace {
 
@@ -65,8 +66,6 @@ constexpr std::array<std::array<const char*, 7>, 6> kArrangements{{
 }};
 
 // With the creature on: what a cautious player keeps to.
-constexpr float kHearing = 6.0f;    // its steps and breath are heard this near
-constexpr float kSight = 16.0f;     // and it is made out this far in the dark
 constexpr float kKeepAway = 3.5f;   // a way that passes nearer than this is not taken
 constexpr float kLookAhead = 9.0f;  // the part of the way ahead that counts
 constexpr int kDetours = 6;         // per step, then it carries on regardless
@@ -107,39 +106,14 @@ float way_length(const std::vector<vec3>& corners) {
     return total;
 }
 
-bool part_of(const GameObject* o, const GameObject* whole) {
-    for (; o; o = o->parent()) {
-        if (o == whole) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Where the creature is, when a player would know: near enough to hear, or in
-// sight with nothing between.
+// Where the creature is, when a player would know (the rule the player's dread follows too).
 std::optional<vec3> creature_known(const ScriptDriver& hands) {
     GameObject* creature = hands.find_target("name:Creature");
     GameObject* eye = hands.world().find_with_tag("MainCamera");
-    if (!creature || !creature->active_in_hierarchy() || !eye) {
+    if (!creature || !eye) {
         return std::nullopt;
     }
-    const vec3 at = creature->transform().position();
-    const vec3 from = eye->transform().position();
-    const vec3 chest = at + vec3(0, 0.7f, 0);
-    const float d = glm::length(chest - from);
-    if (d < kHearing) {
-        return at;
-    }
-    PhysicsWorld* physics = hands.world().system<PhysicsWorld>();
-    if (d > kSight || !physics) {
-        return std::nullopt;
-    }
-    auto hit = physics->raycast(from, (chest - from) / d, d - 0.2f, Layers::default_ray_mask(), false);
-    if (!hit || (hit->collider && part_of(&hit->collider->game_object(), creature))) {
-        return at;
-    }
-    return std::nullopt;
+    return creature_presence::known(hands.world(), *creature, *eye);
 }
 
 }  // namespace

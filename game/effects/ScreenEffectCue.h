@@ -5,11 +5,11 @@
 #include "engine/core/ReferenceMarks.h"
 
 // A moment of play seen through a screen effect, set up in scene data: on a
-// camera, it switches the last effect of the named class on that camera on
-// exactly while its object is shown (the newspaper held up, the cabin light
-// out) or while a component's flag is set (the creature sees the player). The
-// scene adds that effect to the camera after the ones the player's screen
-// filter switches, so the two never fight over one.
+// camera, it switches the nearest effect of the named class before it on that
+// camera on exactly while its object is shown (the newspaper held up, the
+// cabin light out, the catch camera itself) or while a component's flag is set,
+// and never while the player has screen effects reduced ("ReduceEffects"). An
+// effect the screen filter adds later comes after it and is never its.
 class ScreenEffectCue : public Component {
 public:
     std::string EffectClass;

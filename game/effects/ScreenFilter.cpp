@@ -1,8 +1,6 @@
 #include "game/effects/ScreenFilter.h"
 
-#include <algorithm>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
@@ -36,17 +34,22 @@ void ScreenFilter::apply(int filter) {
     Current = filter;
     const bool none = filter < 1 || filter > int(prefs_keys::kScreenFilters.size());
     const std::string_view chosen = none ? std::string_view() : prefs_keys::kScreenFilters[size_t(filter - 1)].effect;
-    // Its own are the first effect of each kind after it; one a scene adds
-    // to the camera (a second of a kind) is the scene's to switch.
-    bool after_self = false;
-    std::vector<std::string_view> seen;
-    for (const auto& c : game_object().components()) {
-        after_self = after_self || c.get() == this;
-        auto* effect = after_self ? dynamic_cast<ScreenEffect*>(c.get()) : nullptr;
-        if (!effect || std::find(seen.begin(), seen.end(), c->class_name()) != seen.end()) {
-            continue;
+    ScreenEffect* shown = nullptr;
+    for (const Ref<Component>& c : added_) {
+        if (auto* effect = dynamic_cast<ScreenEffect*>(c.get())) {
+            effect->on = false;
+            if (c->class_name() == chosen) {
+                shown = effect;
+            }
         }
-        seen.push_back(c->class_name());
-        effect->on = !none && c->class_name() == chosen;
+    }
+    if (!none && !shown) {
+        shown = dynamic_cast<ScreenEffect*>(ClassRegistry::instance().create_on(game_object(), chosen));
+        if (shown) {
+            added_.emplace_back(shown);
+        }
+    }
+    if (shown) {
+        shown->on = true;
     }
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Component.h"
 
 // The player's screen filter (the "Screen filter" row of the settings): on the
-// player's camera, followed by one of each screen effect, it switches on the
-// one the setting names and the others of those off. It writes only when the setting changes, so
-// between changes a scene may still drive the camera's effects itself.
+// player's camera, it shows the camera's picture through the screen effect the
+// setting names. It adds that effect to the camera the first time it is picked
+// (after every effect the scene put there, so the scene's own references and
+// moments keep theirs) and switches it off again when another is picked.
 class ScreenFilter : public Component {
 public:
     // The filter in force: 0 for none, else its place among the filters (from 1).
@@ -16,5 +19,8 @@ protected:
 
 private:
     void apply(int filter);
+
+    // The effects this filter added, one per kind picked so far.
+    std::vector<Ref<Component>> added_;
 };
 BOOST_DESCRIBE_STRUCT(ScreenFilter, (Component), (Current))

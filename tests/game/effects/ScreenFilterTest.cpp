@@ -29,16 +29,13 @@ TEST(ScreenFilterNames, TheFiltersAreEveryScreenEffectOnce) {
     EXPECT_EQ(listed.size(), 23u);
 }
 
-// The player's camera as the prefab has it: the filter, then one of each
-// effect; and a scene's own vignette after them.
+// The player's camera as the prefab has it, with the filter, and a scene's
+// own vignette after it (as the main basement adds one for its dread).
 class ScreenFilterTest : public GameFixture {
 protected:
     void SetUp() override {
         GameObject& cam = object("Camera");
         filter = &cam.add_component<ScreenFilter>();
-        for (const auto& f : kScreenFilters) {
-            ClassRegistry::instance().create_on(cam, std::string(f.effect));
-        }
         scenes_vignette = dynamic_cast<ScreenEffect*>(ClassRegistry::instance().create_on(cam, "VignetteEffect"));
         scenes_vignette->on = true;
         extras = &object("Rows").add_component<ExtraSettings>();
@@ -92,16 +89,25 @@ TEST_F(ScreenFilterTest, TheRowStepsThroughEveryFilterAndTheCameraShowsTheStored
     EXPECT_EQ(on(), std::set<std::string>{});
     EXPECT_TRUE(scenes_vignette->on) << "the scene's own effect is left alone";
 
-    // A hand-edited value out of range reads as the nearest filter.
+    // A hand-edited value out of range reads as the nearest filter; a filter
+    // picked again reuses the effect it added the first time.
     world.system<Preferences>()->set_int(prefs_keys::ScreenFilter.name, 99);
     frame();
     EXPECT_EQ(on(), std::set<std::string>{"VignetteEffect"});
+    size_t vignettes = 0;
+    for (const auto& c : filter->game_object().components()) {
+        vignettes += c->class_name() == "VignetteEffect";
+    }
+    EXPECT_EQ(vignettes, 2u) << "the scene's and the filter's";
+    EXPECT_EQ(filter->game_object().get_component<ScreenEffect>(), scenes_vignette)
+        << "the scene's effect stays the first of its kind, the one its references name";
 }
 
 // A cue switches the scene's own effect with its moment and leaves the
 // filter's one of the same kind alone.
 TEST_F(ScreenFilterTest, ACueShowsTheScenesEffectForItsMomentOnly) {
     GameObject& cam = filter->game_object();
+    // The cue follows the scene's effect, as the scenes place them.
     auto& by_object = cam.add_component<ScreenEffectCue>();
     by_object.EffectClass = "VignetteEffect";
     GameObject& paper = object("Paper");
@@ -126,6 +132,11 @@ TEST_F(ScreenFilterTest, ACueShowsTheScenesEffectForItsMomentOnly) {
     extras->ToggleCaptions();
     frame();
     EXPECT_TRUE(scenes_vignette->on);
+    // The player's "Reduce flashing and screen effects" keeps it off.
+    world.system<Preferences>()->set_int(prefs_keys::ReduceEffects.name, 1);
+    frame();
+    EXPECT_FALSE(scenes_vignette->on);
+    world.system<Preferences>()->set_int(prefs_keys::ReduceEffects.name, 0);
     extras->ToggleCaptions();
     frame();
     EXPECT_FALSE(scenes_vignette->on);

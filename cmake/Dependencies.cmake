@@ -26,8 +26,9 @@ add_library(errand_stb INTERFACE)
 target_include_directories(errand_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 target_link_libraries(errand_stb INTERFACE ${STB_LIB})
 
-# glTF models: a header-only parser, compiled in one engine source. It includes
-# <stb_image.h> by that name, so it stands on the stb target above.
+# glTF models: a header-only parser, compiled in one engine source. Its own
+# picture decoding is switched off there (the engine decodes), but its header
+# still names <stb_image.h>, so it stands on the stb target above.
 find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
 add_library(errand_tinygltf INTERFACE)
 target_include_directories(errand_tinygltf SYSTEM INTERFACE ${TINYGLTF_INCLUDE_DIR})

@@ -16,10 +16,13 @@
 // The parser is compiled here and nowhere else. It reads no file itself: the
 // model's bytes come from us, and a model's outside pictures are content names
 // that the renderer loads through its own texture loader, never paths the
-// parser would open. Its writer is not needed.
+// parser would open. Nor does it decode pictures: embedded ones are kept
+// encoded (keep_encoded) for the engine's own patched decoder, so the parser's
+// stb_image path is left out, and so is its writer.
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_FS
 #define TINYGLTF_NO_EXTERNAL_IMAGE
+#define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_USE_CPP14
 #include <tiny_gltf.h>

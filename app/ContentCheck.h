@@ -21,13 +21,13 @@ public:
     // The shaders the renderer always loads and every post pass shader of
     // the content: read, then compiled on a hidden window when GL can be had.
     void check_shaders(std::vector<std::string>& errors);
-    // Every model under content/models, each held to its declared budget
-    // (models/budgets.json: triangles and texture sides, by model or by default).
-    void check_models(std::vector<std::string>& errors);
     // The UI's font.
     void check_font(std::vector<std::string>& errors);
     // Every bake in content/navmesh, as the game would read it.
     void check_navmeshes(std::vector<std::string>& errors);
+    // Every model under content/models, each held to its declared budget
+    // (models/budgets.json: triangles and texture sides, by model or by default).
+    void check_models(std::vector<std::string>& errors);
 
     size_t assets_checked() const { return checked_.size(); }
     size_t navmeshes_checked() const { return navmeshes_; }
@@ -49,13 +49,13 @@ private:
     std::string check_model(const std::string& name);
 
     std::string content_dir_;
+    size_t navmeshes_ = 0;
+    bool compiled_ = false;
+    std::string no_gl_reason_;
     bool budgets_loaded_ = false;
     std::string budgets_fault_;
     ModelBudgetEntry default_budget_;
     std::map<std::string, ModelBudgetEntry> budgets_;
-    size_t navmeshes_ = 0;
-    bool compiled_ = false;
-    std::string no_gl_reason_;
     // Kind and name to the fault, empty for an asset that loads.
     std::map<std::pair<std::string, std::string>, std::string> checked_;
     std::vector<std::string> warnings_;

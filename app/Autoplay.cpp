@@ -173,8 +173,8 @@ int AutoplayResult::catches() const {
     return total;
 }
 
-Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
-    : hands_(hands), creature_(creature), goal_(std::move(goal)) {
+Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal, std::string start)
+    : hands_(hands), creature_(creature), goal_(std::move(goal)), start_(std::move(start)) {
     hands_.set_stop_on_failure(true);
     // A step away from what stands in the way, into the most open direction
     // that does not lead towards it (a wall behind, a corner, the creature
@@ -243,8 +243,16 @@ void Autoplay::attach(World& world) {
             caught_ = true;
         }
     });
-    plan_store();
-    plan_intro();
+    if (start_ == "Basement" || start_ == "BASETEST") {
+        queue("load " + start_ + "\n");
+    } else {
+        plan_store();
+    }
+    if (start_ == "BASETEST") {
+        queue("frames 1\nwait 1.2\n");
+    } else {
+        plan_intro();
+    }
     plan_basement_start();
 }
 
@@ -545,16 +553,17 @@ void Autoplay::plan_store() {
         queue([this] { ++result_.scenes.back().items; });
         queue(use("Spots/AtCounter", "Counter/ItemPlate"));
     };
-    queue(
-        "clearprefs\n"
-        "load \"Main Menu\"\n"
-        "wait 1.2\n"
-        "tap name:PlayButton\n"
-        "waituntil scene IntroCutScene 5\n"
-        "waituntil scene BlankScene2 40\n"
-        "frames 10\n"
-        "walkto Spots/Entrance 0.5\n" +
-        use("Spots/AtCounter", "Clerk"));
+    const std::string into_store = start_ == "BlankScene2" ? "load BlankScene2\n"
+                                                           : "clearprefs\n"
+                                                             "load \"Main Menu\"\n"
+                                                             "wait 1.2\n"
+                                                             "tap name:PlayButton\n"
+                                                             "waituntil scene IntroCutScene 5\n"
+                                                             "waituntil scene BlankScene2 40\n";
+    queue(into_store +
+          "frames 10\n"
+          "walkto Spots/Entrance 0.5\n" +
+          use("Spots/AtCounter", "Clerk"));
     queue(talk);
     carry_to_counter("Tomatoes", "Goods/Canned tomatoes");
     carry_to_counter("Bread", "Goods/Loaf of bread");
@@ -954,7 +963,11 @@ std::string scratch_prefs(uint64_t seed) {
 AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     std::string prefs = run.prefs_file.empty() ? scratch_prefs(seed) : run.prefs_file;
     std::error_code ec;
-    std::filesystem::remove(prefs, ec);
+    // Emptied only when it is a settings file: a folder, a pipe or a device
+    // named by --prefs is not the bot's to remove (the store then says what it is).
+    if (std::filesystem::is_regular_file(prefs, ec)) {
+        std::filesystem::remove(prefs, ec);
+    }
     EngineOptions engine;
     engine.headless = run.headless;
     engine.width = run.width;

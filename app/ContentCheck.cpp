@@ -7,6 +7,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -120,6 +121,20 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
             }
             for (const std::string& field : unset_references(*c, ReferenceCheck::Content)) {
                 report(field, "required reference is not set");
+            }
+            for (const FieldInfo& f : info->fields) {
+                if (!f.one_shot_sound) {
+                    continue;
+                }
+                const Value v = f.get(*c);
+                const auto* h = std::get_if<ObjectHandle>(&v.data);
+                const auto* source = h ? dynamic_cast<const AudioSource*>(h->component) : nullptr;
+                if (source && source->play_on_activate) {
+                    warnings_.push_back(file + ": object \"" + o.path() + "\", component " + cls + ", field " + f.name +
+                                        ": the sound \"" + source->game_object().path() +
+                                        "\" plays when it is activated, but it is played on demand: set its "
+                                        "play_on_activate to false");
+                }
             }
             for_each_asset(
                 *c, [&](const FieldInfo& f, const std::string& name) { report(f.name, check(f.asset_type, name)); });

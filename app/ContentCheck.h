@@ -10,7 +10,9 @@ class Scene;
 // and controllers parsed, shaders read), without a window, and every required
 // reference is set (unset_references). Each asset is
 // checked once; every fault is added to errors as "FILE: object "PATH",
-// component CLASS, field FIELD: what".
+// component CLASS, field FIELD: what". What loads but would be heard or seen
+// wrongly (a door's creak that plays as the scene starts) is a warning, in the
+// same form.
 class ContentCheck {
 public:
     explicit ContentCheck(std::string content_dir) : content_dir_(std::move(content_dir)) {}
@@ -29,6 +31,7 @@ public:
     // Whether check_shaders compiled the shaders, and if not, why.
     bool shaders_compiled() const { return compiled_; }
     const std::string& no_gl_reason() const { return no_gl_reason_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     // Empty when the asset loads, else why not; remembered per kind and name.
@@ -40,4 +43,5 @@ private:
     std::string no_gl_reason_;
     // Kind and name to the fault, empty for an asset that loads.
     std::map<std::pair<std::string, std::string>, std::string> checked_;
+    std::vector<std::string> warnings_;
 };

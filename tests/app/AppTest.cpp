@@ -321,4 +321,17 @@ TEST_F(AppTest, AutoplayThatGivesUpExitsOneWithTheReason) {
     EXPECT_NE(r.output.find("autoplay: 0 of 2 finished"), std::string::npos) << r.output;
 }
 
+// The bot empties the preferences file it is given, but only a file: a pipe
+// (as /dev/zero would be) is left where it is, with no lock file beside it.
+TEST_F(AppTest, AutoplayLeavesAPreferencesPathThatIsNotAFile) {
+    const std::string pipe = temp.file("pipe.prefs");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ProcessResult r = errand_within(60, "--headless --autoplay --seeds 1-1 --content '" +
+                                            std::string(ERRAND_TEST_FIXTURES) + "/content' --prefs '" + pipe + "'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(fs::is_fifo(pipe)) << r.output;
+    EXPECT_FALSE(fs::exists(pipe + ".lock"));
+    EXPECT_NE(r.output.find("preferences path '" + pipe + "' is not a regular file"), std::string::npos) << r.output;
+}
+
 }  // namespace

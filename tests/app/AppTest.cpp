@@ -45,6 +45,14 @@ ProcessResult errand(const std::string& args) {
     return run(std::string("'") + ERRAND_BINARY + "' " + args + " 2>&1");
 }
 
+// The content check opens a hidden window to compile the shaders. Under the
+// sanitizers the leak checker's thread stop can crash at the exit of a
+// process whose GL driver threads are winding down ("Tracer caught signal
+// 11"), as for the window runs: such runs keep every check but the leak one.
+ProcessResult errand_check(const std::string& args) {
+    return run(std::string("LSAN_OPTIONS=detect_leaks=0 '") + ERRAND_BINARY + "' --check-content " + args + " 2>&1");
+}
+
 // The same, killed after the given seconds (status 124).
 ProcessResult errand_within(int seconds, const std::string& args) {
     return run("timeout -k 2 " + std::to_string(seconds) + " '" + ERRAND_BINARY + "' " + args + " 2>&1");
@@ -71,7 +79,7 @@ TEST_F(AppTest, ListScenesPrintsTheCatalogueWithBuildIndexes) {
 }
 
 TEST_F(AppTest, CheckContentPassesShippedContentAndNamesTheFaultOfABrokenCopy) {
-    ProcessResult ok = errand("--check-content");
+    ProcessResult ok = errand_check("");
     EXPECT_EQ(ok.status, 0) << ok.output;
 
     fs::path copy = dir / "content";
@@ -79,7 +87,7 @@ TEST_F(AppTest, CheckContentPassesShippedContentAndNamesTheFaultOfABrokenCopy) {
     std::ofstream(copy / "scenes" / "Basement.scene.json") << R"({"objects": [
         {"name": "Lift", "children": [{"name": "Cage", "components": [{"class": "Animator", "speed": "fast"}]}]}]})";
     std::ofstream(copy / "input" / "bindings.json") << R"({"actions": [{"name": "Use", "keys": ["F"]}]})";
-    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    ProcessResult bad = errand_check("--content '" + copy.string() + "'");
     EXPECT_EQ(bad.status, 2) << bad.output;
     EXPECT_NE(bad.output.find("Basement.scene.json: object \"Lift/Cage\", component Animator, field speed: "
                               "expected a number"),
@@ -102,7 +110,7 @@ TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {
         {"name": "Lift", "components": [{"class": "Animator", "controller": "Lift"},
                                         {"class": "MeshRenderer", "texture": "textures/none.png"}]},
         {"name": "Grade", "components": [{"class": "PostPass", "shader": "sepia"}]}]})";
-    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    ProcessResult bad = errand_check("--content '" + copy.string() + "'");
     EXPECT_EQ(bad.status, 2) << bad.output;
     for (const char* expected : {
              "component Animator, field clip: clip 'IntroCutScene': ",
@@ -129,7 +137,7 @@ TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {
 // shaders, the effects (compiled, where GL can be had), the captions, the
 // bakes and the catalogue's names; any error it prints fails it.
 TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
-    ProcessResult ok = errand("--check-content");
+    ProcessResult ok = errand_check("");
     EXPECT_NE(ok.output.find("navigation meshes"), std::string::npos) << ok.output;
     EXPECT_NE(ok.output.find("shaders compiled"), std::string::npos) << ok.output;
 
@@ -138,7 +146,7 @@ TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
     for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
         fs::remove(copy / "shaders" / gone);
     }
-    ProcessResult missing = errand("--check-content --content '" + copy.string() + "'");
+    ProcessResult missing = errand_check("--content '" + copy.string() + "'");
     EXPECT_EQ(missing.status, 2) << missing.output;
     for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
         EXPECT_NE(
@@ -168,7 +176,7 @@ TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
     }
     std::memcpy(&bytes[16], &hash, sizeof hash);
     std::ofstream(bake, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    ProcessResult bad = errand_check("--content '" + copy.string() + "'");
     EXPECT_EQ(bad.status, 2) << bad.output;
     for (const std::string& expected : {
              "renderer: post pass shader " + copy.string() + "/shaders/fx_bloom.glsl: ",
@@ -185,7 +193,7 @@ TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
     fs::create_directories(dir / "outside");
     fs::copy_file(copy / "scenes" / "End.scene.json", dir / "outside" / "evil2.scene.json");
     std::ofstream(copy / "scenes" / "catalogue.json") << R"({"scenes": ["Main Menu", "../../outside/evil2"]})";
-    ProcessResult evil = errand("--check-content --content '" + copy.string() + "'");
+    ProcessResult evil = errand_check("--content '" + copy.string() + "'");
     EXPECT_EQ(evil.status, 2) << evil.output;
     EXPECT_NE(evil.output.find("scene '../../outside/evil2' is not a name inside content/scenes"), std::string::npos)
         << evil.output;

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/interaction/InteractionScheme.h"
+#include "game/menus/SettingsRows.h"
 #include "game/menus/TrailerPlayer.h"
 
 ERRAND_REGISTER_COMPONENT(MmenuManager)
@@ -51,6 +52,7 @@ void MmenuManager::basementMainButton() {
 
 // Back from the trailer: the screen it was started from shows again.
 void MmenuManager::on_start() {
+    apply_headphones(world());
     auto* trailer = world().system<TrailerPlayer>();
     if (!trailer || trailer->back_to.empty()) {
         return;

@@ -336,6 +336,8 @@ TEST_F(KeptNewsTest, TheLastGoodNewsShowsWhenTheServerIsGone) {
     ASSERT_TRUE(image()->sprite.loaded && image()->sprite.loaded->texture);
     EXPECT_EQ(image()->sprite.name, "kept news picture");
     EXPECT_EQ(image()->sprite.loaded->texture->width, 3);
+    // Entered again, until this entry's fetch has failed too.
+    log = std::make_unique<LogCapture>();
     enter();
     EXPECT_EQ(count_prefix("Error loading JSON data: "), 1u);
     EXPECT_EQ(title()->text, "Remote") << "a failed fetch keeps the kept item";
@@ -356,6 +358,37 @@ TEST_F(KeptNewsTest, TheLastGoodNewsShowsWhenTheServerIsGone) {
     enter();
     EXPECT_EQ(title()->text, kBundledTitle);
     EXPECT_EQ(count_prefix("Error loading saved news: "), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A world made without the network (as the fuzz harnesses make theirs) has no
+// web client: the panel says so and nothing reaches the server.
+TEST(NewsOfflineTest, AWorldWithoutTheNetworkFetchesNothing) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    server.serve("/GameData.json", 200, document("Fresh", "https://example.org/", server.url("/p.png")));
+    World world;
+    EngineOptions options;
+    options.content_dir = ERRAND_CONTENT_DIR;
+    options.network = false;
+    install_engine_systems(world, options);
+    world.add_system(std::make_unique<NewsSource>(server.url("/GameData.json")));
+    EXPECT_EQ(world.system<HttpClient>(), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(kFixture));
+    for (int i = 0; i < 10; ++i) {
+        world.step(kDt);
+    }
+    EXPECT_TRUE(log.contains("Error loading JSON data: no web access in this run"));
+    EXPECT_EQ(server.hits("/GameData.json"), 0);
+    // A document that arrived anyway asks for its picture through the same client.
+    auto* panel = world.active_scene()->find_components<JSONDataLoader>(true).front();
+    panel->ProcessJSONData(document("Fresh", "https://example.org/", server.url("/p.png")));
+    EXPECT_TRUE(log.contains("Error loading image: no web access in this run"));
+    EXPECT_EQ(server.hits("/p.png"), 0);
 }
 
 }  // namespace

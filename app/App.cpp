@@ -180,6 +180,7 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     const size_t printed = logged->count_level(LogLevel::Error);
     logged.reset();
     assets.check_shaders(errors);
+    assets.check_models(errors);
     for (const auto& w : assets.warnings()) {
         std::fprintf(stderr, "warning: %s\n", w.c_str());
     }

@@ -50,7 +50,8 @@ void MmenuManager::basementMainButton() {
     }
 }
 
-// Back from the trailer: the screen it was started from shows again.
+// The headphones setting in force from the menu on; back from the trailer,
+// the screen it was started from shows again.
 void MmenuManager::on_start() {
     apply_headphones(world());
     auto* trailer = world().system<TrailerPlayer>();

@@ -336,6 +336,8 @@ TEST_F(KeptNewsTest, TheLastGoodNewsShowsWhenTheServerIsGone) {
     ASSERT_TRUE(image()->sprite.loaded && image()->sprite.loaded->texture);
     EXPECT_EQ(image()->sprite.name, "kept news picture");
     EXPECT_EQ(image()->sprite.loaded->texture->width, 3);
+    // Entered again, until this entry's fetch has failed too.
+    log = std::make_unique<LogCapture>();
     enter();
     EXPECT_EQ(count_prefix("Error loading JSON data: "), 1u);
     EXPECT_EQ(title()->text, "Remote") << "a failed fetch keeps the kept item";

@@ -23,6 +23,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/SceneCatalogue.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
@@ -107,6 +108,8 @@ int check_content(World& world) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
     std::vector<std::string> errors;
+    // Faults that do not stop a run: said, and the check still passes.
+    std::vector<std::string> warnings;
     std::string err;
     if (!content->load_layers(err)) {
         errors.push_back(err);
@@ -124,6 +127,7 @@ int check_content(World& world) {
         if (auto desc = SceneFile::read(file, scenes->prefab_dir(), errors)) {
             if (auto scene = SceneFile::build(*desc, world, -1, errors)) {
                 assets.check_scene(*scene, file, errors);
+                ContentCheck::check_names(*scene, file, warnings);
             }
         }
     }
@@ -142,6 +146,9 @@ int check_content(World& world) {
         }
     }
     assets.check_shaders(errors);
+    for (const auto& w : warnings) {
+        std::fprintf(stderr, "%s\n", w.c_str());
+    }
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }
@@ -294,6 +301,9 @@ int run_errand(int argc, char** argv) {
         if (run.script || check || list || bake || !scene.empty() || !scene_file.empty()) {
             return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
         }
+        if (!screenshot.empty() || dump_physics) {
+            return usage_error("--autoplay plays whole runs: leave out --screenshot and --dump-physics");
+        }
         AutoplayRun bot;
         bot.first_seed = bot.last_seed = seed;
         if (!seeds.empty() && !parse_seed_range(seeds, bot.first_seed, bot.last_seed)) {
@@ -306,6 +316,34 @@ int run_errand(int argc, char** argv) {
         bot.content_dir = content_dir;
         bot.width = run.width;
         bot.height = run.height;
+        // Every run option plays with the bot as it does without it.
+        bot.place_window = !headless && size_opt->count() == 0;
+        bot.dt = run.dt;
+        bot.dt_given = run.dt_given;
+        bot.frames = frames;
+        bot.seconds = seconds;
+        bot.render_scale = render_scale;
+        bot.debug_draw = debug_draw;
+        bot.news_url = news_url;
+        {
+            // A goal the run can never reach is a typo: said at once, not after
+            // half an hour of play.
+            EngineOptions where;
+            where.content_dir = content_dir;
+            SceneCatalogue catalogue;
+            std::string err;
+            const std::string file = content_dir_of(where) + "/scenes/catalogue.json";
+            if (!catalogue.load(file, err)) {
+                return usage_error(err);
+            }
+            if (catalogue.index_of(goal) < 0) {
+                std::string names;
+                for (const auto& n : catalogue.names()) {
+                    names += (names.empty() ? "" : ", ") + n;
+                }
+                return usage_error("--goal: no scene named '" + goal + "' in the catalogue (" + names + ")");
+            }
+        }
         register_game_components();
         register_pref_rules();
         install_stop_signals();

@@ -21,13 +21,16 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "game/menus/JSONDataLoader.h"
 
 namespace {
 
 const std::string kInteract = "PlayerRig/PlayerUI/InteractUI/ItemUI/InteractButton";
 const std::string kDrop = "PlayerRig/PlayerUI/InteractUI/ItemUI/DropButton";
 const std::string kLookAt = "PlayerRaycastBasementMain.ItemLookatText.text";
+const std::string kPauseButton = "PlayerRig/PauseMenu/PauseButton";
 
 // Face the target and press the interact button.
 std::string act(const std::string& target, const std::string& after = "frames 2") {
@@ -75,9 +78,9 @@ constexpr float kSafeDistance = 8.0f;
 // Stands to step away to, off the way the creature is on: open floor with no
 // door in the way.
 constexpr std::array<const char*, 14> kRefuges{
-    "Start",        "CorridorSouth",     "CorridorWest", "CorridorNorth",     "CorridorEast",
-    "StairsBottom", "LibraryTable",      "LibraryShelf", "UnderStorageFloor", "underStorageShelf",
-    "UpDesk",       "VaultRoomEntrance", "KeyHolder",    "CodeLock"};
+    "Start",        "CorridorSouth",     "CorridorWest",      "CorridorNorth",          "CorridorEast",
+    "StairsBottom", "LibraryTableStand", "LibraryShelfStand", "UnderStorageFloorStand", "underStorageShelfStand",
+    "UpDeskStand",  "VaultRoomEntrance", "KeyHolderStand",    "CodeLockStand"};
 
 // How near `p` comes to the first `reach` metres of the way, flat.
 float nearest_on_way(vec3 p, const std::vector<vec3>& corners, float reach) {
@@ -264,7 +267,10 @@ void Autoplay::attach(World& world) {
     world_ = &world;
     hands_.attach(world);
     log_sink_ = Log::add_sink([this](const LogEntry& line) {
-        if (line.text == "Player caught!") {
+        // The line comes again on every frame the creature holds the player:
+        // a catch counts once, from its first line until the controls are back.
+        if (line.text == "Player caught!" && catch_ == CatchPhase::None) {
+            catch_ = CatchPhase::Begun;
             ++pending_catches_;
             caught_ = true;
         }
@@ -311,7 +317,18 @@ bool Autoplay::shown(const std::string& object) const {
     return b && *b;
 }
 
+void Autoplay::follow_catch() {
+    // The catch takes the pause button away and gives it back at its end, as
+    // a player sees the controls go and come back.
+    if (catch_ == CatchPhase::Begun && !shown(kPauseButton)) {
+        catch_ = CatchPhase::Held;
+    } else if (catch_ == CatchPhase::Held && shown(kPauseButton)) {
+        catch_ = CatchPhase::None;
+    }
+}
+
 bool Autoplay::before_frame(float dt) {
+    follow_catch();
     while (!done_) {
         if (caught_) {
             caught_ = false;
@@ -596,7 +613,7 @@ void Autoplay::plan_store() {
     queue(use("Spots/AtCounter", "Staff Key", "frames 3"));
     queue("expect " + kDrop + "#Object.active == true\n");
     queue([this] { ++result_.scenes.back().items; });
-    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "wait 1") + use("Spots/Breaker", "BreakerHandle") +
+    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "wait 1") + use("Spots/BreakerStand", "BreakerHandle") +
           "waituntil scene Basement 40\n");
 }
 
@@ -611,11 +628,11 @@ void Autoplay::plan_intro() {
         queue([this] { ++result_.scenes.back().items; });
         queue("aim CellDoor\ntap " + kDrop + "\nwait 3\n");
     }
-    queue(use("Spots/MetalDoor", "MetalDoor", "wait 1") + use("Spots/Key", "Rusty Key", "frames 3"));
+    queue(use("Spots/MetalDoorStand", "MetalDoor", "wait 1") + use("Spots/Key", "Rusty Key", "frames 3"));
     queue("expect " + kDrop + "#Object.active == true\n");
     queue([this] { ++result_.scenes.back().items; });
     queue(use("Spots/BoilerDoor", "BoilerRoomDoor", "wait 1") +
-          use("Spots/ElevatorButton", "ElevatorButton", "wait 1.5") +
+          use("Spots/ElevatorButtonStand", "ElevatorButton", "wait 1.5") +
           "walkto Elevator/ElevatorCabin 0.3\n"
           "waituntil scene BASETEST 30\n"
           "frames 1\n"
@@ -666,11 +683,12 @@ std::string Autoplay::place_of(const std::string& item) const {
     return {};
 }
 
-std::string Autoplay::at(const std::string& stand) {
+std::string Autoplay::at(const std::string& what) {
     const Room* from = room_of(here_);
-    const Room* to = room_of(stand);
+    const Room* to = room_of(what);
     std::string lines;
-    auto walk = [&](const std::string& s) { lines += "walkto Stands/" + s + " 0.3\n"; };
+    // A stand is named for what it faces.
+    auto walk = [&](const std::string& s) { lines += "walkto Stands/" + s + "Stand 0.3\n"; };
     if (from != to && from && !from->inside.empty()) {
         walk(from->inside);
         walk(from->door);
@@ -679,8 +697,8 @@ std::string Autoplay::at(const std::string& stand) {
         walk(to->door);
         walk(to->inside);
     }
-    walk(stand);
-    here_ = stand;
+    walk(what);
+    here_ = what;
     return lines;
 }
 
@@ -985,6 +1003,7 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     engine.headless = run.headless;
     engine.width = run.width;
     engine.height = run.height;
+    engine.place_window = run.place_window;
     engine.content_dir = run.content_dir;
     engine.prefs_file = prefs;
     engine.seed = seed;
@@ -992,6 +1011,13 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     {
         World world;
         install_engine_systems(world, engine);
+        if (auto* renderer = world.system<Renderer>()) {
+            renderer->set_render_scale(run.render_scale);
+            renderer->set_overlay_visible(run.debug_draw);
+        }
+        if (!run.news_url.empty()) {
+            world.add_system(std::make_unique<NewsSource>(run.news_url));
+        }
         ScriptDriver hands;
         add_input_commands(hands);
         Autoplay bot(hands, run.creature, run.goal);
@@ -999,6 +1025,10 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         RunOptions options;
         options.width = run.width;
         options.height = run.height;
+        options.dt = run.dt;
+        options.dt_given = run.dt_given;
+        options.frames = run.frames;
+        options.seconds = run.seconds;
         options.before_frame = [&bot](float dt) { return bot.before_frame(dt); };
         if (run.headless) {
             run_headless(world, options);
@@ -1011,7 +1041,8 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         std::filesystem::remove(prefs, ec);
     }
     if (!result.finished && result.reason.empty()) {
-        result.reason = "stopped before the end";
+        result.reason = run.frames >= 0 || run.seconds >= 0 ? "stopped by the frame limit before the end"
+                                                            : "stopped before the end";
     }
     return result;
 }

@@ -87,8 +87,9 @@ private:
     // the plan off) counts as done too.
     std::vector<Step> work(const std::string& stand, const std::string& target, std::function<void()> done,
                            const std::string& after = "frames 2");
-    // The walk to a stand of the main basement, through the doorways on the way.
-    std::string at(const std::string& stand);
+    // The walk to the stand facing `what` (a spot, a door, a holder) in the
+    // main basement, through the doorways on the way.
+    std::string at(const std::string& what);
     void record_spot(const std::string& spot);
     std::string place_of(const std::string& item) const;
     bool missing(const std::string& item) const { return place_of(item).empty() && !dropped_.count(item); }
@@ -123,6 +124,11 @@ private:
     int log_sink_ = -1;
     int pending_catches_ = 0;
     bool caught_ = false;
+    // Where the catch under way is: its first line seen, then the controls
+    // taken away until they show again.
+    enum class CatchPhase { None, Begun, Held };
+    CatchPhase catch_ = CatchPhase::None;
+    void follow_catch();
     // Detours taken since the step began; past a few it carries on regardless.
     int detours_ = 0;
     int watch_frames_ = 0;
@@ -170,6 +176,17 @@ struct AutoplayRun {
     std::string content_dir;
     int width = 1920;
     int height = 1080;
+    // A window that fits the display, as in normal play (no --size given).
+    bool place_window = false;
+    // The run options, per seed, as without the bot: the frame time, the
+    // frame and time limits (-1: none), the 3D image's scale, the F3 overlay.
+    float dt = 1.0f / 60.0f;
+    bool dt_given = false;
+    long long frames = -1;
+    double seconds = -1;
+    float render_scale = 1;
+    bool debug_draw = false;
+    std::string news_url;
 };
 int run_autoplay(const AutoplayRun& run);
 // One seed of such a run, quietly.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,20 @@ bool parse_float(const std::string& text, float& out) {
     return end != text.c_str() && *end == '\0' && std::isfinite(out);
 }
 
-std::string check_numbers(const ScriptCommand& c, size_t count, const char* usage) {
+// The range a command's numbers must keep to, so that what reaches the game
+// is a push or a drag a player could make: a stick goes no further than its
+// rim, and a drag of many screens' width would turn the camera to NaN.
+struct NumberRange {
+    float lo;
+    float hi;
+    const char* what;
+};
+constexpr NumberRange kStickRange{-1.0f, 1.0f, "a stick's travel, -1 to 1"};
+constexpr NumberRange kDragRange{-10000.0f, 10000.0f, "a drag of -10000 to 10000 pixels"};
+// A walk's radius: the levels are a few dozen metres across.
+constexpr float kMaxWalkRadius = 100.0f;
+
+std::string check_numbers(const ScriptCommand& c, size_t count, const char* usage, const NumberRange& range) {
     if (c.args.size() != count) {
         return std::string("usage: ") + usage;
     }
@@ -42,6 +56,9 @@ std::string check_numbers(const ScriptCommand& c, size_t count, const char* usag
         float v = 0;
         if (!parse_float(t.text, v)) {
             return std::string("usage: ") + usage + " ('" + t.text + "' is not a number)";
+        }
+        if (v < range.lo || v > range.hi) {
+            return std::string("usage: ") + usage + " ('" + t.text + "' is out of range: " + range.what + ")";
         }
     }
     return {};
@@ -193,6 +210,11 @@ float path_length(const std::vector<vec3>& corners) {
 struct WalkState {
     Ref<GameObject> player;
     Ref<GameObject> target;
+    // A place instead of an object ("walkto X,Y,Z"): where a thing was last seen.
+    std::optional<vec3> point;
+    vec3 goal() const { return point ? *point : target->transform().position(); }
+    std::string goal_name() const { return point ? point_text(*point) : target->path(); }
+    bool gone() const { return !point && !target.get(); }
     float radius = kWalkRadius;
     std::vector<vec3> corners;
     size_t next = 1;
@@ -222,15 +244,15 @@ std::string metres(float m) {
 
 bool plan_walk(const Navigation& nav, WalkState& s, std::string& err) {
     vec3 from = s.player->transform().position();
-    vec3 to = s.target->transform().position();
+    vec3 to = s.goal();
     NavPath path = nav.find_path(from, to);
     if (path.status == NavPathStatus::Invalid || path.corners.empty()) {
-        err = "no path from the player to " + s.target->path();
+        err = "no path from the player to " + s.goal_name();
         return false;
     }
     // A partial path is good enough only if it ends within reach of the target.
     if (path.status == NavPathStatus::Partial && flat_distance(path.corners.back(), to) > s.radius) {
-        err = "no complete path from the player to " + s.target->path() + " (the nearest point is " +
+        err = "no complete path from the player to " + s.goal_name() + " (the nearest point is " +
               metres(flat_distance(path.corners.back(), to)) + " away)";
         return false;
     }
@@ -284,12 +306,12 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
         return true;
     }
     GameObject* player = s.player.get();
-    GameObject* target = s.target.get();
-    if (!player || !target) {
+    if (!player || s.gone()) {
         return finish("walkto: the player or the target went away");
     }
+    const vec3 goal = s.goal();
     vec3 at = player->transform().position();
-    float to_target = flat_distance(at, target->transform().position());
+    float to_target = flat_distance(at, goal);
     if (to_target <= s.radius) {
         steer(s, input, {0, 0});
         s.arrived = true;
@@ -298,7 +320,7 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     s.time_left -= dt;
     if (s.time_left < 0) {
         std::string blocked = blocked_text(driver.world(), *player, s.heading);
-        return finish("walkto: did not reach " + target->path() + " in time (" + metres(to_target) + " away" +
+        return finish("walkto: did not reach " + s.goal_name() + " in time (" + metres(to_target) + " away" +
                       (blocked.empty() ? "" : ", " + blocked) + ")");
     }
     s.since_plan += dt;
@@ -311,11 +333,11 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     while (s.next + 1 < s.corners.size() && flat_distance(at, s.corners[s.next]) < kCornerReach) {
         ++s.next;
     }
-    vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : target->transform().position();
+    vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : goal;
     vec3 dir = aim - at;
     dir.y = 0;
     if (glm::length(dir) < 1e-4f) {
-        dir = target->transform().position() - at;
+        dir = goal - at;
         dir.y = 0;
     }
     dir = math::normalize_or_zero(dir);
@@ -353,17 +375,18 @@ vec2 free_touch_point(World& world, const Input& input) {
 }
 
 void add_input_commands(ScriptDriver& driver) {
-    driver.add_command("joystick", {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y"); },
-                                    [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
-                                        if (Input* input = input_of(d, c)) {
-                                            input->hold_joystick({arg(c, 0), arg(c, 1)});
-                                        }
-                                        return {};
-                                    }});
+    driver.add_command("joystick",
+                       {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y", kStickRange); },
+                        [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                            if (Input* input = input_of(d, c)) {
+                                input->hold_joystick({arg(c, 0), arg(c, 1)});
+                            }
+                            return {};
+                        }});
 
     // Down on the right half, moved by (DX, DY) pixels (y up) on the next frame,
     // lifted on the one after: three frames, as a quick swipe.
-    driver.add_command("look", {[](const ScriptCommand& c) { return check_numbers(c, 2, "look DX DY"); },
+    driver.add_command("look", {[](const ScriptCommand& c) { return check_numbers(c, 2, "look DX DY", kDragRange); },
                                 [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                                     Input* input = input_of(d, c);
                                     if (!input) {
@@ -498,7 +521,7 @@ void add_input_commands(ScriptDriver& driver) {
                                      }
                                      ScriptCommand axes = c;
                                      axes.args.erase(axes.args.begin());
-                                     return check_numbers(axes, 2, "stick LEFT|RIGHT X Y");
+                                     return check_numbers(axes, 2, "stick LEFT|RIGHT X Y", kStickRange);
                                  },
                                  [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                                      Input* input = input_of(d, c);
@@ -641,57 +664,68 @@ void add_input_commands(ScriptDriver& driver) {
          }});
     // Walks the player (tagged "Player") along a navigation path with the
     // joystick, as a player steering by the stick would.
-    driver.add_command("walkto",
-                       {[](const ScriptCommand& c) {
-                            float r = 0;
-                            const size_t words = c.args.size() - (pad_word(c, c.args.size() - 1) ? 1 : 0);
-                            if (c.args.empty() || words < 1 || words > 2 ||
-                                (words == 2 && (!parse_float(c.args[1].text, r) || r <= 0))) {
-                                return std::string("usage: walkto TARGET [RADIUS] [pad] (a radius in metres, above 0)");
-                            }
-                            return std::string();
-                        },
-                        [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
-                            Input* input = input_of(d, c);
-                            if (!input) {
-                                return {};
-                            }
-                            GameObject* target = d.find_target(c.args[0].text);
-                            GameObject* player = d.world().find_with_tag("Player");
-                            Navigation* nav = d.world().system<Navigation>();
-                            if (!target) {
-                                d.fail(c, "walkto: no object " + c.args[0].text);
-                                return {};
-                            }
-                            if (!player) {
-                                d.fail(c, "walkto: no player (an active object tagged Player)");
-                                return {};
-                            }
-                            if (!nav || !nav->mesh()) {
-                                d.fail(c, "walkto: the scene has no navigation mesh");
-                                return {};
-                            }
-                            auto s = std::make_shared<WalkState>();
-                            s->player.reset(player);
-                            s->target.reset(target);
-                            s->pad = pad_word(c, c.args.size() - 1);
-                            s->radius = c.args.size() - (s->pad ? 1 : 0) == 2 ? arg(c, 1) : kWalkRadius;
-                            std::string pad_error;
-                            if (s->pad && !input->virtual_pad().connect(pad_error)) {
-                                d.abort(c, "walkto: " + pad_error);
-                                return {};
-                            }
-                            std::string err;
-                            if (!plan_walk(*nav, *s, err)) {
-                                d.fail(c, "walkto: " + err);
-                                return {};
-                            }
-                            // Generous: the path at a slow walk, plus time to get going.
-                            s->time_left = path_length(s->corners) / kWalkMinSpeed + kWalkSlack;
-                            ScriptDriver* driver = &d;
-                            ScriptCommand command = c;
-                            return [s, input, nav, driver, command](float dt) {
-                                return walk_step(*s, *input, *nav, *driver, command, dt);
-                            };
-                        }});
+    driver.add_command(
+        "walkto", {[](const ScriptCommand& c) {
+                       float r = 0;
+                       const size_t words = c.args.size() - (pad_word(c, c.args.size() - 1) ? 1 : 0);
+                       if (c.args.empty() || words < 1 || words > 2 ||
+                           (words == 2 && (!parse_float(c.args[1].text, r) || r <= 0 || r > kMaxWalkRadius))) {
+                           return std::string(
+                               "usage: walkto TARGET [RADIUS] [pad] (a radius in metres, above 0 and at most 100)");
+                       }
+                       return std::string();
+                   },
+                   [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                       Input* input = input_of(d, c);
+                       if (!input) {
+                           return {};
+                       }
+                       std::string not_a_point;
+                       auto point = c.args[0].quoted ? std::nullopt
+                                                     : parse_value_text(c.args[0].text, FieldKind::Vec3, not_a_point);
+                       GameObject* target = point ? nullptr : d.find_target(c.args[0].text);
+                       GameObject* player = d.world().find_with_tag("Player");
+                       Navigation* nav = d.world().system<Navigation>();
+                       if (!target && !point) {
+                           d.fail(c, "walkto: no object " + c.args[0].text);
+                           return {};
+                       }
+                       if (point && !(glm::length(*std::get_if<vec3>(&point->data)) <= 1e6f)) {
+                           d.fail(c, "walkto: the place " + c.args[0].text + " is out of range");
+                           return {};
+                       }
+                       if (!player) {
+                           d.fail(c, "walkto: no player (an active object tagged Player)");
+                           return {};
+                       }
+                       if (!nav || !nav->mesh()) {
+                           d.fail(c, "walkto: the scene has no navigation mesh");
+                           return {};
+                       }
+                       auto s = std::make_shared<WalkState>();
+                       s->player.reset(player);
+                       s->target.reset(target);
+                       if (point) {
+                           s->point = std::get<vec3>(point->data);
+                       }
+                       s->pad = pad_word(c, c.args.size() - 1);
+                       s->radius = c.args.size() - (s->pad ? 1 : 0) == 2 ? arg(c, 1) : kWalkRadius;
+                       std::string pad_error;
+                       if (s->pad && !input->virtual_pad().connect(pad_error)) {
+                           d.abort(c, "walkto: " + pad_error);
+                           return {};
+                       }
+                       std::string err;
+                       if (!plan_walk(*nav, *s, err)) {
+                           d.fail(c, "walkto: " + err);
+                           return {};
+                       }
+                       // Generous: the path at a slow walk, plus time to get going.
+                       s->time_left = path_length(s->corners) / kWalkMinSpeed + kWalkSlack;
+                       ScriptDriver* driver = &d;
+                       ScriptCommand command = c;
+                       return [s, input, nav, driver, command](float dt) {
+                           return walk_step(*s, *input, *nav, *driver, command, dt);
+                       };
+                   }});
 }

@@ -301,8 +301,8 @@ int run_errand(int argc, char** argv) {
         if (run.script || check || list || bake || !scene.empty() || !scene_file.empty()) {
             return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
         }
-        if (!screenshot.empty() || dump_physics) {
-            return usage_error("--autoplay plays whole runs: leave out --screenshot and --dump-physics");
+        if (dump_physics) {
+            return usage_error("--autoplay plays whole runs: leave out --dump-physics");
         }
         AutoplayRun bot;
         bot.first_seed = bot.last_seed = seed;
@@ -317,7 +317,7 @@ int run_errand(int argc, char** argv) {
         bot.width = run.width;
         bot.height = run.height;
         // Every run option plays with the bot as it does without it.
-        bot.place_window = !headless && size_opt->count() == 0;
+        bot.place_window = !headless && screenshot.empty() && size_opt->count() == 0;
         bot.dt = run.dt;
         bot.dt_given = run.dt_given;
         bot.frames = frames;
@@ -325,6 +325,7 @@ int run_errand(int argc, char** argv) {
         bot.render_scale = render_scale;
         bot.debug_draw = debug_draw;
         bot.news_url = news_url;
+        bot.screenshot = screenshot;
         {
             // A goal the run can never reach is a typo: said at once, not after
             // half an hour of play.

@@ -11,6 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Math.h"
+
+class GameObject;
 class ScriptDriver;
 class World;
 
@@ -94,8 +97,23 @@ private:
     std::string place_of(const std::string& item) const;
     bool missing(const std::string& item) const { return place_of(item).empty() && !dropped_.count(item); }
     void learn_arrangement();
-    // Whether the door (or locker) stands visibly shut.
+    // Whether the door (or locker) stands shut, read from its angle: only for
+    // one in view or one the player has walked into.
     bool door_shut(const std::string& door, const std::string& kind = "DoorManager") const;
+    // What is in view now: the doors' states and the moved items' places, as
+    // last seen.
+    void note_what_is_seen();
+    // Shut, open, or not seen yet.
+    std::optional<bool> seen_shut(const std::string& door) const;
+    // A moved item: to where it was last seen, a look round there, then the
+    // places round it a player can reach it from, each tried in turn.
+    std::vector<Step> fetch_moved(const std::string& item);
+    void search_from(const std::string& item, int which);
+    std::optional<vec3> standpoint(const std::string& item, int which) const;
+    void look_for(const std::string& item, int stand, int looks);
+    void reach_for(const std::string& item, int tries);
+    void took(const std::string& item);
+    vec3 item_centre(const GameObject& item) const;
 
     // Breaks a walk off when the creature is near its way, for a detour.
     void watch();
@@ -158,8 +176,15 @@ private:
     bool shelf_moved_ = false;
     bool lever_placed_ = false;
     bool valve_placed_ = false;
-    // Pick-ups that found nothing in the hand since the last one that did.
-    int fetch_misses_ = 0;
+    // Each door's and the locker's state when last in view (true: shut), and
+    // where each moved item was last seen (where it fell, when seen falling;
+    // where the catch was, otherwise).
+    std::map<std::string, bool> door_seen_shut_;
+    std::map<std::string, vec3> item_seen_at_;
+    vec3 caught_at_{0.0f};
+    int look_frames_ = 0;
+    // Walks a door standing open has blocked since it was last pressed.
+    std::map<std::string, int> open_door_bumps_;
     bool valve_done_ = false;
 };
 
@@ -187,6 +212,8 @@ struct AutoplayRun {
     float render_scale = 1;
     bool debug_draw = false;
     std::string news_url;
+    // A window run's last frame, as a PNG (each seed writes it again).
+    std::string screenshot;
 };
 int run_autoplay(const AutoplayRun& run);
 // One seed of such a run, quietly.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -177,6 +178,8 @@ float wrap180(float a) {
 // last drag did; the game's sensitivity and frame time are unknown to us.
 struct AimState {
     Ref<GameObject> target;
+    // A place instead of an object ("aim X,Y,Z"): where to look for a thing.
+    std::optional<vec3> point;
     int finger = -1;
     int frames = 0;
     vec2 position{0.0f};
@@ -225,7 +228,116 @@ struct WalkState {
     // Arrived: the stick is let go and one frame runs so everything sees it.
     bool arrived = false;
     bool pad = false;  // the pad's left stick walks instead of the joystick
+    // The view turned toward where the player goes, by a finger of its own.
+    bool turn_view = false;
+    struct Look {
+        int finger = -1;
+        vec2 position{0.0f};
+        vec2 last_drag{0.0f};
+        vec2 last_angles{0.0f};
+        // Degrees a pixel of drag turns, per axis; 0 until measured.
+        vec2 gain{0.0f};
+        std::deque<vec3> trail;
+    } look;
 };
+
+// The view while walking: level with the way, a little down, so the way
+// ahead fills it and not the floor.
+constexpr float kWalkPitch = 8.0f;
+// Turned once it strays this far from the way, in degrees, by at most this
+// many pixels of drag a frame (a smooth turn, as a thumb makes).
+constexpr float kLookSlack = 4.0f;
+constexpr float kLookMaxDrag = 30.0f;
+// Where the walk goes: the way the player has moved over these frames.
+constexpr size_t kHeadingFrames = 12;
+// Metres short of the target at which the view is left as it is.
+constexpr float kLookUntil = 1.5f;
+
+bool finger_down(const Input& input, int finger) {
+    for (const Touch& t : input.touches()) {
+        if (t.finger_id == finger && t.phase != TouchPhase::Ended) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void lift_look(WalkState& s, Input& input) {
+    if (s.look.finger >= 0 && finger_down(input, s.look.finger)) {
+        input.end_touch(s.look.finger);
+    }
+    s.look.finger = -1;
+}
+
+// One frame of the walk's look: the finger drags the view toward the way the
+// player moves, learning the game's sensitivity from what each drag turned.
+void turn_view_along(WalkState& s, World& world, Input& input, vec3 at) {
+    GameObject* eye = world.find_with_tag("MainCamera");
+    if (!eye) {
+        return;
+    }
+    WalkState::Look& l = s.look;
+    if (l.finger >= 0 && !finger_down(input, l.finger)) {
+        l.finger = -1;  // lifted by someone else (a break-off)
+    }
+    if (input.device() != InputDevice::Touch) {
+        // The screen shows the desktop controls: no thumb on the glass.
+        lift_look(s, input);
+        l.trail.clear();
+        return;
+    }
+    l.trail.push_back(at);
+    if (l.trail.size() > kHeadingFrames) {
+        l.trail.pop_front();
+    }
+    vec3 going = l.trail.back() - l.trail.front();
+    going.y = 0;
+    if (glm::length(going) < 0.3f) {
+        return;
+    }
+    const vec2 now = yaw_pitch(eye->transform().forward());
+    const vec2 want(glm::degrees(std::atan2(going.x, going.z)), kWalkPitch);
+    const vec2 error(wrap180(want.x - now.x), want.y - now.y);
+    if (l.finger >= 0) {
+        const vec2 turned(wrap180(now.x - l.last_angles.x), now.y - l.last_angles.y);
+        for (int k = 0; k < 2; ++k) {
+            if (std::abs(l.last_drag[k]) > 0.5f && std::abs(turned[k]) > 1e-3f) {
+                l.gain[k] = turned[k] / l.last_drag[k];
+            }
+        }
+    }
+    l.last_angles = now;
+    l.last_drag = vec2(0.0f);
+    if (std::abs(error.x) <= kLookSlack && std::abs(error.y) <= kLookSlack) {
+        return;
+    }
+    if (l.finger < 0) {
+        l.position = free_touch_point(world, input);
+        l.finger = input.begin_touch(l.position);
+        return;
+    }
+    vec2 drag(0.0f);
+    for (int k = 0; k < 2; ++k) {
+        if (std::abs(error[k]) <= kLookSlack * 0.5f) {
+            continue;
+        }
+        // Half the way a frame once the sensitivity is known; a probe before:
+        // right turns right, up looks up.
+        drag[k] = l.gain[k] != 0 ? 0.5f * error[k] / l.gain[k]
+                                 : (k == 0 ? (error[k] > 0 ? 6.0f : -6.0f) : (error[k] > 0 ? -6.0f : 6.0f));
+        drag[k] = std::clamp(drag[k], -kLookMaxDrag, kLookMaxDrag);
+    }
+    l.position += drag;
+    // A thumb that reaches the edge of the look half lifts, to set down again.
+    const vec2 screen(float(input.screen_width()), float(input.screen_height()));
+    if (l.position.x < screen.x * 0.55f || l.position.x > screen.x * 0.98f || l.position.y < screen.y * 0.02f ||
+        l.position.y > screen.y * 0.98f) {
+        lift_look(s, input);
+        return;
+    }
+    l.last_drag = drag;
+    input.move_touch(l.finger, l.position);
+}
 
 void steer(const WalkState& s, Input& input, vec2 axes) {
     if (!s.pad) {
@@ -297,6 +409,7 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
                float dt) {
     auto finish = [&](const std::string& failure) {
         steer(s, input, {0, 0});
+        lift_look(s, input);
         if (!failure.empty()) {
             driver.fail(c, failure);
         }
@@ -314,8 +427,17 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     float to_target = flat_distance(at, goal);
     if (to_target <= s.radius) {
         steer(s, input, {0, 0});
+        lift_look(s, input);
         s.arrived = true;
         return false;
+    }
+    // The last stretch is walked with the thumb off the glass: a finger
+    // lifted while the look is locked (a conversation that starts on arrival)
+    // would leave the look claimed for good.
+    if (s.turn_view && to_target > kLookUntil) {
+        turn_view_along(s, driver.world(), input, at);
+    } else if (s.turn_view) {
+        lift_look(s, input);
     }
     s.time_left -= dt;
     if (s.time_left < 0) {
@@ -546,8 +668,11 @@ void add_input_commands(ScriptDriver& driver) {
              if (!input) {
                  return {};
              }
-             GameObject* target = d.find_target(c.args[0].text);
-             if (!target) {
+             std::string not_a_point;
+             auto point =
+                 c.args[0].quoted ? std::nullopt : parse_value_text(c.args[0].text, FieldKind::Vec3, not_a_point);
+             GameObject* target = point ? nullptr : d.find_target(c.args[0].text);
+             if (!target && !point) {
                  d.fail(c, "aim: no object " + c.args[0].text);
                  return {};
              }
@@ -557,6 +682,9 @@ void add_input_commands(ScriptDriver& driver) {
              }
              auto s = std::make_shared<AimState>();
              s->target.reset(target);
+             if (point) {
+                 s->point = std::get<vec3>(point->data);
+             }
              s->pad = pad_word(c, 1);
              std::string error;
              if (s->pad && !input->virtual_pad().connect(error)) {
@@ -569,6 +697,7 @@ void add_input_commands(ScriptDriver& driver) {
              return [s, input, world, driver, command](float) {
                  GameObject* cam = world->find_with_tag("MainCamera");
                  GameObject* target = s->target.get();
+                 const std::string target_name = s->point ? point_text(*s->point) : target ? target->path() : "";
                  std::string ignored;
                  auto push_stick = [&](vec2 deflection) {
                      input->virtual_pad().set_stick(PadStick::Right, stick_for(deflection, input->stick_dead_zone()),
@@ -586,11 +715,11 @@ void add_input_commands(ScriptDriver& driver) {
                      }
                      return true;
                  };
-                 if (!cam || !target) {
+                 if (!cam || (!target && !s->point)) {
                      return finish("aim: the camera or the target went away");
                  }
                  // Again each frame: a door may be swinging.
-                 const AimPoint aimed = aim_point(*target);
+                 const AimPoint aimed = s->point ? AimPoint{*s->point, "the place"} : aim_point(*target);
                  vec3 to = aimed.point - cam->transform().position();
                  if (glm::length(to) < 1e-4f) {
                      return finish({});
@@ -620,7 +749,7 @@ void add_input_commands(ScriptDriver& driver) {
                      return finish({});
                  }
                  if (++s->frames > kAimMaxFrames) {
-                     return finish("aim: the view did not turn onto " + target->path() + " (aimed at " + aimed.from +
+                     return finish("aim: the view did not turn onto " + target_name + " (aimed at " + aimed.from +
                                    ", " + point_text(aimed.point) + ") within " + std::to_string(kAimMaxFrames) +
                                    " frames");
                  }
@@ -662,6 +791,10 @@ void add_input_commands(ScriptDriver& driver) {
                  return false;
              };
          }});
+    add_walk_command(driver, false);
+}
+
+void add_walk_command(ScriptDriver& driver, bool turn_view) {
     // Walks the player (tagged "Player") along a navigation path with the
     // joystick, as a player steering by the stick would.
     driver.add_command(
@@ -675,7 +808,7 @@ void add_input_commands(ScriptDriver& driver) {
                        }
                        return std::string();
                    },
-                   [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                   [turn_view](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                        Input* input = input_of(d, c);
                        if (!input) {
                            return {};
@@ -709,6 +842,7 @@ void add_input_commands(ScriptDriver& driver) {
                            s->point = std::get<vec3>(point->data);
                        }
                        s->pad = pad_word(c, c.args.size() - 1);
+                       s->turn_view = turn_view && !s->pad;
                        s->radius = c.args.size() - (s->pad ? 1 : 0) == 2 ? arg(c, 1) : kWalkRadius;
                        std::string pad_error;
                        if (s->pad && !input->virtual_pad().connect(pad_error)) {

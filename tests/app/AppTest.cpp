@@ -183,7 +183,7 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
         {"--headless --autoplay --scene Basement", "--autoplay plays from the main menu"},
         // A typo in the goal is said at once, not after the whole run.
         {"--headless --autoplay --goal Nowhere", "--goal: no scene named 'Nowhere' in the catalogue (Main Menu, "},
-        {"--autoplay --screenshot x.png", "leave out --screenshot"},
+        {"--autoplay --dump-physics", "leave out --dump-physics"},
     };
     for (const auto& [args, message] : cases) {
         ProcessResult r = errand(args + " " + prefs());

@@ -286,16 +286,45 @@ def player():
     return {"prefab": "Player", "transform": {"position": STANDS["Start"], "euler": [0, 0, 0]},
             "overrides": {
                 "Player/Camera#Camera": {"background": "#020203"},
-                "Player/Camera": {"components": [hub, comp("CameraShake")], "children": [
+                # The vignette and bleach are the dread's (Dread): off while the creature is far.
+                "Player/Camera": {"components": [hub, comp("CameraShake"), comp("VignetteEffect", on=False, amount=0),
+                                                 comp("BleachEffect", on=False, strength=0)], "children": [
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
-                             soft_edge=0.5)])]},
+                             soft_edge=0.5),
+                        comp("FlashlightAim")])]},
                 "PlayerUI/InteractUI/ItemUI/InteractButton#Button": {
                     "on_click": [{"target": "PlayerRig/Player/Camera#PlayerRaycastBasementMain",
                                   "method": "InteractButtonClick"}]},
                 "PlayerUI/GeneralUI/ObjectiveText#Text": {"text": "Find a way out"},
             }}
+
+
+def reverb_area(name, preset, x0, y0, z0, x1, y1, z1):
+    """A room's reverb (an EFX preset name) over a box of its own: no physics object."""
+    return obj(name, pos=[(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2], components=[
+        comp("ReverbArea", preset=preset, size=[x1 - x0, y1 - y0, z1 - z0])])
+
+
+def reverb_areas():
+    """How each room sounds. The corridor loop's box holds the middle block and
+    its doorways; where boxes meet, the smaller one wins."""
+    return obj("ReverbAreas", children=[
+        reverb_area("ElevatorReverb", "FACTORY_CUPBOARD", 12, 0, 0.5, 16, H, 5),
+        reverb_area("CorridorReverb", "FACTORY_LONGPASSAGE", 5, 0, 5, 23, H, 17),
+        reverb_area("BathroomReverb", "BATHROOM", 0, 0, 5, 5, H, 10),
+        reverb_area("LibraryReverb", "CITY_LIBRARY", -2, 0, 10, 5, H, 17),
+        reverb_area("LabReverb", "FACTORY_SMALLROOM", 5, 0, 17, 15, H, 23),
+        reverb_area("VaultRoomReverb", "STONEROOM", 15, 0, 17, 23, H, 24),
+        reverb_area("VaultReverb", "SPACESTATION_SMALLROOM", 16.5, 0, 24, 21, H, 29),
+        reverb_area("TunnelReverb", "CAVE", 17.6, 0, 29, 20, H, 32.5),
+        reverb_area("LadderRoomReverb", "CAVE", 15.5, 0, 32.5, 23, 6, 37),
+        reverb_area("UnderStorageReverb", "FACTORY_SMALLROOM", 23, 0, 5, 29, H, 11.1),
+        reverb_area("StairwellReverb", "STONECORRIDOR", 23, 0, 11.1, 28.6, UP + UPH, 15.2),
+        reverb_area("StorageReverb", "DUSTYROOM", 23, UP, 4.9, 31, UP + UPH, 11.1),
+        reverb_area("LandingReverb", "DUSTYROOM", 28.6, UP, 11.1, 32, UP + UPH, 16.5),
+    ])
 
 
 def creature(at):
@@ -334,7 +363,10 @@ def creature(at):
         comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=1.3, base_offset=0.5),
         comp("AIController", waypoints=waypoints, waypointReachedThreshold=1, floorLayer=["Default"],
              floorDetectionDistance=2, waypointWaitTime=2, viewRadius=11, viewAngle=90,
-             playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45),
+             playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45,
+             # Half a minute to find one's feet on arriving and after each catch,
+             # the patrol kept to the far side of the level meanwhile.
+             graceTime=30, graceDistance=12),
         # Ahead of the animator, so its parameters are this frame's when the
         # animator picks its state (a creature switched on again after a catch
         # must not go back into the catch).
@@ -357,7 +389,12 @@ def creature(at):
                  max_distance=14)]),
         # Facing the creature's face from close by.
         obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
-            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
+            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000"),
+            # While it is on, the catch rings on in a room of its own: a box about
+            # this camera that holds the caught player's ear too, and is smaller
+            # than the rooms the creature walks, so it wins.
+            comp("ReverbArea", preset="DRUGGED", size=[4, 3, 4])],
+            children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
                 comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),
         obj("CatchSounds", children=[
@@ -726,6 +763,14 @@ def scene():
         sound("VaultAlarmSFX", "alarm", pos=[19.0, 2.5, 20.5], volume=0.6),
         sound("RealAlarm", "alarm", pos=[14.0, 2.5, 11.0], volume=0.35, loop=True),
     ]))
+
+    objects.append(reverb_areas())
+    # The player's dread of the creature: a heartbeat, and the camera's vignette and bleach.
+    objects.append(obj("Dread", components=[
+        comp("Dread", Creature="Creature", Heartbeat="Dread/Heartbeat#AudioSource",
+             Vignette="PlayerRig/Player/Camera#VignetteEffect", ColourShift="PlayerRig/Player/Camera#BleachEffect")],
+        children=[obj("Heartbeat", components=[
+            comp("AudioSource", clip="dread_heartbeat", volume=0, loop=True, play_on_activate=False)])]))
 
     # The closing fade over everything.
     objects.append(obj("EndFadeScreen", active=False, components=[comp("Canvas", sort_order=20)], children=[

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ReverbArea.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
 
 class AudioSource;
 class GameObject;
+struct RaycastHit;
 
 // What a clip says to a player who cannot hear it ("[heavy footsteps]"), from
 // content/sounds/captions.json. A higher priority wins a place on screen.
@@ -48,6 +50,27 @@ public:
     bool available() const;
     // Whether playback advances with the frame time rather than the sound card.
     bool loopback() const;
+
+    // Whether OpenAL Soft's effects are there (reverb by area, occlusion).
+    // Without them sounds play dry and unmuffled.
+    bool effects() const;
+
+    // Switches OpenAL Soft's HRTF (3D sound for headphones) on or off at once;
+    // nothing is done when it is already as asked. Off until asked for.
+    void set_hrtf(bool on);
+    // Whether the device mixes with HRTF now.
+    bool hrtf() const;
+
+    // The reverb heard now: the area preset faded in last (none outside every
+    // area) and how far it has faded in, 0..1. Crossing into an area fades it
+    // in over kReverbFadeSeconds while the one left fades out.
+    struct ReverbMix {
+        bool any = false;
+        ReverbPreset preset = ReverbPreset::GENERIC;
+        float level = 0;
+    };
+    ReverbMix reverb() const;
+    static constexpr float kReverbFadeSeconds = 1.0f;
 
     // 0..1, the listener's gain.
     void set_master_volume(float volume);
@@ -97,6 +120,9 @@ public:
     bool one_shot_playing(const AudioSource& owner) const;
     void add_source(AudioSource& source);
     void remove_source(AudioSource& source);
+    // Engine use, from ReverbArea.
+    void add_area(ReverbArea& area);
+    void remove_area(ReverbArea& area);
 
 private:
     struct Impl;
@@ -129,6 +155,14 @@ private:
     std::vector<Prefetch>::iterator pending_prefetch(std::string_view name);
 
     void update_listener(World& world);
+    // Picks the area the listener is in and moves the two reverb slots' fade.
+    void update_reverb(float dt);
+    // Counts the walls between the listener and each playing 3D source and
+    // eases its muffling toward that.
+    void update_occlusion(World& world, float dt);
+    int walls_between(World& world, const AudioSource& source, vec3 ear);
+    // The reverb sends and the occlusion filter of one OpenAL source.
+    void apply_effects(const AudioSource& owner, uint32_t source);
     void end_stream(uint32_t source);
     // Decodes into the buffers the sources have played out.
     void refill_streams();
@@ -146,6 +180,24 @@ private:
     // Clips with buffers, kept until the device closes so buffers are freed first.
     std::vector<std::shared_ptr<AudioClip>> buffered_;
     std::vector<AudioSource*> sources_;
+    std::vector<ReverbArea*> areas_;
+    // The two reverb slots: which preset each holds, its gain, which is fading in.
+    struct ReverbSlot {
+        bool loaded = false;
+        ReverbPreset preset = ReverbPreset::GENERIC;
+        float gain = 0;
+    };
+    ReverbSlot reverb_slots_[2];
+    int reverb_current_ = 0;
+    // The area the listener was last found in (false: none).
+    bool reverb_wanted_ = false;
+    // The first look after a scene wakes takes its area at once, with no fade.
+    bool reverb_snap_ = true;
+    // Loopback keeps mixing this long after the last sound, for its reverb tail.
+    float tail_left_ = 0;
+    bool hrtf_wanted_ = false;
+    std::vector<RaycastHit> ray_hits_;
+    std::vector<const void*> wall_seen_;
     std::vector<OneShot> one_shots_;
     Ref<GameObject> listener_;
     int listener_retry_ = 0;

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -18,23 +21,21 @@ std::string lower(std::string s) {
     return s;
 }
 
+// This computer: the name "localhost" (which libcurl answers itself, without
+// a lookup), or an address literal in 127.0.0.0/8 or ::1. Anything else is a
+// name the resolver may send out ("127.0.0." with its dot is one).
 bool is_loopback_host(const std::string& host) {
-    if (host == "localhost" || host == "[::1]" || host == "::1") {
+    if (host == "localhost") {
         return true;
     }
-    // 127.0.0.0/8 as a dotted quad; a name that merely starts with 127 is not one.
-    if (!host.starts_with("127.")) {
-        return false;
+    in_addr v4 = {};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
     }
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.') {
-            ++dots;
-        } else if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return dots == 3;
+    std::string bare =
+        host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+    in6_addr v6 = {};
+    return ::inet_pton(AF_INET6, bare.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 struct UrlParts {

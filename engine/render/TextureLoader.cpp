@@ -1,9 +1,9 @@
 #include "engine/render/TextureLoader.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/scene/Content.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 // The decoder itself comes compiled from Debian's libstb.
@@ -76,25 +76,12 @@ std::optional<Texture2D> decode_image(std::span<const uint8_t> bytes, std::strin
 }
 
 std::optional<Texture2D> load_image_file(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        set_error(error, "cannot open " + path);
-        return std::nullopt;
-    }
-    std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > kMaxImageBytes) {
-        set_error(error, path + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
-                             std::to_string(kMaxImageBytes) + " bytes (16 MiB)");
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) {
-        set_error(error, "cannot read " + path);
-        return std::nullopt;
-    }
+    std::vector<uint8_t> bytes;
     std::string why;
+    if (!read_file_bytes(path, kMaxImageBytes, bytes, why)) {
+        set_error(error, why);
+        return std::nullopt;
+    }
     auto t = decode_image(bytes, &why);
     if (!t) {
         set_error(error, path + ": " + why);

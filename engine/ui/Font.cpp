@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -100,12 +99,10 @@ Font* Font::default_font() {
 }
 
 bool Font::load(const std::string& path, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = "cannot open " + path + " (package fonts-dejavu-core)";
+    if (!read_file_bytes(path, kMaxFileBytes, impl_->data, err)) {
+        err += " (package fonts-dejavu-core)";
         return false;
     }
-    impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!stbtt_InitFont(&impl_->info, impl_->data.data(), stbtt_GetFontOffsetForIndex(impl_->data.data(), 0))) {
         err = path + " is not a TrueType font";
         return false;

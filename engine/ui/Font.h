@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ public:
     // the font file is missing.
     static Font* default_font();
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // A font is a few megabytes at most; the cap keeps a wrong path from filling memory.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
 
     bool load(const std::string& path, std::string& err);
 

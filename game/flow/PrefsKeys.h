@@ -71,13 +71,19 @@ inline constexpr PrefKey FieldOfView{
     kFieldOfViewMin, kFieldOfViewMax};
 // 1 keeps the creature from ever catching the player; it still patrols, sees and chases.
 inline constexpr PrefKey SafeMode{"SafeMode", PrefType::Int, 0, "1: the creature never catches the player"};
+// 1 mixes the sound in 3D for headphones (HRTF); off until the player asks for it.
+inline constexpr PrefKey Headphones{"Headphones", PrefType::Int, 0, "1: 3D sound for headphones"};
+// 1 keeps the screen still where the game would darken or tint it (the dread
+// of the creature's nearness); the sounds stay.
+inline constexpr PrefKey ReduceEffects{"ReduceEffects", PrefType::Int, 0, "1: reduce flashing and screen effects"};
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 23> kAll{{
-    FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2], LevelUnlock[3],
-    LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8], LevelUnlock[9],
-    LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,     HeadBob,
-    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,
+inline constexpr std::array<PrefKey, 25> kAll{{
+    FirstScenePlayed, SavedScene,     LevelUnlock[0],  LevelUnlock[1],    LevelUnlock[2],
+    LevelUnlock[3],   LevelUnlock[4], LevelUnlock[5],  LevelUnlock[6],    LevelUnlock[7],
+    LevelUnlock[8],   LevelUnlock[9], LevelUnlock[10], CameraSensitivity, GameAudio,
+    DefaultSettings,  InvertLook,     HeadBob,         FieldOfView,       Captions,
+    AllowCamera,      StickDeadZone,  SafeMode,        Headphones,        ReduceEffects,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

@@ -202,6 +202,10 @@ protected:
 
     // The end of every ray pass.
     void move_holder();
+
+private:
+    // Seconds left of "My hands are full." after a press on an item with full hands.
+    float hands_full_left_ = 0;
 };
 BOOST_DESCRIBE_STRUCT(InteractionHub, (Component),
                       (Distance, ObjectID, InteractButtonObj, PressedButton, interactText, cameraController,

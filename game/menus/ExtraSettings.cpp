@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(ExtraSettings)
 
@@ -38,6 +39,16 @@ void ExtraSettings::ToggleAllowCamera() {
     show();
 }
 
+void ExtraSettings::ToggleHeadphones() {
+    Headphones = !Headphones;
+    show();
+}
+
+void ExtraSettings::ToggleReduceEffects() {
+    ReduceEffects = !ReduceEffects;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -48,6 +59,8 @@ void ExtraSettings::LoadSettings() {
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
     SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
     AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
+    Headphones = setting(*prefs, prefs_keys::Headphones) == 1;
+    ReduceEffects = setting(*prefs, prefs_keys::ReduceEffects) == 1;
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -67,6 +80,9 @@ void ExtraSettings::SaveSettings() {
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
     prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
     prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
+    prefs->set_int(prefs_keys::Headphones.name, Headphones ? 1 : 0);
+    prefs->set_int(prefs_keys::ReduceEffects.name, ReduceEffects ? 1 : 0);
+    apply_sound_settings(world());
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -96,6 +112,12 @@ void ExtraSettings::show() {
     if (AllowCameraText) {
         AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";
     }
+    if (HeadphonesText) {
+        HeadphonesText->text = Headphones ? "3D sound: On" : "3D sound: Off";
+    }
+    if (ReduceEffectsText) {
+        ReduceEffectsText->text = ReduceEffects ? "Screen effects: Reduced" : "Screen effects: Full";
+    }
 }
 
 namespace {
@@ -118,4 +140,6 @@ void follow(const Ref<Slider>& slider, const Ref<Text>& text, const char* format
 void ExtraSettings::on_frame() {
     follow(FieldOfViewSlider, FieldOfViewText, "Field of view: %d", 1.0f);
     follow(StickDeadZoneSlider, StickDeadZoneText, "Stick dead zone: %d%%", 100.0f);
+    follow(SensitivitySlider, SensitivityText, "Look sensitivity: %d", 1.0f);
+    follow(VolumeSlider, VolumeText, "Volume: %d %%", 100.0f);
 }

@@ -4,7 +4,8 @@
 #include "engine/ui/Text.h"
 
 // The pause menu's further settings: invert look, head bob, captions, the camera,
-// field of view and the pad sticks' dead zone.
+// field of view, the pad sticks' dead zone, 3D sound for headphones and
+// reduced screen effects.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -14,10 +15,17 @@ public:
     Ref<Text> CaptionsText;
     Ref<Text> SafeModeText;
     Ref<Text> AllowCameraText;
+    Ref<Text> HeadphonesText;
+    Ref<Text> ReduceEffectsText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
     Ref<Slider> StickDeadZoneSlider;
     Ref<Text> StickDeadZoneText;
+    // The look sensitivity and volume rows' labels show their sliders' values too.
+    Ref<Slider> SensitivitySlider;
+    Ref<Text> SensitivityText;
+    Ref<Slider> VolumeSlider;
+    Ref<Text> VolumeText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -26,12 +34,17 @@ public:
     bool SafeMode = false;
     // Off until the player switches it on: the camera is never used unasked.
     bool AllowCamera = false;
+    // 3D sound for headphones, heard as soon as it is applied.
+    bool Headphones = false;
+    bool ReduceEffects = false;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
     void ToggleSafeMode();
     void ToggleAllowCamera();
+    void ToggleHeadphones();
+    void ToggleReduceEffects();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -44,7 +57,9 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, FieldOfViewSlider,
-                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, SafeMode,
-                       AllowCamera, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
+                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, HeadphonesText,
+                       ReduceEffectsText, FieldOfViewSlider, FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText,
+                       SensitivitySlider, SensitivityText, VolumeSlider, VolumeText, InvertLook, HeadBob, Captions,
+                       SafeMode, AllowCamera, Headphones, ReduceEffects, ToggleInvertLook, ToggleHeadBob,
+                       ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, ToggleHeadphones, ToggleReduceEffects,
                        LoadSettings, SaveSettings))

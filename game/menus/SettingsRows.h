@@ -15,3 +15,7 @@ void load(World& world, Slider* sensitivity, Slider* volume, ExtraSettings* extr
 void store(World& world, const Slider* sensitivity, const Slider* volume, ExtraSettings* extras);
 
 }  // namespace settings_rows
+
+// Puts the stored sound settings in force: the master volume and 3D sound for
+// headphones. Cheap when nothing changed, so a menu may call it every frame.
+void apply_sound_settings(World& world);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +20,8 @@ struct ProcessResult {
     std::string output;
 };
 
-// Runs the errand binary with arguments (shell-quoted by the caller), stderr folded into the output.
-ProcessResult errand(const std::string& args) {
-    std::string command = std::string("'") + ERRAND_BINARY + "' " + args + " 2>&1";
+// Runs a shell command whose stderr the caller folds into stdout.
+ProcessResult run(const std::string& command) {
     ProcessResult r;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -35,6 +35,16 @@ ProcessResult errand(const std::string& args) {
     int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// Runs the errand binary with arguments (shell-quoted by the caller), stderr folded into the output.
+ProcessResult errand(const std::string& args) {
+    return run(std::string("'") + ERRAND_BINARY + "' " + args + " 2>&1");
+}
+
+// The same, killed after the given seconds (status 124).
+ProcessResult errand_within(int seconds, const std::string& args) {
+    return run("timeout -k 2 " + std::to_string(seconds) + " '" + ERRAND_BINARY + "' " + args + " 2>&1");
 }
 
 class AppTest : public ::testing::Test {
@@ -184,11 +194,46 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
         // A typo in the goal is said at once, not after the whole run.
         {"--headless --autoplay --goal Nowhere", "--goal: no scene named 'Nowhere' in the catalogue (Main Menu, "},
         {"--autoplay --dump-physics", "leave out --dump-physics"},
+        // Every number option by one rule: NaN, infinities and values out of range are refused. --frames stops a
+        // run that takes one, and "1--2" was once the seeds 1 to 2^64 - 2.
+        {"--headless --seconds nan --frames 30", "--seconds must be a number of seconds, 0 or more, not 'nan'"},
+        {"--headless --seconds inf --frames 30", "--seconds must be"},
+        {"--headless --render-scale nan --frames 1", "--render-scale must be a number from 0.25 to 1"},
+        {"--headless --seed 18446744073709551616 --frames 1", "--seed must be a whole number"},
+        {"--headless --size 4294967297x100 --frames 1", "--size must be WIDTHxHEIGHT"},
+        {"--headless --autoplay --seeds 1--2", "--seeds must be FIRST-LAST"},
     };
     for (const auto& [args, message] : cases) {
-        ProcessResult r = errand(args + " " + prefs());
+        ProcessResult r = errand_within(60, args + " " + prefs());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+    }
+}
+
+// A named file that is not a regular file, or is over the limit, is refused
+// before a byte is read; a pipe would block for ever and a device never ends.
+TEST_F(AppTest, NamedFilesAreReadOnlyWhenTheyAreRegularFilesWithinTheLimit) {
+    const std::string pipe = temp.file("pipe.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string folder = temp.file("folder.script");
+    fs::create_directory(folder);
+    const std::string big = temp.file("big.scene.json");
+    std::ofstream(big) << "{}";
+    fs::resize_file(big, (16u << 20) + 1);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"/dev/null", "/dev/null is a device, not a file"},
+        {pipe, pipe + " is a pipe, not a file"},
+        {folder, folder + " is a folder, not a file"},
+        {big, big + ": the file is 16777217 bytes, over the limit of 16777216 bytes (16 MiB)"},
+    };
+    for (const char* option : {"--scene-file", "--script"}) {
+        for (const auto& [path, message] : files) {
+            // Bounded, so that a reader that waits on the pipe fails here instead of hanging the suite.
+            ProcessResult r =
+                errand_within(20, "--headless --frames 1 " + std::string(option) + " '" + path + "' " + prefs());
+            EXPECT_EQ(r.status, 2) << option << " " << path << "\n" << r.output;
+            EXPECT_NE(r.output.find(message), std::string::npos) << option << " " << path << "\n" << r.output;
+        }
     }
 }
 

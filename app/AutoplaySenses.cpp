@@ -77,6 +77,15 @@ std::optional<View> main_view(const World& world) {
     }
     v.tan_half_v = std::tan(glm::radians(fov) * 0.5f);
     v.tan_half_h = v.tan_half_v * aspect;
+    if (const auto* settings = world.find_component<RenderSettings>()) {
+        v.ambient = luminance(settings->ambient_color);
+        v.fog = std::max(settings->fog_density, 0.0f);
+    }
+    for (const Light* l : world.find_components<Light>()) {
+        if (l->enabled()) {
+            v.lights.push_back(l);
+        }
+    }
     return v;
 }
 
@@ -90,15 +99,9 @@ bool in_frame(const View& view, vec3 p) {
            std::abs(glm::dot(d, view.up)) <= z * view.tan_half_v;
 }
 
-float light_at(const World& world, vec3 p) {
-    float lit = 0;
-    if (const auto* settings = world.find_component<RenderSettings>()) {
-        lit += luminance(settings->ambient_color);
-    }
-    for (const Light* l : world.find_components<Light>()) {
-        if (!l->enabled()) {
-            continue;
-        }
+float light_at(const View& view, vec3 p) {
+    float lit = view.ambient;
+    for (const Light* l : view.lights) {
         const float energy = l->intensity * luminance(l->color);
         if (l->type == LightType::Directional) {
             lit += energy;
@@ -121,17 +124,14 @@ float light_at(const World& world, vec3 p) {
     return lit;
 }
 
-float visible_range(const World& world, vec3 p, float distance) {
+float visible_range(const View& view, vec3 p, float distance) {
     if (distance <= kNearSight) {
         return kNearSight;
     }
-    float fog = 0;
-    if (const auto* settings = world.find_component<RenderSettings>()) {
-        fog = std::max(settings->fog_density, 0.0f);
-    }
+    const float fog = view.fog;
     // The fog takes exp(-(d fog)^2) of the contrast: the light there allows
     // the distance at which what is left still shows.
-    const float lit = light_at(world, p);
+    const float lit = light_at(view, p);
     if (lit <= kSeenBrightness) {
         return kNearSight;
     }
@@ -150,7 +150,7 @@ bool sees(const World& world, const View& view, vec3 p, const GameObject* whole)
     if (d < 1e-3f) {
         return true;
     }
-    if (d > visible_range(world, p, d)) {
+    if (d > visible_range(view, p, d)) {
         return false;
     }
     PhysicsWorld* physics = world.system<PhysicsWorld>();

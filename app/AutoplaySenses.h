@@ -1,9 +1,11 @@
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "engine/core/Math.h"
 
 class GameObject;
+class Light;
 class World;
 
 // What the autoplay bot perceives, as a player at the screen would: only what
@@ -12,9 +14,10 @@ class World;
 // come from and how loud they are.
 namespace autoplay_senses {
 
-// The main camera's view this frame: where it is, which way it looks, and the
+// The main camera's view this frame: where it is, which way it looks, the
 // tangents of its half opening (vertical from the camera, horizontal from the
-// screen's shape).
+// screen's shape), and the light of the scene it looks into (gathered once:
+// the scenes hold thousands of objects).
 struct View {
     vec3 eye{0.0f};
     vec3 forward{0, 0, 1};
@@ -22,6 +25,9 @@ struct View {
     vec3 up{0, 1, 0};
     float tan_half_v = 0.5f;
     float tan_half_h = 0.9f;
+    float ambient = 0;
+    float fog = 0;
+    std::vector<const Light*> lights;
 };
 std::optional<View> main_view(const World& world);
 
@@ -30,12 +36,12 @@ bool in_frame(const View& view, vec3 p);
 
 // How lit `p` is: the scene's ambient light and every shining light's falloff
 // there (the renderer's curve), a spot light only inside its cone.
-float light_at(const World& world, vec3 p);
+float light_at(const View& view, vec3 p);
 
 // The farthest a thing at `p` can be made out from the eye in its light,
 // through the scene's fog; nearer than a few metres a shape shows even in the
 // dark.
-float visible_range(const World& world, vec3 p, float distance);
+float visible_range(const View& view, vec3 p, float distance);
 
 // Whether a point of `whole` (a door's leaf, an item, the creature's chest) is
 // seen: in the frame, with nothing but `whole` itself between, within its

@@ -69,10 +69,11 @@ constexpr std::array<std::array<const char*, 7>, 6> kArrangements{{
 }};
 
 // With the creature on: what a cautious player keeps to.
-constexpr float kHeardNear = 0.2f;  // its sounds this loud (within some 10 m) count
-constexpr float kKeepAway = 3.5f;   // a way that passes nearer than this is not taken
-constexpr float kLookAhead = 9.0f;  // the part of the way ahead that counts
-constexpr int kDetours = 6;         // per step, then it carries on regardless
+constexpr float kHeardNear = 0.2f;       // its sounds this loud (within some 10 m) count
+constexpr float kPressedAgainst = 1.5f;  // nearer than this it is in the way of a walk
+constexpr float kKeepAway = 3.5f;        // a way that passes nearer than this is not taken
+constexpr float kLookAhead = 9.0f;       // the part of the way ahead that counts
+constexpr int kDetours = 6;              // per step, then it carries on regardless
 constexpr float kSafeDistance = 8.0f;
 
 // Stands to step away to, off the way the creature is on: open floor with no
@@ -330,6 +331,14 @@ bool Autoplay::shown(const std::string& object) const {
     return b && *b;
 }
 
+bool Autoplay::creature_close() const {
+    // Pressed against it (it stands in the way, in safe mode too): seen or
+    // heard right by the player.
+    std::optional<vec3> creature = creature_known(*world_);
+    GameObject* player = world_->find_with_tag("Player");
+    return creature && player && flat_distance(*creature, player->transform().position()) < kPressedAgainst;
+}
+
 void Autoplay::follow_catch() {
     // The catch takes the pause button away and gives it back at its end, as
     // a player sees the controls go and come back.
@@ -367,10 +376,11 @@ bool Autoplay::before_frame(float dt) {
                        "; the creature at " + read_text("name:Creature#Object.position") + "; trying again");
             failures_seen_ = hands_.failures();
             ++retries_;
-            std::string first = aim_failed                                                 ? "fingers\n"
-                                : !walk_failed                                             ? "wait 1.5\n"
-                                : failure.find("blocked by Creature") != std::string::npos ? "dodge Creature\n"
-                                                                                           : "dodge\n";
+            std::string first = aim_failed     ? "fingers\n"
+                                : !walk_failed ? "wait 1.5\n"
+                                : failure.find("blocked by Creature") != std::string::npos || creature_close()
+                                    ? "dodge Creature\n"
+                                    : "dodge\n";
             // A door found shut across the way (shut again by a press that
             // meant to open it, or never opened): open it first.
             static const std::string kBlockedBy = "blocked by ";

@@ -147,6 +147,7 @@ private:
     enum class CatchPhase { None, Begun, Held };
     CatchPhase catch_ = CatchPhase::None;
     void follow_catch();
+    bool creature_close() const;
     // Detours taken since the step began; past a few it carries on regardless.
     int detours_ = 0;
     int watch_frames_ = 0;

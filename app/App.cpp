@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "app/Autoplay.h"
@@ -129,9 +130,13 @@ int bake_navmeshes(World& world) {
     return failures == 0 ? 0 : 1;
 }
 
-// Checks every catalogue scene, every prefab, every asset they refer to and
-// the layer table and the input bindings without running anything; prints each fault. Returns the exit status.
-int check_content(World& world) {
+// Checks everything a run may load without running anything: every catalogue
+// scene, every prefab and every asset they refer to, the layer table, the
+// input bindings, the captions, the navigation bakes, the font and every
+// shader (compiled when a GL context can be had). Prints each fault; any
+// fault, or any error the engine logged while setting up for the check (the
+// captions are read then), makes the exit status non-zero.
+int check_content(World& world, std::optional<LogCapture>& logged) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
     std::vector<std::string> errors;
@@ -172,6 +177,11 @@ int check_content(World& world) {
             }
         }
     }
+    assets.check_navmeshes(errors);
+    assets.check_font(errors);
+    // Errors the engine printed itself (the captions, the layer table) count too.
+    const size_t printed = logged->count_level(LogLevel::Error);
+    logged.reset();
     assets.check_shaders(errors);
     for (const auto& w : warnings) {
         std::fprintf(stderr, "%s\n", w.c_str());
@@ -179,12 +189,17 @@ int check_content(World& world) {
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }
-    if (!errors.empty()) {
-        std::fprintf(stderr, "errand: %zu content error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+    if (!errors.empty() || printed > 0) {
+        size_t n = errors.size() + printed;
+        std::fprintf(stderr, "errand: %zu content error%s\n", n, n == 1 ? "" : "s");
         return kExitBadUsage;
     }
-    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets in %s\n", scenes->catalogue().size(), prefabs,
-                assets.assets_checked(), content->directory().c_str());
+    // The folder stays last: scripts read the line up to it.
+    const std::string shaders =
+        assets.shaders_compiled() ? "shaders compiled" : "shaders read, not compiled (" + assets.no_gl_reason() + ")";
+    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets, %zu navigation meshes, %s, in %s\n",
+                scenes->catalogue().size(), prefabs, assets.assets_checked(), assets.navmeshes_checked(),
+                shaders.c_str(), content->directory().c_str());
     return 0;
 }
 
@@ -414,6 +429,11 @@ int run_errand(int argc, char** argv) {
 
     register_game_components();
     register_pref_rules();
+    // The check counts every error line, those of setting up the engine too.
+    std::optional<LogCapture> check_log;
+    if (check) {
+        check_log.emplace();
+    }
     World world;
     install_engine_systems(world, engine);
     if (auto* renderer = world.system<Renderer>()) {
@@ -427,7 +447,7 @@ int run_errand(int argc, char** argv) {
     }
     auto* scenes = world.system<SceneManager>();
     if (check) {
-        return check_content(world);
+        return check_content(world, check_log);
     }
     if (bake) {
         return bake_navmeshes(world);

@@ -1242,7 +1242,11 @@ std::string scratch_prefs(uint64_t seed) {
 AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     std::string prefs = run.prefs_file.empty() ? scratch_prefs(seed) : run.prefs_file;
     std::error_code ec;
-    std::filesystem::remove(prefs, ec);
+    // Emptied only when it is a settings file: a folder, a pipe or a device
+    // named by --prefs is not the bot's to remove (the store then says what it is).
+    if (std::filesystem::is_regular_file(prefs, ec)) {
+        std::filesystem::remove(prefs, ec);
+    }
     EngineOptions engine;
     engine.headless = run.headless;
     engine.width = run.width;

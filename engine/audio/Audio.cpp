@@ -398,6 +398,10 @@ std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
             it = clips_.find(asset.name);
         }
     }
+    if (auto refused = refusals_.find(asset.name); refused != refusals_.end()) {
+        Log::error("audio clip " + asset.name + ": " + refused->second);
+        refusals_.erase(refused);
+    }
     if (it == clips_.end()) {
         std::string err;
         std::shared_ptr<AudioClip> c = load_clip(content_dir_, asset.name, err);
@@ -589,17 +593,28 @@ void Audio::load_captions() {
     if (!std::filesystem::exists(path, ec)) {
         return;
     }
-    nlohmann::json doc;
     std::string err;
-    if (!json_file::load(path, doc, err)) {
+    std::optional<std::string> text = json_file::read_text(path, err);
+    if (!text) {
         Log::error("audio: captions: " + err);
         return;
     }
+    for (const std::string& e : parse_captions(*text, path, captions_)) {
+        Log::error(e);
+    }
+}
+
+std::vector<std::string> Audio::parse_captions(const std::string& text, const std::string& file, Captions& out) {
+    nlohmann::json doc;
+    std::string err;
+    if (!json_file::parse(text, file, doc, err)) {
+        return {"audio: captions: " + err};
+    }
     if (!doc.is_object()) {
-        Log::error("audio: " + path + ": expected an object of clip names, found " + json_file::kind_of(doc));
-        return;
+        return {"audio: " + file + ": expected an object of clip names, found " + json_file::kind_of(doc)};
     }
     // One bad entry is reported and skipped; the others still caption their sounds.
+    std::vector<std::string> errors;
     for (const auto& [clip, entry] : doc.items()) {
         SoundCaption caption;
         long long priority = 0;
@@ -610,14 +625,15 @@ void Audio::load_captions() {
             caption.text = entry["text"].get<std::string>();
             caption.priority = int(std::clamp(priority, -1000LL, 1000LL));
         } else {
-            Log::error("audio: " + path + ": " + clip +
-                       ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
+            errors.push_back("audio: " + file + ": " + clip +
+                             ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
             continue;
         }
         if (!caption.text.empty()) {
-            captions_.emplace(std::string(caption_key(clip)), std::move(caption));
+            out.emplace(std::string(caption_key(clip)), std::move(caption));
         }
     }
+    return errors;
 }
 
 const SoundCaption* Audio::caption(std::string_view clip) const {
@@ -905,10 +921,12 @@ void Audio::update_listener(World& world) {
 }
 
 void Audio::take(Prefetch& prefetch) {
-    std::vector<std::shared_ptr<AudioClip>> clips = prefetch.clips.get();
+    std::vector<Prefetched> clips = prefetch.clips.get();
     for (size_t i = 0; i < clips.size(); ++i) {
-        if (clips[i]) {
-            clips_.emplace(prefetch.names[i], std::move(clips[i]));
+        // A refused clip is remembered as such: decoding it again on the main
+        // loop would cost a frame as much as the worker spent on it.
+        if (clips_.emplace(prefetch.names[i], std::move(clips[i].clip)).second && !clips[i].error.empty()) {
+            refusals_[prefetch.names[i]] = std::move(clips[i].error);
         }
     }
 }
@@ -947,11 +965,12 @@ void Audio::scene_built(World&, Scene& scene) {
     p.scene = &scene;
     p.names = names;
     p.clips = std::async(std::launch::async, [dir = content_dir_, names = std::move(names)] {
-        std::vector<std::shared_ptr<AudioClip>> out;
-        out.reserve(names.size());
-        for (const auto& name : names) {
-            std::string err;
-            out.push_back(load_clip(dir, name, err));
+        std::vector<Prefetched> out(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            out[i].clip = load_clip(dir, names[i], out[i].error);
+            if (out[i].clip) {
+                out[i].error.clear();
+            }
         }
         return out;
     });

@@ -83,6 +83,12 @@ public:
     static std::shared_ptr<AudioClip> load_clip(const std::string& content_dir, const std::string& name,
                                                 std::string& err);
 
+    // Captions by clip name (without its file ending).
+    using Captions = std::map<std::string, SoundCaption, std::less<>>;
+    // Reads a captions file's text into out: one message per fault (file
+    // names it), a faulty entry left out and the others kept.
+    static std::vector<std::string> parse_captions(const std::string& text, const std::string& file, Captions& out);
+
     // The caption of a clip (by the name its asset gives), or null.
     const SoundCaption* caption(std::string_view clip) const;
     // Replaces out with the captioned sounds that play and reach the listener:
@@ -142,12 +148,16 @@ private:
         bool loop = false;
     };
 
-    // Clips of a loading scene, decoding on a worker: null where one failed
-    // (loaded again on first use, which reports it).
+    // Clips of a loading scene, decoding on a worker: null with the reason
+    // where one was refused.
+    struct Prefetched {
+        std::shared_ptr<AudioClip> clip;
+        std::string error;
+    };
     struct Prefetch {
         const Scene* scene = nullptr;
         std::vector<std::string> names;
-        std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
+        std::future<std::vector<Prefetched>> clips;
     };
     // Moves a finished prefetch's clips into the cache.
     void take(Prefetch& prefetch);
@@ -174,9 +184,13 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string content_dir_;
     float master_volume_ = 1;
+    // Null for a clip that was refused: it is never read again.
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    // Why a prefetched clip was refused, reported at its first use as a clip
+    // read on the main loop would be.
+    std::map<std::string, std::string, std::less<>> refusals_;
     std::vector<Prefetch> prefetches_;
-    std::map<std::string, SoundCaption, std::less<>> captions_;
+    Captions captions_;
     // Clips with buffers, kept until the device closes so buffers are freed first.
     std::vector<std::shared_ptr<AudioClip>> buffered_;
     std::vector<AudioSource*> sources_;

@@ -23,7 +23,7 @@ std::string kind_of(mode_t mode) {
     if (S_ISSOCK(mode)) {
         return "a socket";
     }
-    return "not a regular file";
+    return "a special file";
 }
 
 template <class Bytes>
@@ -46,14 +46,15 @@ bool read_whole(const std::string& path, size_t max_bytes, Bytes& out, std::stri
         ::close(fd);
         return false;
     }
-    auto too_large = [&](unsigned long long size) {
-        err = path + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
-              std::to_string(max_bytes) + " bytes (" + byte_size_text(max_bytes) + ")";
+    auto too_large = [&](const std::string& size) {
+        const std::string limit = byte_size_text(max_bytes);
+        err = path + ": the file is " + size + " bytes, over the limit of " + std::to_string(max_bytes) + " bytes" +
+              (limit.ends_with(" bytes") ? "" : " (" + limit + ")");
         ::close(fd);
         return false;
     };
     if (st.st_size < 0 || (unsigned long long)st.st_size > max_bytes) {
-        return too_large((unsigned long long)st.st_size);
+        return too_large(std::to_string((unsigned long long)st.st_size));
     }
     // The file may grow while it is read: never more than the limit, and one
     // byte past it tells a file that grew over the limit.
@@ -62,7 +63,7 @@ bool read_whole(const std::string& path, size_t max_bytes, Bytes& out, std::stri
     for (;;) {
         if (done == out.size()) {
             if (done > max_bytes) {
-                return too_large(done);
+                return too_large("more than " + std::to_string(max_bytes));
             }
             out.resize(std::min(max_bytes + 1, out.size() * 2));
         }

@@ -279,17 +279,18 @@ void Preferences::lock() {
     const std::string lock_file = file_ + ".lock";
     // Non-blocking: a pipe in place of the lock file must not stop the start.
     lock_fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    std::string why = lock_fd_ < 0 ? std::strerror(errno) : std::string();
     struct stat st = {};
     if (lock_fd_ >= 0 && (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(lock_fd_);
         lock_fd_ = -1;
-        errno = EINVAL;
+        why = "not a regular file";
     }
     if (lock_fd_ < 0) {
         // Only the holder of the lock writes, so that a temporary file of
         // ours without a living writer is known to be stale (see below).
         persist_ = false;
-        Log::error("preferences: cannot use the lock file '" + lock_file + "' (" + std::strerror(errno) +
+        Log::error("preferences: cannot use the lock file '" + lock_file + "' (" + why +
                    "); settings changed here will not be saved");
         return;
     }

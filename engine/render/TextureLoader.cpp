@@ -7,7 +7,7 @@
 #include <vector>
 
 // The decoder itself comes compiled from Debian's libstb.
-#include <stb_image.h>
+#include <errand_stb_image.h>
 
 namespace {
 
@@ -49,6 +49,27 @@ std::optional<Texture2D> decode_image(std::span<const uint8_t> bytes, std::strin
     if (!starts_with(kPng) && !starts_with(kJpeg)) {
         set_error(error, "not a picture this game can read (a PNG or JPEG file)");
         return std::nullopt;
+    }
+    // stb_image grows its buffer to what a PNG chunk claims before it reads
+    // the chunk: a chunk longer than the rest of the file is refused here.
+    if (starts_with(kPng)) {
+        for (size_t at = sizeof kPng; at < bytes.size();) {
+            if (bytes.size() - at < 12) {
+                set_error(error, "the picture is damaged (a PNG chunk is cut short)");
+                return std::nullopt;
+            }
+            const uint8_t* c = bytes.data() + at;
+            const uint64_t length = uint64_t(c[0]) << 24 | uint64_t(c[1]) << 16 | uint64_t(c[2]) << 8 | c[3];
+            if (length > bytes.size() - at - 12) {
+                set_error(error, "the picture is damaged (a PNG chunk claims " + std::to_string(length) +
+                                     " bytes, more than the file holds)");
+                return std::nullopt;
+            }
+            if (std::memcmp(c + 4, "IEND", 4) == 0) {
+                break;
+            }
+            at += 12 + size_t(length);
+        }
     }
     int w = 0, h = 0, channels = 0;
     // Read the size first so a huge picture is refused before it is decoded.

@@ -105,7 +105,12 @@ void JSONDataLoader::ProcessJSONData(const std::string& jsonData) {
 }
 
 Sequence JSONDataLoader::LoadImage(std::string imageURL) {
-    std::shared_ptr<HttpRequest> request = world().system<HttpClient>()->get_image(imageURL, kMaxPictureBytes);
+    auto* http = world().system<HttpClient>();
+    if (!http) {
+        Log::error("Error loading image: no web access in this run");
+        co_return;
+    }
+    std::shared_ptr<HttpRequest> request = http->get_image(imageURL, kMaxPictureBytes);
     auto arrived = [&request] { return request->done(); };
     co_await until(arrived);
     if (!request->ok()) {

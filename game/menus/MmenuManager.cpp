@@ -7,8 +7,13 @@
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/interaction/InteractionScheme.h"
+#include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(MmenuManager)
+
+void MmenuManager::on_start() {
+    apply_headphones(world());
+}
 
 void MmenuManager::show(bool main, bool stages, bool more, bool credits, bool title, bool settings) {
     interaction::set_active(SettingsScreen.get(), settings);

@@ -30,6 +30,9 @@ public:
     // Saves the preferences and closes the game.
     void QuitClick();
 
+protected:
+    void on_start() override;
+
 private:
     void show(bool main, bool stages, bool more, bool credits, bool title, bool settings = false);
 };

@@ -46,6 +46,14 @@ void apply_sound_settings(World& world) {
     auto* audio = world.system<Audio>();
     if (prefs && audio) {
         audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
+    }
+    apply_headphones(world);
+}
+
+void apply_headphones(World& world) {
+    auto* prefs = world.system<Preferences>();
+    auto* audio = world.system<Audio>();
+    if (prefs && audio) {
         audio->set_hrtf(setting(*prefs, prefs_keys::Headphones) == 1);
     }
 }

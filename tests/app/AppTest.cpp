@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +123,76 @@ TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {
         EXPECT_NE(bad.output.find(expected), std::string::npos) << expected << "\n" << bad.output;
     }
     EXPECT_EQ(bad.output.find("content ok"), std::string::npos);
+}
+
+// The check covers what a run loads beyond the scenes: the renderer's other
+// shaders, the effects (compiled, where GL can be had), the captions, the
+// bakes and the catalogue's names; any error it prints fails it.
+TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
+    ProcessResult ok = errand("--check-content");
+    EXPECT_NE(ok.output.find("navigation meshes"), std::string::npos) << ok.output;
+    EXPECT_NE(ok.output.find("shaders compiled"), std::string::npos) << ok.output;
+
+    fs::path copy = dir / "content";
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
+        fs::remove(copy / "shaders" / gone);
+    }
+    ProcessResult missing = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
+        EXPECT_NE(
+            missing.output.find(std::string("renderer shader: cannot open ") + copy.string() + "/shaders/" + gone),
+            std::string::npos)
+            << missing.output;
+    }
+    fs::remove_all(copy);
+
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    // Reads as text, fails to compile.
+    std::ofstream(copy / "shaders" / "fx_bloom.glsl") << "void main() { frag_color = nonsense; }\n";
+    std::ofstream(copy / "sounds" / "captions.json") << "{\"door_open\": ";
+    // A bake whose vertex count was forged (and its hash made to match).
+    const fs::path bake = copy / "navmesh" / "Basement.navmesh";
+    std::vector<char> bytes;
+    {
+        std::ifstream in(bake, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 28u + 100u);
+    const int32_t forged = 100000000;
+    std::memcpy(&bytes[28 + 28], &forged, sizeof forged);
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 28; i < bytes.size(); ++i) {
+        hash = (hash ^ uint8_t(bytes[i])) * 1099511628211ull;
+    }
+    std::memcpy(&bytes[16], &hash, sizeof hash);
+    std::ofstream(bake, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    for (const std::string& expected : {
+             "renderer: post pass shader " + copy.string() + "/shaders/fx_bloom.glsl: ",
+             std::string("captions.json"),
+             "navigation: " + bake.string() + ": the tile's vertCount 100000000 is outside",
+         }) {
+        EXPECT_NE(bad.output.find(expected), std::string::npos) << expected << "\n" << bad.output;
+    }
+
+    std::ofstream(copy / "sounds" / "captions.json") << "{}";
+    fs::copy_file(ERRAND_CONTENT_DIR "/navmesh/Basement.navmesh", bake, fs::copy_options::overwrite_existing);
+    fs::copy_file(ERRAND_CONTENT_DIR "/shaders/fx_bloom.glsl", copy / "shaders" / "fx_bloom.glsl",
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(dir / "outside");
+    fs::copy_file(copy / "scenes" / "End.scene.json", dir / "outside" / "evil2.scene.json");
+    std::ofstream(copy / "scenes" / "catalogue.json") << R"({"scenes": ["Main Menu", "../../outside/evil2"]})";
+    ProcessResult evil = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(evil.status, 2) << evil.output;
+    EXPECT_NE(evil.output.find("scene '../../outside/evil2' is not a name inside content/scenes"), std::string::npos)
+        << evil.output;
+    ProcessResult run =
+        errand("--headless --frames 1 --scene '../../outside/evil2' " + prefs() + " --content '" + copy.string() + "'");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("evil2.scene.json"), std::string::npos) << run.output;
 }
 
 TEST_F(AppTest, LogFileKeepsEventsAndCollapsesDebugLinesOnlyWhenAskedFor) {
@@ -277,6 +350,19 @@ TEST_F(AppTest, AutoplayKeepsTheFrameTimeAndTheFrameLimit) {
         total += std::atoll(limited.output.c_str() + start + 2);
     }
     EXPECT_EQ(total, 200) << limited.output;
+}
+
+// The bot empties the preferences file it is given, but only a file: a pipe
+// (as /dev/zero would be) is left where it is, with no lock file beside it.
+TEST_F(AppTest, AutoplayLeavesAPreferencesPathThatIsNotAFile) {
+    const std::string pipe = temp.file("pipe.prefs");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ProcessResult r = errand_within(60, "--headless --autoplay --seeds 1-1 --goal Gamma --content '" +
+                                            std::string(ERRAND_TEST_FIXTURES) + "/content' --prefs '" + pipe + "'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(fs::is_fifo(pipe)) << r.output;
+    EXPECT_FALSE(fs::exists(pipe + ".lock"));
+    EXPECT_NE(r.output.find("preferences path '" + pipe + "' is not a regular file"), std::string::npos) << r.output;
 }
 
 }  // namespace

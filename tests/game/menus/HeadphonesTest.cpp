@@ -74,12 +74,13 @@ TEST(HeadphonesTest, TheRowSwitches3DSoundWhenAppliedAndItIsKeptForTheNextLaunch
         EXPECT_GT(std::abs(std::log(hrtf / plain)), 0.2) << "plain " << plain << ", 3D " << hrtf;
         game.world.system<Preferences>()->flush();
     }
-    {
-        // Any playable scene puts the stored choice in force.
+    // The menu the game opens on puts the stored choice in force, and so does
+    // any playable scene (its pause menu).
+    for (const char* first : {"Main Menu", "Basement"}) {
         Launch game(file);
-        ASSERT_TRUE(game.world.system<SceneManager>()->load("Basement"));
+        ASSERT_TRUE(game.world.system<SceneManager>()->load(first));
         game.hands.step(2);
-        EXPECT_TRUE(game.world.system<Audio>()->hrtf());
+        EXPECT_TRUE(game.world.system<Audio>()->hrtf()) << first;
     }
     std::remove(file.c_str());
 }

@@ -278,3 +278,34 @@ TEST_F(NewsPanelTest, ABadPictureOrLinkKeepsTheTitleAndOpensNothingUnsafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A world made without the network (as the fuzz harnesses make theirs) has no
+// web client: the panel says so and nothing reaches the server.
+TEST(NewsOfflineTest, AWorldWithoutTheNetworkFetchesNothing) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    server.serve("/GameData.json", 200, document("Fresh", "https://example.org/", server.url("/p.png")));
+    World world;
+    EngineOptions options;
+    options.content_dir = ERRAND_CONTENT_DIR;
+    options.network = false;
+    install_engine_systems(world, options);
+    world.add_system(std::make_unique<NewsSource>(server.url("/GameData.json")));
+    EXPECT_EQ(world.system<HttpClient>(), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(kFixture));
+    for (int i = 0; i < 10; ++i) {
+        world.step(kDt);
+    }
+    EXPECT_TRUE(log.contains("Error loading JSON data: no web access in this run"));
+    EXPECT_EQ(server.hits("/GameData.json"), 0);
+    // A document that arrived anyway asks for its picture through the same client.
+    auto* panel = world.active_scene()->find_components<JSONDataLoader>(true).front();
+    panel->ProcessJSONData(document("Fresh", "https://example.org/", server.url("/p.png")));
+    EXPECT_TRUE(log.contains("Error loading image: no web access in this run"));
+    EXPECT_EQ(server.hits("/p.png"), 0);
+}
+
+}  // namespace

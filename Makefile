@@ -4,7 +4,7 @@ SETUP_STAMP := build/.setup-done
 
 PACKAGE_STAMP := build/.setup-package-done
 
-.PHONY: setup package play test test-asan fuzz fuzz-build bench build-release build-dev format check-format tidy clean
+.PHONY: setup package play test test-asan fuzz fuzz-build bench build-release build-dev format check-format tidy clean content
 
 $(SETUP_STAMP): tools/setup.sh
 	bash tools/setup.sh
@@ -69,6 +69,15 @@ fuzz: fuzz-build
 # clang-tidy on the C++ files the last commit changed.
 tidy: build-dev
 	tools/tidy_changed.sh build/dev
+
+# The texture sets and the models, made again by the game's own tools
+# (tools/textures, tools/models); their outputs are committed, so neither
+# play nor test needs Blender. Debian's Python, which has numpy and Pillow.
+PYTHON ?= /usr/bin/python3
+content:
+	bash tools/content_tools.sh
+	$(PYTHON) tools/textures/make_pbr.py
+	blender -b --factory-startup --python tools/models/build_props.py
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

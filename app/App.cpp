@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AttractMode.h"
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
 #include "app/HeadlessRun.h"
@@ -185,6 +186,10 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     assets.check_shaders(errors);
     for (const auto& w : warnings) {
         std::fprintf(stderr, "%s\n", w.c_str());
+    }
+    assets.check_models(errors);
+    for (const auto& w : assets.warnings()) {
+        std::fprintf(stderr, "warning: %s\n", w.c_str());
     }
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
@@ -463,6 +468,9 @@ int run_errand(int argc, char** argv) {
     }
 
     install_stop_signals();
+    // The trailer button's attract mode: it drives its bot after the script.
+    AttractMode attract(world);
+    run.before_frame = [&attract](float dt) { return attract.before_frame(dt); };
     if (run.script) {
         // Before the first load, so its "scene loaded" line counts for the script.
         driver.attach(world);

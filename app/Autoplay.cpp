@@ -182,8 +182,8 @@ int AutoplayResult::catches() const {
     return total;
 }
 
-Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
-    : hands_(hands), creature_(creature), goal_(std::move(goal)) {
+Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal, std::string start)
+    : hands_(hands), creature_(creature), goal_(std::move(goal)), start_(std::move(start)) {
     hands_.set_stop_on_failure(true);
     // Its walks turn the view toward where it goes, so that it sees the way
     // ahead (and a person watching does too), not the floor or a wall.
@@ -289,8 +289,16 @@ void Autoplay::attach(World& world) {
             caught_ = true;
         }
     });
-    plan_store();
-    plan_intro();
+    if (start_ == "Basement" || start_ == "BASETEST") {
+        queue("load " + start_ + "\n");
+    } else {
+        plan_store();
+    }
+    if (start_ == "BASETEST") {
+        queue("frames 1\nwait 1.2\n");
+    } else {
+        plan_intro();
+    }
     plan_basement_start();
 }
 
@@ -674,16 +682,17 @@ void Autoplay::plan_store() {
         queue([this] { ++result_.scenes.back().items; });
         queue(use("Spots/AtCounter", "Counter/ItemPlate"));
     };
-    queue(
-        "clearprefs\n"
-        "load \"Main Menu\"\n"
-        "wait 1.2\n"
-        "tap name:PlayButton\n"
-        "waituntil scene IntroCutScene 5\n"
-        "waituntil scene BlankScene2 40\n"
-        "frames 10\n"
-        "walkto Spots/Entrance 0.5\n" +
-        use("Spots/AtCounter", "Clerk"));
+    const std::string into_store = start_ == "BlankScene2" ? "load BlankScene2\n"
+                                                           : "clearprefs\n"
+                                                             "load \"Main Menu\"\n"
+                                                             "wait 1.2\n"
+                                                             "tap name:PlayButton\n"
+                                                             "waituntil scene IntroCutScene 5\n"
+                                                             "waituntil scene BlankScene2 40\n";
+    queue(into_store +
+          "frames 10\n"
+          "walkto Spots/Entrance 0.5\n" +
+          use("Spots/AtCounter", "Clerk"));
     queue(talk);
     carry_to_counter("Tomatoes", "Goods/Canned tomatoes");
     carry_to_counter("Bread", "Goods/Loaf of bread");

@@ -6,19 +6,24 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/anim/AnimationClip.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/model/ModelLoader.h"
 #include "engine/nav/Navigation.h"
 #include "engine/platform/Window.h"
 #include "engine/render/PostPass.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Sprite.h"
 
@@ -81,6 +86,8 @@ std::string ContentCheck::check(const std::string& kind, const std::string& name
         if (!err.empty()) {
             fault = "post pass shader: " + err;
         }
+    } else if (kind == "Model") {
+        fault = check_model(name);
     } else if (kind == "AnimationClip") {
         if (!AnimationLibrary::clip(content_dir_, name, err)) {
             fault = "clip '" + name + "': " + err;
@@ -160,6 +167,20 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
             for (const std::string& field : unset_references(*c, ReferenceCheck::Content)) {
                 report(field, "required reference is not set");
             }
+            for (const FieldInfo& f : info->fields) {
+                if (!f.one_shot_sound) {
+                    continue;
+                }
+                const Value v = f.get(*c);
+                const auto* h = std::get_if<ObjectHandle>(&v.data);
+                const auto* source = h ? dynamic_cast<const AudioSource*>(h->component) : nullptr;
+                if (source && source->play_on_activate) {
+                    warnings_.push_back(file + ": object \"" + o.path() + "\", component " + cls + ", field " + f.name +
+                                        ": the sound \"" + source->game_object().path() +
+                                        "\" plays when it is activated, but it is played on demand: set its "
+                                        "play_on_activate to false");
+                }
+            }
             for_each_asset(
                 *c, [&](const FieldInfo& f, const std::string& name) { report(f.name, check(f.asset_type, name)); });
             for (const FieldInfo& f : info->fields) {
@@ -175,6 +196,8 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                         report(f.name, check("AnimationClip", as_string(v)));
                     } else if (cls == "MeshRenderer" && f.name == "texture") {
                         report(f.name, check("Texture", as_string(v)));
+                    } else if ((cls == "ModelRenderer" || cls == "ModelCollider") && f.name == "model") {
+                        report(f.name, check("Model", as_string(v)));
                     }
                 }
             }
@@ -261,4 +284,109 @@ void ContentCheck::check_navmeshes(std::vector<std::string>& errors) {
         }
     }
     navmeshes_ = files.size();
+}
+
+std::string ContentCheck::load_budgets() {
+    budgets_loaded_ = true;
+    const std::string file = content_dir_ + "/models/budgets.json";
+    if (!fs::exists(file)) {
+        return {};
+    }
+    nlohmann::json j;
+    std::string err;
+    if (!json_file::load(file, j, err)) {
+        return err;
+    }
+    auto read = [&](const nlohmann::json& entry, const std::string& key, ModelBudgetEntry& out) -> std::string {
+        if (!entry.is_object()) {
+            return file + ": \"" + key + "\": expected an object, got " + json_file::kind_of(entry);
+        }
+        for (const auto& [field, value] : entry.items()) {
+            long long n = 0;
+            if ((field != "triangles" && field != "texture_side") || !json_file::to_int(value, n) || n <= 0) {
+                return file + ": \"" + key + "\": \"" + field +
+                       "\" is not a budget (triangles or texture_side, a "
+                       "positive whole number)";
+            }
+            (field == "triangles" ? out.triangles : out.texture_side) = n;
+        }
+        return {};
+    };
+    if (!j.is_object()) {
+        return file + ": expected an object of budgets by model name";
+    }
+    if (j.contains("default")) {
+        if (std::string e = read(j["default"], "default", default_budget_); !e.empty()) {
+            return e;
+        }
+    }
+    for (const auto& [name, entry] : j.items()) {
+        if (name == "default") {
+            continue;
+        }
+        ModelBudgetEntry b = default_budget_;
+        if (std::string e = read(entry, name, b); !e.empty()) {
+            return e;
+        }
+        budgets_[name] = b;
+    }
+    return {};
+}
+
+ContentCheck::ModelBudgetEntry ContentCheck::budget_of(const std::string& model) const {
+    auto it = budgets_.find(model);
+    return it == budgets_.end() ? default_budget_ : it->second;
+}
+
+std::string ContentCheck::check_model(const std::string& name) {
+    if (!budgets_loaded_) {
+        budgets_fault_ = load_budgets();
+    }
+    if (!budgets_fault_.empty()) {
+        return budgets_fault_;
+    }
+    std::string err;
+    auto model = model_library::get(content_dir_, name, &err);
+    if (!model) {
+        return err;
+    }
+    const ModelBudgetEntry budget = budget_of(name);
+    if (model->triangle_count > size_t(budget.triangles)) {
+        return "model '" + name + "': " + std::to_string(model->triangle_count) + " triangles, over its budget of " +
+               std::to_string(budget.triangles) + " (models/budgets.json)";
+    }
+    for (const ModelImage& image : model->images) {
+        std::optional<Texture2D> picture = image.content_name.empty()
+                                               ? decode_image(image.encoded, &err)
+                                               : load_content_texture(content_dir_, image.content_name, &err);
+        const std::string which = image.content_name.empty() ? "a picture inside it" : "'" + image.content_name + "'";
+        if (!picture) {
+            return "model '" + name + "': texture " + which + ": " + err;
+        }
+        if (picture->width > budget.texture_side || picture->height > budget.texture_side) {
+            return "model '" + name + "': texture " + which + " is " + std::to_string(picture->width) + " x " +
+                   std::to_string(picture->height) + ", over its budget of " + std::to_string(budget.texture_side) +
+                   " a side (models/budgets.json)";
+        }
+    }
+    return {};
+}
+
+void ContentCheck::check_models(std::vector<std::string>& errors) {
+    const fs::path root = fs::path(content_dir_) / "models";
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == ".glb") {
+            std::string name = fs::relative(it->path(), root).replace_extension().generic_string();
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (std::string fault = check("Model", name); !fault.empty()) {
+            errors.push_back("content/models/" + name + ".glb: " + fault);
+        }
+    }
 }

@@ -10,7 +10,9 @@ class Scene;
 // and controllers parsed, shaders read), without a window, and every required
 // reference is set (unset_references). Each asset is
 // checked once; every fault is added to errors as "FILE: object "PATH",
-// component CLASS, field FIELD: what".
+// component CLASS, field FIELD: what". What loads but would be heard or seen
+// wrongly (a door's creak that plays as the scene starts) is a warning, in the
+// same form.
 class ContentCheck {
 public:
     explicit ContentCheck(std::string content_dir) : content_dir_(std::move(content_dir)) {}
@@ -30,21 +32,38 @@ public:
     void check_font(std::vector<std::string>& errors);
     // Every bake in content/navmesh, as the game would read it.
     void check_navmeshes(std::vector<std::string>& errors);
+    // Every model under content/models, each held to its declared budget
+    // (models/budgets.json: triangles and texture sides, by model or by default).
+    void check_models(std::vector<std::string>& errors);
 
     size_t assets_checked() const { return checked_.size(); }
     size_t navmeshes_checked() const { return navmeshes_; }
     // Whether check_shaders compiled the shaders, and if not, why.
     bool shaders_compiled() const { return compiled_; }
     const std::string& no_gl_reason() const { return no_gl_reason_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     // Empty when the asset loads, else why not; remembered per kind and name.
     std::string check(const std::string& kind, const std::string& name);
 
+    struct ModelBudgetEntry {
+        long long triangles = 20000;
+        long long texture_side = 1024;
+    };
+    std::string load_budgets();
+    ModelBudgetEntry budget_of(const std::string& model) const;
+    std::string check_model(const std::string& name);
+
     std::string content_dir_;
     size_t navmeshes_ = 0;
     bool compiled_ = false;
     std::string no_gl_reason_;
+    bool budgets_loaded_ = false;
+    std::string budgets_fault_;
+    ModelBudgetEntry default_budget_;
+    std::map<std::string, ModelBudgetEntry> budgets_;
     // Kind and name to the fault, empty for an asset that loads.
     std::map<std::pair<std::string, std::string>, std::string> checked_;
+    std::vector<std::string> warnings_;
 };

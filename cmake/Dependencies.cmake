@@ -26,6 +26,13 @@ add_library(errand_stb INTERFACE)
 target_include_directories(errand_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 target_link_libraries(errand_stb INTERFACE ${STB_LIB})
 
+# glTF models: a header-only parser, compiled in one engine source. It includes
+# <stb_image.h> by that name, so it stands on the stb target above.
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+add_library(errand_tinygltf INTERFACE)
+target_include_directories(errand_tinygltf SYSTEM INTERFACE ${TINYGLTF_INCLUDE_DIR})
+target_link_libraries(errand_tinygltf INTERFACE errand_stb)
+
 if(NOT TARGET CLI11::CLI11)
   find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)

@@ -387,13 +387,24 @@ def creature(at):
         obj("Gargle", active=False, components=[
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
-        # Facing the creature's face from close by.
+        # Facing the creature's face from close by; above the player's camera,
+        # so that it takes the view while the catch plays.
         obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
-            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000"),
+            comp("Camera", depth=1, field_of_view=55, near_clip=0.05, far_clip=30, background="#000000"),
             # While it is on, the catch rings on in a room of its own: a box about
             # this camera that holds the caught player's ear too, and is smaller
             # than the rooms the creature walks, so it wins.
-            comp("ReverbArea", preset="DRUGGED", size=[4, 3, 4])],
+            comp("ReverbArea", preset="DRUGGED", size=[4, 3, 4]),
+            # The catch as the player sees it: a jolt at the boom (the clip's
+            # event), colours torn apart and bled out, the picture rippling; the
+            # cues keep them off while the player has screen effects reduced.
+            comp("ShakeCam", cameraTransform="Creature/CatchCamera", shakeDuration=0.6, shakeMagnitude=0.05),
+            comp("RGBShiftEffect", amount=0.012, speed=6),
+            comp("ScreenEffectCue", EffectClass="RGBShiftEffect", WhileShown="Creature/CatchCamera"),
+            comp("BleachEffect", strength=0.45),
+            comp("ScreenEffectCue", EffectClass="BleachEffect", WhileShown="Creature/CatchCamera"),
+            comp("RippleEffect", strength=0.006, amount=14, speed=8),
+            comp("ScreenEffectCue", EffectClass="RippleEffect", WhileShown="Creature/CatchCamera")],
             children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
                 comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),
@@ -781,8 +792,11 @@ def scene():
 
 # ---------------------------------------------------------------- clips and controllers
 
-def clip(name, length, tracks):
-    return name, {"length": length, "tracks": tracks}
+def clip(name, length, tracks, events=None):
+    out = {"length": length, "tracks": tracks}
+    if events:
+        out["events"] = events
+    return name, out
 
 
 def one_state_controller(state):
@@ -827,7 +841,11 @@ CLIPS += [
         {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, -12]], [2.5, [-95, 0, -10]]]},
         {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, 12]], [2.5, [-95, 0, 10]]]},
         {"path": "Model/Head", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.4, [22, 0, 0]], [0.6, [14, 0, 8]], [2.5, [18, 0, -6]]]},
-        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}]),
+        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}],
+        # One jolt of the catch camera at the boom. A method event fires once;
+        # a key on the request flag would hold it for frames and start a shake
+        # in each, every one from where the last had jolted the camera to.
+        [{"time": 0, "target": "CatchCamera#ShakeCam", "method": "Shake"}]),
 ]
 CREATURE_CONTROLLER = {
     "states": [{"name": "Idle", "clip": "CreatureIdle", "loop": True},

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 mesa-utils
   libbullet-dev librecast-dev
-  libopenal-dev libopenal1 libstb-dev fonts-dejavu-core
+  libopenal-dev libopenal1 libstb-dev libtinygltf-dev fonts-dejavu-core
   libglm-dev libboost1.81-dev nlohmann-json3-dev
   libcurl4-openssl-dev libcli11-dev
   sox libsox-fmt-all

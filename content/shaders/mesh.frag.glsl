@@ -42,6 +42,30 @@ uniform float u_fog_density;
 uniform vec3 u_camera_position;
 uniform float u_exposure;
 
+#ifdef PBR
+// Models: glTF's metallic-roughness materials. The base colour comes in
+// u_color and u_texture; absent maps are bound to plain ones (white, and a
+// flat normal), and the flags below skip the fetches they would cost.
+uniform sampler2D u_normal_map;
+uniform sampler2D u_metal_rough_map;
+uniform sampler2D u_occlusion_map;
+uniform sampler2D u_emissive_map;
+// x metallic, y roughness, z normal scale, w occlusion strength.
+uniform vec4 u_material;
+// Pixels of less cover are cut; below 0 none are.
+uniform float u_alpha_cutoff;
+// 1 a normal map, 2 an occlusion map apart from the metallic-roughness one
+// (else occlusion is its red channel), 4 an emissive map, 8 a
+// metallic-roughness map, 16 a base colour map. Each fetch costs a software
+// rasteriser as much as a light, so what a material lacks is not sampled.
+uniform int u_maps;
+// The coordinate set each map reads: base, normal, metallic-roughness, occlusion; and emissive.
+uniform ivec4 u_uv_sets;
+uniform int u_emissive_uv;
+in vec4 v_tangent;
+in vec2 v_uv1;
+#endif
+
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
@@ -85,6 +109,97 @@ vec3 tone_map(vec3 c) {
     return c * (mapped / peak);
 }
 
+#ifdef PBR
+// GGX with Schlick's Fresnel and the matching Smith visibility, times pi to
+// stand beside the engine's diffuse, which leaves Lambert's 1 / pi out.
+vec3 ggx(vec3 n, vec3 to_light, vec3 to_eye, float n_v, float a2, float k, vec3 f0) {
+    vec3 h = normalize(to_light + to_eye);
+    float n_h = max(dot(n, h), 0.0);
+    float n_l = max(dot(n, to_light), 0.0);
+    float d = n_h * n_h * (a2 - 1.0) + 1.0;
+    float vis = 0.25 / ((n_l * (1.0 - k) + k) * (n_v * (1.0 - k) + k));
+    float f = 1.0 - max(dot(to_eye, h), 0.0);
+    float f2 = f * f;
+    f *= f2 * f2;
+    return (f0 + (1.0 - f0) * f) * (a2 / (d * d) * vis);
+}
+
+vec2 uv_set(int set) {
+    return set == 1 ? v_uv1 : v_uv;
+}
+
+void main() {
+    vec4 base = u_color;
+    if ((u_maps & 16) != 0) {
+        base *= texture(u_texture, uv_set(u_uv_sets.x));
+    }
+    if (base.a < u_alpha_cutoff) {
+        discard;
+    }
+    vec3 orm = vec3(1.0);
+    if ((u_maps & 8) != 0) {
+        orm = texture(u_metal_rough_map, uv_set(u_uv_sets.z)).rgb;
+    }
+    float metallic = u_material.x * orm.b;
+    float roughness = clamp(u_material.y * orm.g, 0.05, 1.0);
+    float occlusion = (u_maps & 2) != 0 ? texture(u_occlusion_map, uv_set(u_uv_sets.w)).r : orm.r;
+    occlusion = 1.0 + u_material.w * (occlusion - 1.0);
+    vec3 n = normalize(v_normal);
+    if ((u_maps & 1) != 0) {
+        vec3 t = normalize(v_tangent.xyz - n * dot(n, v_tangent.xyz));
+        vec3 b = cross(n, t) * v_tangent.w;
+        vec3 m = texture(u_normal_map, uv_set(u_uv_sets.y)).xyz * 2.0 - 1.0;
+        m.xy *= u_material.z;
+        n = normalize(t * m.x + b * m.y + n * m.z);
+    }
+    vec3 to_eye = u_camera_position - v_world;
+    float eye2 = dot(to_eye, to_eye);
+    vec3 v = to_eye * inversesqrt(max(eye2, 1e-12));
+    float n_v = max(dot(n, v), 1e-4);
+    float a = roughness * roughness;
+    float a2 = a * a;
+    float k = (roughness + 1.0) * (roughness + 1.0) * 0.125;
+    vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
+    vec3 diffuse = vec3(0.0);
+    vec3 specular = vec3(0.0);
+#if POINT_LIGHTS > 0
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
+        vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
+        float x2 = dot(offset, offset);
+        vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
+        vec3 energy = u_point_color[i] * (falloff(x2) * max(dot(n, to_light), 0.0));
+        diffuse += energy;
+        specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
+    }
+#endif
+    for (float f = 0.0; f < float(u_spot_count); f += 1.0) {
+        int i = int(f);
+        vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
+        float x2 = dot(offset, offset);
+        vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
+        float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
+        vec3 energy = u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t) * max(dot(n, to_light), 0.0));
+        diffuse += energy;
+        specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
+    }
+    // The steady light (ambient cube, directional fills) comes from every
+    // side: its share of reflection is Fresnel's at the view angle, less on rough faces.
+    float edge = 1.0 - n_v;
+    float edge2 = edge * edge;
+    vec3 f_view = f0 + (max(vec3(1.0 - roughness), f0) - f0) * (edge * edge2 * edge2);
+    vec3 steady = v_steady_light * occlusion;
+    vec3 rgb = base.rgb * (1.0 - metallic) * (steady * (1.0 - f_view) + diffuse) + steady * f_view + specular;
+    vec3 glow = u_emissive;
+    if ((u_maps & 4) != 0) {
+        glow *= texture(u_emissive_map, uv_set(u_emissive_uv)).rgb;
+    }
+    rgb = tone_map(rgb * u_exposure) + glow;
+    if (u_fog_density > 0.0) {
+        rgb = mix(u_fog_color, rgb, exp(-eye2 * (u_fog_density * u_fog_density)));
+    }
+    frag_color = vec4(rgb, base.a);
+}
+#else
 void main() {
     vec4 base = u_color;
     if (u_has_texture != 0) {
@@ -130,3 +245,4 @@ void main() {
     frag_color = vec4(rgb, base.a);
 #endif
 }
+#endif

@@ -4,6 +4,11 @@
 in vec3 a_position;
 in vec3 a_normal;
 in vec2 a_uv;
+#ifdef PBR
+// Models: xyz along +u, w the bitangent's side; the second coordinate set.
+in vec4 a_tangent;
+in vec2 a_uv1;
+#endif
 
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
@@ -28,12 +33,20 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_steady_light;
 out vec3 v_steady_highlight;
+#ifdef PBR
+out vec4 v_tangent;
+out vec2 v_uv1;
+#endif
 
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_world = world.xyz;
     v_normal = u_normal_matrix * a_normal;
     v_uv = a_uv * u_tiling;
+#ifdef PBR
+    v_tangent = vec4(mat3(u_model) * a_tangent.xyz, a_tangent.w);
+    v_uv1 = a_uv1;
+#endif
     vec3 n = normalize(v_normal);
     vec3 n2 = n * n;
     vec3 light = n2.x * (n.x >= 0.0 ? u_ambient_cube[0] : u_ambient_cube[1]) +
@@ -49,7 +62,10 @@ void main() {
         h *= h;
         h *= h;
         light += u_directional_color[i] * max(lambert, 0.0);
+#ifndef PBR
+        // Models take their own highlight from the pixels' material instead.
         highlight += u_directional_color[i] * (lambert > 0.0 ? 0.15 * h : 0.0);
+#endif
     }
     v_steady_light = light;
     v_steady_highlight = highlight;

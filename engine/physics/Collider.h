@@ -9,7 +9,7 @@ struct ColliderEntry;
 
 // The shape a collider describes, in its object's local frame before scale.
 struct ColliderShape {
-    enum class Kind { Box, Sphere, Capsule, Mesh };
+    enum class Kind { Box, Sphere, Capsule, Mesh, Model };
     Kind kind = Kind::Box;
     vec3 center{0.0f};
     // Box: full size. Mesh: the scale applied to the primitive.
@@ -18,8 +18,10 @@ struct ColliderShape {
     float height = 2.0f;
     // Capsule axis: 0 x, 1 y, 2 z.
     int axis = 1;
-    // Mesh: the primitive's name.
+    // Mesh: the primitive's name. Model: the model's name, and the content
+    // folder it is in.
     std::string mesh;
+    std::string content_dir;
 
     friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
 };

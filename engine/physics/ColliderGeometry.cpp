@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/model/ModelLoader.h"
+
 namespace collider_geometry {
 namespace {
 
@@ -26,6 +28,31 @@ void append_box(vec3 lo, vec3 hi, std::vector<vec3>& vertices, std::vector<int>&
 }
 
 }  // namespace
+
+const ModelData* model_of(const ColliderShape& shape, std::shared_ptr<const ModelData>& keep) {
+    keep = model_library::get(shape.content_dir, shape.mesh);
+    return keep.get();
+}
+
+bool model_triangles(const ColliderShape& shape, std::vector<vec3>& vertices, std::vector<int>& indices) {
+    std::shared_ptr<const ModelData> keep;
+    const ModelData* m = model_of(shape, keep);
+    if (!m) {
+        return false;
+    }
+    if (m->colliders.empty()) {
+        append_box(m->lo, m->hi, vertices, indices);
+        return true;
+    }
+    for (const ModelCollisionMesh& c : m->colliders) {
+        const int base = int(vertices.size());
+        vertices.insert(vertices.end(), c.vertices.begin(), c.vertices.end());
+        for (int i : c.indices) {
+            indices.push_back(base + i);
+        }
+    }
+    return true;
+}
 
 bool primitive(std::string_view name, std::vector<vec3>& vertices, std::vector<int>& indices) {
     if (name == "box" || name == "cube") {
@@ -55,9 +82,21 @@ std::pair<vec3, vec3> local_bounds(const ColliderShape& shape) {
             half[shape.axis] = std::max(shape.radius, shape.height * 0.5f);
             return {shape.center - half, shape.center + half};
         }
+        case ColliderShape::Kind::Model:
         case ColliderShape::Kind::Mesh: {
             std::vector<vec3> v;
             std::vector<int> i;
+            if (shape.kind == ColliderShape::Kind::Model) {
+                if (!model_triangles(shape, v, i)) {
+                    return {shape.center, shape.center};
+                }
+                vec3 lo(1e30f), hi(-1e30f);
+                for (vec3 p : v) {
+                    lo = glm::min(lo, p + shape.center);
+                    hi = glm::max(hi, p + shape.center);
+                }
+                return {lo, hi};
+            }
             if (!primitive(shape.mesh, v, i)) {
                 return {shape.center, shape.center};
             }
@@ -83,6 +122,13 @@ bool append_triangles(const ColliderShape& shape, const glm::mat4& local_to_worl
         }
         for (size_t i = first_vertex; i < vertices.size(); ++i) {
             vertices[i] = vertices[i] * shape.size + shape.center;
+        }
+    } else if (shape.kind == ColliderShape::Kind::Model) {
+        if (!model_triangles(shape, vertices, indices)) {
+            return false;
+        }
+        for (size_t i = first_vertex; i < vertices.size(); ++i) {
+            vertices[i] += shape.center;
         }
     } else {
         auto [lo, hi] = local_bounds(shape);

@@ -52,6 +52,8 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionObject> object;  // Standalone colliders only.
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> mesh;
+    // The parts of a compound shape (a model's several colliders), which it does not own.
+    std::vector<std::unique_ptr<btCollisionShape>> parts;
     ColliderShape built_shape;
     vec3 built_scale{1.0f};
     bool built_trigger = false;

@@ -170,6 +170,7 @@ struct PhysicsWorld::Impl {
         }
         e.shape.reset();
         e.mesh.reset();
+        e.parts.clear();
     }
 
     void configure_body(BodyEntry& b) {

@@ -1,11 +1,81 @@
 #include "engine/physics/ShapeBuilder.h"
 
 #include "engine/core/Log.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelLoader.h"
 #include "engine/physics/ColliderGeometry.h"
 
 using namespace physics_entries;
 
 namespace shape_builder {
+namespace {
+
+std::unique_ptr<btConvexHullShape> hull_of(const std::vector<vec3>& points, vec3 k, vec3 center) {
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (vec3 p : points) {
+        hull->addPoint(bt((p + center) * k), false);
+    }
+    // A hull's margin lies outside it: keep it thin, the model's shape is meant.
+    hull->setMargin(0.005f);
+    hull->recalcLocalAabb();
+    return hull;
+}
+
+// A model's colliders: its triangle nodes as one triangle mesh (static only),
+// each convex node (every node, in a body) as a hull, and a box of its bounds
+// when it has none. Several pieces go into a compound whose parts the entry keeps.
+std::unique_ptr<btCollisionShape> model_shape(ColliderEntry& e, const ColliderShape& s, vec3 scale, bool in_body) {
+    std::string error;
+    std::shared_ptr<const ModelData> keep = model_library::get(s.content_dir, s.mesh, &error);
+    const ModelData* m = keep.get();
+    if (!m) {
+        Log::error("ModelCollider on " + e.collider->game_object().path() + ": " + error + "; using a small box");
+        return std::make_unique<btBoxShape>(btVector3(0.05f, 0.05f, 0.05f));
+    }
+    e.parts.clear();
+    e.mesh.reset();
+    if (m->colliders.empty()) {
+        // A box keeps its margin inside it, so the bounds collide where they are drawn.
+        const vec3 half = glm::max(glm::abs((m->hi - m->lo) * scale) * 0.5f, vec3(1e-4f));
+        auto box = std::make_unique<btBoxShape>(bt(half));
+        box->setMargin(std::min(0.04f, 0.25f * std::min(half.x, std::min(half.y, half.z))));
+        auto compound = std::make_unique<btCompoundShape>();
+        btTransform at = btTransform::getIdentity();
+        at.setOrigin(bt(((m->lo + m->hi) * 0.5f + s.center) * scale));
+        compound->addChildShape(at, box.get());
+        e.parts.push_back(std::move(box));
+        return compound;
+    }
+    std::vector<std::unique_ptr<btCollisionShape>> pieces;
+    for (const ModelCollisionMesh& c : m->colliders) {
+        if (c.convex || in_body) {
+            pieces.push_back(hull_of(c.vertices, scale, s.center));
+            continue;
+        }
+        if (!e.mesh) {
+            e.mesh = std::make_unique<btTriangleMesh>();
+        }
+        for (size_t i = 0; i + 2 < c.indices.size(); i += 3) {
+            e.mesh->addTriangle(bt((c.vertices[size_t(c.indices[i])] + s.center) * scale),
+                                bt((c.vertices[size_t(c.indices[i + 1])] + s.center) * scale),
+                                bt((c.vertices[size_t(c.indices[i + 2])] + s.center) * scale));
+        }
+    }
+    if (e.mesh) {
+        pieces.push_back(std::make_unique<btBvhTriangleMeshShape>(e.mesh.get(), true));
+    }
+    if (pieces.size() == 1) {
+        return std::move(pieces.front());
+    }
+    auto compound = std::make_unique<btCompoundShape>();
+    for (auto& piece : pieces) {
+        compound->addChildShape(btTransform::getIdentity(), piece.get());
+        e.parts.push_back(std::move(piece));
+    }
+    return compound;
+}
+
+}  // namespace
 
 std::unique_ptr<btCollisionShape> make_shape(ColliderEntry& e, const ColliderShape& s, vec3 scale, bool in_body) {
     vec3 sc = glm::abs(scale);
@@ -55,6 +125,8 @@ std::unique_ptr<btCollisionShape> make_shape(ColliderEntry& e, const ColliderSha
             }
             return std::make_unique<btBvhTriangleMeshShape>(e.mesh.get(), true);
         }
+        case ColliderShape::Kind::Model:
+            return model_shape(e, s, scale, in_body);
     }
     return nullptr;
 }

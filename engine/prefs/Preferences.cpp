@@ -111,6 +111,7 @@ Preferences::Preferences(std::string file) : file_(std::move(file)) {
 }
 
 Preferences::~Preferences() {
+    release();
     flush();
     if (lock_fd_ >= 0) {
         ::close(lock_fd_);
@@ -192,14 +193,34 @@ void Preferences::delete_all() {
 }
 
 bool Preferences::flush() {
-    if (!dirty_) {
+    if (!dirty_ || held_) {
         return true;
     }
     return write();
 }
 
+void Preferences::hold() {
+    if (held_) {
+        return;
+    }
+    flush();
+    kept_ = entries_;
+    held_ = true;
+}
+
+void Preferences::release() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    entries_ = std::move(kept_);
+    kept_.clear();
+    // What is put back is what the file holds, unless the write before the hold failed.
+    dirty_ = write_failed_;
+}
+
 void Preferences::frame_end(World& world) {
-    if (!dirty_) {
+    if (!dirty_ || held_) {
         return;
     }
     double now = world.time().unscaled_time;

@@ -60,6 +60,12 @@ public:
 
     // Writes now if anything changed since the last write; false if it failed.
     bool flush();
+    // While held, changes stay in memory and nothing is written (the attract
+    // mode plays on a copy of the player's settings); release puts every entry
+    // back as it was when held. Holding writes what was pending first.
+    void hold();
+    void release();
+    bool held() const { return held_; }
 
     const std::string& file() const { return file_; }
     const Map& entries() const { return entries_; }
@@ -101,6 +107,8 @@ private:
     // False when the file on disk could not be kept safe; nothing is written then.
     bool persist_ = true;
     bool write_failed_ = false;
+    bool held_ = false;
+    Map kept_;
     // FILE.lock, held while this instance lives; -1 without one.
     int lock_fd_ = -1;
     double last_write_ = -1e300;

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+struct Texture2D;
+
+// A picture on the GPU as every mesh texture is made: mipmapped, repeating,
+// with anisotropic filtering where the driver offers it. Needs the GL context current.
+uint32_t upload_mipmapped_texture(const Texture2D& image);
+
 // The content's textures on the GPU, by the name a mesh gives. A texture is
 // made on its first draw, or ahead of it: a scene being loaded queues its
 // textures and they are made a few a frame before it wakes, so its first

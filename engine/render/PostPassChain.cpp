@@ -166,7 +166,9 @@ void PostPassChain::fullscreen(ShaderProgram& p, uint32_t source, uint32_t dest_
 void PostPassChain::collect(const Camera& camera) {
     passes_.clear();
     for (const auto& c : camera.game_object().components()) {
-        if (auto* pass = dynamic_cast<PostPass*>(c.get())) {
+        // A pass that does not apply would only copy: leaving it out gives the
+        // same picture, so a camera may carry many effects that are off.
+        if (auto* pass = dynamic_cast<PostPass*>(c.get()); pass && pass->is_active() && pass->applies()) {
             passes_.push_back(pass);
         }
     }

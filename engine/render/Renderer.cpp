@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/model/ModelData.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ContentTextures.h"
@@ -21,6 +22,7 @@
 #include "engine/render/FrameOverlay.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/OutlinePass.h"
 #include "engine/render/PostPass.h"
@@ -30,6 +32,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/TextureLoader.h"
 
 namespace {
 
@@ -171,8 +174,64 @@ SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, const glm::mat3
     return out;
 }
 
+// A model's part on the GPU, and the textures of its material: base colour,
+// normal, metallic-roughness, occlusion, emissive (0 where it has none).
+struct GpuPart {
+    GpuMesh mesh;
+    // Null for glTF's default material.
+    const ModelMaterial* material = nullptr;
+    std::array<GLuint, 5> maps{};
+    vec3 lo{0};
+    vec3 hi{0};
+};
+
+struct GpuModel {
+    std::shared_ptr<const ModelData> data;
+    std::vector<GpuPart> parts;
+    // Textures of pictures embedded in the model (content files are shared).
+    std::vector<GLuint> owned;
+};
+
+// Vertex buffers in the model layout (position, normal, uv, tangent, uv1 at 0, 1, 2, 4, 5).
+GpuMesh upload_model_mesh(const std::vector<ModelVertex>& vertices, const std::vector<uint32_t>& indices) {
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ModelVertex)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    auto attribute = [](GLuint at, GLint n, size_t offset) {
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, n, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), reinterpret_cast<void*>(offset));
+    };
+    attribute(0, 3, offsetof(ModelVertex, position));
+    attribute(1, 3, offsetof(ModelVertex, normal));
+    attribute(2, 2, offsetof(ModelVertex, uv));
+    attribute(4, 4, offsetof(ModelVertex, tangent));
+    attribute(5, 2, offsetof(ModelVertex, uv1));
+    glBindVertexArray(0);
+    g.count = GLsizei(indices.size());
+    return g;
+}
+
+void delete_mesh(GpuMesh& m) {
+    if (m.vao) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    m = {};
+}
+
 struct DrawItem {
+    // One of the two: a primitive mesh, or a part of a model.
     const MeshRenderer* renderer = nullptr;
+    const ModelRenderer* model_renderer = nullptr;
+    const GpuPart* part = nullptr;
     glm::mat4 model{1};
     // The inverse transpose of the model's linear part, which turns normals.
     glm::mat3 normal_matrix{1};
@@ -192,8 +251,10 @@ struct Renderer::Impl {
     std::string content_dir;
     bool ready = false;
 
-    // The lit mesh programs, one for each number of exact point lights.
+    // The lit mesh programs, one for each number of exact point lights; the
+    // same for models' materials.
     std::array<ShaderProgram, kExactPointsPerObject + 1> mesh_programs;
+    std::array<ShaderProgram, kExactPointsPerObject + 1> pbr_programs;
     ShaderProgram flat_program;
     ShaderProgram depth_program;
     PostPassChain posts;
@@ -202,6 +263,11 @@ struct Renderer::Impl {
 
     std::array<GpuMesh, kPrimitiveCount> meshes{};
     ContentTextures textures;
+    // Models on the GPU by their loaded data, and those a loading scene will draw.
+    std::map<const ModelData*, GpuModel> gpu_models;
+    std::vector<std::shared_ptr<const ModelData>> model_queue;
+    // What a material without a normal map samples: the surface's own normal.
+    GLuint flat_normal = 0;
 
     // The window's size, and the 3D image's (smaller under a render scale).
     glm::ivec2 window_size{0};
@@ -219,6 +285,7 @@ struct Renderer::Impl {
 
     // What the scenes hold, kept as components activate and deactivate.
     std::vector<MeshRenderer*> mesh_list;
+    std::vector<ModelRenderer*> model_list;
     std::vector<Light*> light_list;
     std::vector<Outline*> outline_list;
     std::vector<RenderSettings*> settings_list;
@@ -231,6 +298,8 @@ struct Renderer::Impl {
     glm::mat4 frame_view_proj{1};
     vec3 frame_eye{0};
     std::vector<DrawItem> opaque;
+    // Cut-out surfaces: not in the depth pass, which knows nothing of their texture.
+    std::vector<DrawItem> masked;
     std::vector<DrawItem> transparent;
 
     // Uniform locations of a mesh program, looked up once.
@@ -238,9 +307,12 @@ struct Renderer::Impl {
         int model = -1, view_proj = -1, normal_matrix = -1, tiling = -1, color = -1, emissive = -1, unlit = -1,
             has_texture = -1, texture = -1, fog_color = -1, fog_density = -1, camera_position = -1, exposure = -1,
             directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
-            spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1;
+            spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
+            normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
+            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1;
     };
     std::array<MeshUniforms, kExactPointsPerObject + 1> lit_u;
+    std::array<MeshUniforms, kExactPointsPerObject + 1> pbr_u;
     MeshUniforms flat_u;
     MeshUniforms* u = &flat_u;
     // The mesh program in use this frame, and the lit one for each draw.
@@ -258,6 +330,10 @@ struct Renderer::Impl {
     void draw_scene(World& world, const Camera& camera);
     void use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms);
     void draw_item(const DrawItem& item, const ObjectLights* lights);
+    void draw_part(const DrawItem& item, const ObjectLights* lights);
+    void set_lights(const ObjectLights& l);
+    const GpuModel* gpu_model(const std::shared_ptr<const ModelData>& data);
+    void gather_models(const std::array<vec4, 6>& planes, const glm::mat4& view);
     void choose_lights(const DrawItem& item, vec3 ambient, ObjectLights& out) const;
     void warm_up();
     void prepare_queued();
@@ -277,7 +353,11 @@ void Renderer::Impl::prepare_queued() {
     const auto start = Clock::now();
     do {
         if (!posts.prepare_next() && !textures.make_next(content_dir)) {
-            return;
+            if (model_queue.empty()) {
+                return;
+            }
+            gpu_model(model_queue.back());
+            model_queue.pop_back();
         }
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < kBudgetMs);
 }
@@ -320,6 +400,15 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.spot_position = p.location("u_spot_position");
     u.spot_color = p.location("u_spot_color");
     u.spot_direction = p.location("u_spot_direction");
+    u.normal_map = p.location("u_normal_map");
+    u.metal_rough_map = p.location("u_metal_rough_map");
+    u.occlusion_map = p.location("u_occlusion_map");
+    u.emissive_map = p.location("u_emissive_map");
+    u.material = p.location("u_material");
+    u.alpha_cutoff = p.location("u_alpha_cutoff");
+    u.maps = p.location("u_maps");
+    u.uv_sets = p.location("u_uv_sets");
+    u.emissive_uv = p.location("u_emissive_uv");
     return u;
 }
 
@@ -463,10 +552,18 @@ void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) 
     glUniform1f(u->fog_density, std::max(rs.fog_density, 0.0f));
     glUniform1f(u->exposure, std::max(rs.exposure, 0.0f));
     glUniform1i(u->texture, 0);
+    glUniform1i(u->normal_map, 1);
+    glUniform1i(u->metal_rough_map, 2);
+    glUniform1i(u->occlusion_map, 3);
+    glUniform1i(u->emissive_map, 4);
 }
 
 // Draws one mesh; lit with the given lights (chosen here when none are given).
 void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights) {
+    if (item.part) {
+        draw_part(item, lights);
+        return;
+    }
     const MeshRenderer& r = *item.renderer;
     const GpuMesh& mesh = meshes[size_t(r.mesh)];
     ObjectLights chosen;
@@ -490,29 +587,175 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
     if (shading == Shading::Lit) {
-        const ObjectLights& l = *lights;
-        stats.shaded_lights += l.points + l.spots;
-        glUniform1i(u->directional_count, l.directional);
-        glUniform1i(u->spot_count, l.spots);
-        glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
-        if (l.directional > 0) {
-            glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
-            glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
-        }
-        if (l.points > 0) {
-            glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
-            glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
-        }
-        if (l.spots > 0) {
-            glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
-            glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
-            glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
-        }
+        set_lights(*lights);
     }
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
     stats.draw_calls += 1;
     stats.meshes += 1;
+}
+
+// One draw's lights into the program in use.
+void Renderer::Impl::set_lights(const ObjectLights& l) {
+    stats.shaded_lights += l.points + l.spots;
+    glUniform1i(u->directional_count, l.directional);
+    glUniform1i(u->spot_count, l.spots);
+    glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
+    if (l.directional > 0) {
+        glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
+        glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
+    }
+    if (l.points > 0) {
+        glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
+        glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
+    }
+    if (l.spots > 0) {
+        glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
+        glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
+        glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
+    }
+}
+
+// One part of a model with its material.
+void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights) {
+    static const ModelMaterial kDefaultMaterial;
+    const GpuPart& part = *item.part;
+    const ModelMaterial& mat = part.material ? *part.material : kDefaultMaterial;
+    ObjectLights chosen;
+    if (shading == Shading::Lit) {
+        if (!lights) {
+            choose_lights(item, ambient, chosen);
+            lights = &chosen;
+        }
+        use_mesh_program(pbr_programs[size_t(lights->points)], pbr_u[size_t(lights->points)]);
+    }
+    const Color tint = item.model_renderer->color;
+    const vec4 base = mat.base_color * tint.rgba();
+    glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
+    glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &item.normal_matrix[0][0]);
+    glUniform2f(u->tiling, 1, 1);
+    glUniform4f(u->color, base.x, base.y, base.z, base.w);
+    glUniform3f(u->emissive, mat.emissive.x, mat.emissive.y, mat.emissive.z);
+    glUniform1i(u->unlit, 0);
+    glUniform1i(u->has_texture, part.maps[0] ? 1 : 0);
+    glUniform4f(u->material, mat.metallic, mat.roughness, mat.normal_scale, mat.occlusion_strength);
+    glUniform1f(u->alpha_cutoff, mat.alpha == ModelAlpha::Mask ? mat.alpha_cutoff : -1.0f);
+    const bool own_occlusion = part.maps[3] && (mat.occlusion_texture.image != mat.metallic_roughness_texture.image ||
+                                                mat.occlusion_texture.uv_set != mat.metallic_roughness_texture.uv_set);
+    glUniform1i(u->maps, (part.maps[1] ? 1 : 0) | (own_occlusion ? 2 : 0) | (part.maps[4] ? 4 : 0) |
+                             (part.maps[2] ? 8 : 0) | (part.maps[0] ? 16 : 0));
+    glUniform4i(u->uv_sets, mat.base_color_texture.uv_set, mat.normal_texture.uv_set,
+                mat.metallic_roughness_texture.uv_set, mat.occlusion_texture.uv_set);
+    glUniform1i(u->emissive_uv, mat.emissive_texture.uv_set);
+    const std::array<GLuint, 5> fallback = {batch.white_texture(), flat_normal, batch.white_texture(),
+                                            batch.white_texture(), batch.white_texture()};
+    for (size_t i = 0; i < part.maps.size(); ++i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, part.maps[i] ? part.maps[i] : fallback[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (shading == Shading::Lit) {
+        set_lights(*lights);
+    }
+    if (mat.double_sided) {
+        glDisable(GL_CULL_FACE);
+    }
+    glBindVertexArray(part.mesh.vao);
+    glDrawElements(GL_TRIANGLES, part.mesh.count, GL_UNSIGNED_INT, nullptr);
+    if (mat.double_sided) {
+        glEnable(GL_CULL_FACE);
+    }
+    stats.draw_calls += 1;
+    stats.meshes += 1;
+}
+
+// The model on the GPU, made now when it is not yet there.
+const GpuModel* Renderer::Impl::gpu_model(const std::shared_ptr<const ModelData>& data) {
+    if (!data) {
+        return nullptr;
+    }
+    auto it = gpu_models.find(data.get());
+    if (it != gpu_models.end()) {
+        return &it->second;
+    }
+    GpuModel& g = gpu_models[data.get()];
+    g.data = data;
+    std::vector<GLuint> images(data->images.size(), 0);
+    std::vector<bool> tried(data->images.size(), false);
+    auto image = [&](const ModelTextureSlot& slot) -> GLuint {
+        if (slot.image < 0 || size_t(slot.image) >= images.size()) {
+            return 0;
+        }
+        const size_t i = size_t(slot.image);
+        if (!tried[i]) {
+            tried[i] = true;
+            const ModelImage& im = data->images[i];
+            if (!im.content_name.empty()) {
+                images[i] = texture(im.content_name);
+            } else {
+                std::string error;
+                if (std::optional<Texture2D> picture = decode_image(im.encoded, &error)) {
+                    images[i] = upload_mipmapped_texture(*picture);
+                    g.owned.push_back(images[i]);
+                } else {
+                    Log::error("texture refused: a picture inside a model: " + error);
+                }
+            }
+        }
+        return images[i];
+    };
+    for (const ModelPart& p : data->parts) {
+        GpuPart& part = g.parts.emplace_back();
+        part.mesh = upload_model_mesh(p.vertices, p.indices);
+        part.lo = p.lo;
+        part.hi = p.hi;
+        if (p.material >= 0 && size_t(p.material) < data->materials.size()) {
+            const ModelMaterial& m = data->materials[size_t(p.material)];
+            part.material = &m;
+            part.maps = {image(m.base_color_texture), image(m.normal_texture), image(m.metallic_roughness_texture),
+                         image(m.occlusion_texture), image(m.emissive_texture)};
+        }
+    }
+    return &g;
+}
+
+// Every part of every model in view, into the opaque, cut-out and blended lists.
+void Renderer::Impl::gather_models(const std::array<vec4, 6>& planes, const glm::mat4& view) {
+    for (ModelRenderer* r : model_list) {
+        if (!r->is_active()) {
+            continue;
+        }
+        const GpuModel* g = gpu_model(r->data());
+        if (!g) {
+            continue;
+        }
+        const glm::mat4 model = r->transform().local_to_world();
+        const auto [model_lo, model_hi] = math::transform_bounds(model, g->data->lo, g->data->hi);
+        if (!sphere_visible(planes, (model_lo + model_hi) * 0.5f, glm::distance(model_lo, model_hi) * 0.5f)) {
+            continue;
+        }
+        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        for (const GpuPart& part : g->parts) {
+            DrawItem item;
+            item.model_renderer = r;
+            item.part = &part;
+            item.model = model;
+            item.normal_matrix = normal_matrix;
+            std::tie(item.lo, item.hi) = math::transform_bounds(model, part.lo, part.hi);
+            item.center = (item.lo + item.hi) * 0.5f;
+            item.radius = glm::distance(item.lo, item.hi) * 0.5f;
+            if (!sphere_visible(planes, item.center, item.radius)) {
+                continue;
+            }
+            item.view_depth = -(view * vec4(item.center, 1)).z;
+            const ModelAlpha alpha = part.material ? part.material->alpha : ModelAlpha::Opaque;
+            if (alpha == ModelAlpha::Blend || r->color.a < 0.999f) {
+                transparent.push_back(item);
+            } else {
+                (alpha == ModelAlpha::Mask ? masked : opaque).push_back(item);
+            }
+        }
+    }
 }
 
 void Renderer::Impl::draw_scene(World&, const Camera& camera) {
@@ -531,6 +774,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
     // Gather what the camera can see.
     const auto planes = frustum_planes(view_proj);
     opaque.clear();
+    masked.clear();
     transparent.clear();
     for (MeshRenderer* r : mesh_list) {
         if (!r->is_active() || size_t(r->mesh) >= meshes.size()) {
@@ -550,6 +794,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
+    gather_models(planes, view);
     // Near to far for opaque surfaces, so hidden fragments fail the depth test
     // early; far to near for blending.
     std::sort(opaque.begin(), opaque.end(),
@@ -576,9 +821,16 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         glDepthFunc(GL_LESS);
         for (const DrawItem& item : opaque) {
             glUniformMatrix4fv(model_location, 1, GL_FALSE, &item.model[0][0]);
-            const GpuMesh& mesh = meshes[size_t(item.renderer->mesh)];
+            const GpuMesh& mesh = item.part ? item.part->mesh : meshes[size_t(item.renderer->mesh)];
+            const bool both_sides = item.part && item.part->material && item.part->material->double_sided;
+            if (both_sides) {
+                glDisable(GL_CULL_FACE);
+            }
             glBindVertexArray(mesh.vao);
             glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+            if (both_sides) {
+                glEnable(GL_CULL_FACE);
+            }
             stats.draw_calls += 1;
         }
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -598,7 +850,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         opaque_lights.resize(opaque.size());
         for (size_t i = 0; i < opaque.size(); ++i) {
             opaque_lights[i] = ObjectLights{};
-            if (!opaque[i].renderer->unlit) {
+            if (!opaque[i].renderer || !opaque[i].renderer->unlit) {
                 choose_lights(opaque[i], ambient, opaque_lights[i]);
             }
         }
@@ -616,6 +868,10 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         }
     }
     glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    for (const DrawItem& item : masked) {
+        draw_item(item, nullptr);
+    }
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -655,8 +911,26 @@ void Renderer::Impl::warm_up() {
     glDepthMask(GL_TRUE);
     glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A quad in the models' vertex layout, which the driver builds its own fetch for.
+    const std::vector<ModelVertex> model_quad = {{{-1, -1, 0}, {0, 0, -1}, {0, 0}, {1, 0, 0, 1}, {0, 0}},
+                                                 {{1, -1, 0}, {0, 0, -1}, {1, 0}, {1, 0, 0, 1}, {1, 0}},
+                                                 {{1, 1, 0}, {0, 0, -1}, {1, 1}, {1, 0, 0, 1}, {1, 1}},
+                                                 {{-1, 1, 0}, {0, 0, -1}, {0, 1}, {1, 0, 0, 1}, {0, 1}}};
+    GpuMesh model_mesh = upload_model_mesh(model_quad, {0, 1, 2, 0, 2, 3});
+    std::vector<std::pair<ShaderProgram*, const GpuMesh*>> programs;
     for (ShaderProgram& lit : mesh_programs) {
-        lit.use();
+        programs.emplace_back(&lit, &quad);
+    }
+    for (ShaderProgram& pbr : pbr_programs) {
+        programs.emplace_back(&pbr, &model_mesh);
+    }
+    for (auto [lit, drawn] : programs) {
+        lit->use();
+        glBindVertexArray(drawn->vao);
+        for (GLuint unit = 1; unit < 5; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
         for (GLuint bound : {tex, batch.white_texture()}) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, bound);
@@ -664,19 +938,21 @@ void Renderer::Impl::warm_up() {
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glDisable(GL_BLEND);
-            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, drawn->count, GL_UNSIGNED_INT, nullptr);
             glDepthFunc(GL_LESS);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, drawn->count, GL_UNSIGNED_INT, nullptr);
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
     }
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glFinish();
+    delete_mesh(model_mesh);
     delete_render_target(t);
     outline.warm_up(quad);
     posts.warm_up(posts.copy_program());
@@ -746,12 +1022,21 @@ void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
 
 void Renderer::Impl::release() {
     for (auto& m : meshes) {
-        if (m.vao) {
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
+        delete_mesh(m);
+    }
+    for (auto& [data, model] : gpu_models) {
+        for (GpuPart& part : model.parts) {
+            delete_mesh(part.mesh);
         }
-        m = {};
+        if (!model.owned.empty()) {
+            glDeleteTextures(GLsizei(model.owned.size()), model.owned.data());
+        }
+    }
+    gpu_models.clear();
+    model_queue.clear();
+    if (flat_normal) {
+        glDeleteTextures(1, &flat_normal);
+        flat_normal = 0;
     }
     textures.release();
     delete_render_target(scene);
@@ -768,8 +1053,10 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     }
     bool ok = true;
     for (size_t points = 0; points < m.mesh_programs.size() && ok; ++points) {
-        ok = load_shader_files(m.mesh_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define POINT_LIGHTS " + std::to_string(points) + "\n");
+        const std::string count = "#define POINT_LIGHTS " + std::to_string(points) + "\n";
+        ok = load_shader_files(m.mesh_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
+             load_shader_files(m.pbr_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                               "#define PBR\n" + count);
     }
     ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
@@ -786,6 +1073,13 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     }
     for (size_t points = 0; points < m.mesh_programs.size(); ++points) {
         m.lit_u[points] = Impl::mesh_uniforms(m.mesh_programs[points]);
+        m.pbr_u[points] = Impl::mesh_uniforms(m.pbr_programs[points]);
+    }
+    {
+        Texture2D flat;
+        flat.width = flat.height = 1;
+        flat.rgba = {128, 128, 255, 255};
+        m.flat_normal = upload_mipmapped_texture(flat);
     }
 
     for (int i = 0; i < kPrimitiveCount; ++i) {
@@ -847,7 +1141,7 @@ void Renderer::render(World& world) {
     m.stats.lights = 0;
     m.stats.meshes = 0;
     m.stats.shaded_lights = 0;
-    const size_t made_before = m.textures.made_count() + m.posts.program_count();
+    const size_t made_before = m.textures.made_count() + m.posts.program_count() + m.gpu_models.size();
 
     glm::ivec2 size = m.window.drawable_size();
     if (size.x <= 0 || size.y <= 0) {
@@ -872,7 +1166,8 @@ void Renderer::render(World& world) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m.stats.made_while_drawing = int(m.textures.made_count() + m.posts.program_count() - made_before);
+    m.stats.made_while_drawing =
+        int(m.textures.made_count() + m.posts.program_count() + m.gpu_models.size() - made_before);
     m.stats.render_ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
     m.draw_2d(world, m.main_camera());
 }
@@ -897,6 +1192,9 @@ Renderer* Renderer::of(World& world) {
 
 void Renderer::track(MeshRenderer& r, bool on) {
     track_in(impl_->mesh_list, r, on);
+}
+void Renderer::track(ModelRenderer& r, bool on) {
+    track_in(impl_->model_list, r, on);
 }
 void Renderer::track(Light& l, bool on) {
     track_in(impl_->light_list, l, on);
@@ -953,12 +1251,25 @@ void Renderer::scene_built(World&, Scene& scene) {
             if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()); mesh && !mesh->texture.empty()) {
                 m.textures.queue(mesh->texture);
             }
+            if (auto* model = dynamic_cast<ModelRenderer*>(c.get())) {
+                // Its file is read now; its buffers and pictures go up over the next frames.
+                if (std::shared_ptr<const ModelData> data = model->data(); data && !m.gpu_models.contains(data.get())) {
+                    for (const ModelImage& image : data->images) {
+                        if (!image.content_name.empty()) {
+                            m.textures.queue(image.content_name);
+                        }
+                    }
+                    if (std::find(m.model_queue.begin(), m.model_queue.end(), data) == m.model_queue.end()) {
+                        m.model_queue.push_back(data);
+                    }
+                }
+            }
         }
     });
 }
 
 bool Renderer::scene_prepared(const Scene&) const {
-    return impl_->posts.queue_empty() && impl_->textures.queue_empty();
+    return impl_->posts.queue_empty() && impl_->textures.queue_empty() && impl_->model_queue.empty();
 }
 
 void Renderer::add_2d_client(Draw2DClient* client) {

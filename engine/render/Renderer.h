@@ -8,6 +8,7 @@
 class Camera;
 class Light;
 class MeshRenderer;
+class ModelRenderer;
 class Outline;
 class RenderSettings;
 class Window;
@@ -94,6 +95,7 @@ public:
     // Engine use: render components join and leave the renderer's lists as
     // they activate and deactivate, so no frame has to search the scenes.
     void track(MeshRenderer& r, bool on);
+    void track(ModelRenderer& r, bool on);
     void track(Light& l, bool on);
     void track(Outline& o, bool on);
     void track(RenderSettings& s, bool on);

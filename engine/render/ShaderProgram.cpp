@@ -62,6 +62,8 @@ bool ShaderProgram::build(const std::string& vertex_source, const std::string& f
     glBindAttribLocation(program, 1, "a_normal");
     glBindAttribLocation(program, 2, "a_uv");
     glBindAttribLocation(program, 3, "a_color");
+    glBindAttribLocation(program, 4, "a_tangent");
+    glBindAttribLocation(program, 5, "a_uv1");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -118,8 +120,10 @@ bool load_shader_files(ShaderProgram& program, const std::string& content_dir, c
     }
     if (!defines.empty()) {
         // After the #version line, which must stay first.
-        size_t line_end = fs.find('\n');
-        fs.insert(line_end == std::string::npos ? fs.size() : line_end + 1, defines);
+        for (std::string* source : {&vs, &fs}) {
+            size_t line_end = source->find('\n');
+            source->insert(line_end == std::string::npos ? source->size() : line_end + 1, defines);
+        }
     }
     if (!program.build(vs, fs, &error)) {
         Log::error("renderer: shader " + vertex_file + " + " + fragment_file + ": " + error);

@@ -35,6 +35,6 @@ inline constexpr size_t kMaxShaderBytes = 1u << 20;
 bool read_text_file(const std::string& path, std::string& out, std::string* error = nullptr);
 
 // Builds program from two files of content_dir/shaders, with defines put in
-// right after the fragment shader's #version line. A failure is logged.
+// right after each shader's #version line. A failure is logged.
 bool load_shader_files(ShaderProgram& program, const std::string& content_dir, const std::string& vertex_file,
                        const std::string& fragment_file, const std::string& defines = {});

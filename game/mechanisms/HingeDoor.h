@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/mechanisms/HingedPart.h"
 
 // A hinge door that swings about the vertical axis between its closed and open
@@ -23,3 +24,4 @@ protected:
     HingeDoor() : HingedPart(SwingAxis::Y) {}
 };
 BOOST_DESCRIBE_STRUCT(HingeDoor, (HingedPart), (IsLocked, ItemToUnlock, OpenSound, CloseSound, OpenDoor))
+ERRAND_ONE_SHOT_SOUNDS(HingeDoor, OpenSound, CloseSound)

@@ -49,6 +49,11 @@ void ExtraSettings::ToggleReduceEffects() {
     show();
 }
 
+void ExtraSettings::NextScreenFilter() {
+    ScreenFilter = (ScreenFilter + 1) % int(prefs_keys::kScreenFilters.size() + 1);
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -61,6 +66,7 @@ void ExtraSettings::LoadSettings() {
     AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
     Headphones = setting(*prefs, prefs_keys::Headphones) == 1;
     ReduceEffects = setting(*prefs, prefs_keys::ReduceEffects) == 1;
+    ScreenFilter = int(setting(*prefs, prefs_keys::ScreenFilter));
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -83,6 +89,7 @@ void ExtraSettings::SaveSettings() {
     prefs->set_int(prefs_keys::Headphones.name, Headphones ? 1 : 0);
     prefs->set_int(prefs_keys::ReduceEffects.name, ReduceEffects ? 1 : 0);
     apply_sound_settings(world());
+    prefs->set_int(prefs_keys::ScreenFilter.name, ScreenFilter);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -117,6 +124,11 @@ void ExtraSettings::show() {
     }
     if (ReduceEffectsText) {
         ReduceEffectsText->text = ReduceEffects ? "Screen effects: Reduced" : "Screen effects: Full";
+    }
+    if (ScreenFilterText) {
+        const bool none = ScreenFilter < 1 || ScreenFilter > int(prefs_keys::kScreenFilters.size());
+        ScreenFilterText->text = std::string("Screen filter: ") +
+                                 std::string(none ? "Off" : prefs_keys::kScreenFilters[size_t(ScreenFilter - 1)].label);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,11 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/model/ModelLoader.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
+#include "support/GlbWriter.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -113,6 +117,97 @@ TEST_F(ContentCheckTest, ANameThatASpotSharesIsWarnedAboutAndPartsAndCopiesAreNo
                   "name:Newspaper finds only one of them",
                   "Spots.scene.json: warning: the name \"Start\" is shared by \"Spots/Start\", \"Stands/Start\": "
                   "name:Start finds only one of them"}));
+}
+
+// A door's creak or a flush is played by its component when something
+// happens; left to play on activation it sounds as soon as the scene loads.
+TEST_F(ContentCheckTest, AOneShotSoundThatPlaysOnActivationIsWarnedAbout) {
+    const std::string text = R"({"objects": [
+        {"name": "Door", "components": [
+            {"class": "DoorManager", "OpenSound": "Door/Open#AudioSource", "CloseSound": "Door/Close#AudioSource"}],
+         "children": [{"name": "Open", "components": [{"class": "AudioSource"}]},
+                      {"name": "Close", "components": [{"class": "AudioSource", "play_on_activate": false}]}]},
+        {"name": "Hum", "components": [{"class": "AudioSource", "loop": true}]}]})";
+    std::vector<std::string> errors;
+    std::unique_ptr<SceneDesc> desc = SceneFile::parse(text, "Door.scene.json", scenes->prefab_dir(), errors);
+    ASSERT_NE(desc, nullptr) << errors.front();
+    std::unique_ptr<Scene> scene = SceneFile::build(*desc, world, -1, errors);
+    ASSERT_NE(scene, nullptr) << errors.front();
+    ContentCheck check(ERRAND_CONTENT_DIR);
+    check.check_scene(*scene, "Door.scene.json", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(check.warnings().size(), 1u);
+    EXPECT_EQ(check.warnings()[0].rfind("Door.scene.json: object \"Door\", component DoorManager, field OpenSound: "
+                                        "the sound \"Door/Open\" plays when it is activated",
+                                        0),
+              0u)
+        << check.warnings()[0];
+}
+
+// No shipped scene plays a door, a flush or another on-demand sound as it loads.
+TEST_F(ContentCheckTest, NoShippedSceneHasAOneShotSoundThatPlaysOnActivation) {
+    ContentCheck check(ERRAND_CONTENT_DIR);
+    std::vector<std::string> errors;
+    for (const std::string& name : scenes->catalogue().names()) {
+        const std::string file = scenes->scene_file(name);
+        auto desc = SceneFile::read(file, scenes->prefab_dir(), errors);
+        ASSERT_NE(desc, nullptr) << file;
+        auto scene = SceneFile::build(*desc, world, -1, errors);
+        ASSERT_NE(scene, nullptr) << file;
+        check.check_scene(*scene, name, errors);
+    }
+    std::string all;
+    for (const std::string& w : check.warnings()) {
+        all += w + "\n";
+    }
+    EXPECT_TRUE(check.warnings().empty()) << all;
+}
+
+// Every model under models/ is read whole: a file that does not parse, a
+// picture that is not there and a model over its declared budget are each
+// named; the shipped models pass.
+TEST_F(ContentCheckTest, EveryModelIsCheckedAgainstItsDeclaredBudget) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "models" / "props");
+    fs::create_directories(dir.path() / "textures");
+    fs::copy_file(fs::path(ERRAND_CONTENT_DIR) / "textures/pbr/labels_color.png", dir.path() / "textures/there.png");
+    std::ofstream(dir.file("models/budgets.json")) << R"(// budgets
+        {"default": {"triangles": 100},
+         "props/big": {"triangles": 1},
+         "props/fine_print": {"texture_side": 256}})";
+    auto square_with = [&](const std::string& name, const std::string& picture) {
+        GlbWriter w;
+        w.node({{"mesh", w.mesh({w.square(0, 0)})}});
+        w.material({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+        w.doc["textures"] = {{{"source", 0}}};
+        w.doc["images"] = {{{"uri", picture}}};
+        w.write(dir.file("models/" + name + ".glb"));
+    };
+    square_with("props/ok", "textures/there.png");
+    square_with("props/big", "textures/there.png");
+    square_with("props/blind", "textures/missing.png");
+    square_with("props/fine_print", "textures/there.png");
+    std::ofstream(dir.file("models/broken.glb")) << "not a model";
+
+    model_library::clear();
+    std::vector<std::string> errors;
+    ContentCheck(dir.path().string()).check_models(errors);
+    model_library::clear();
+    ASSERT_EQ(errors.size(), 4u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"content/models/broken.glb: ", "not a binary glTF file"},
+        {"content/models/props/big.glb: ", "2 triangles, over its budget of 1"},
+        {"content/models/props/blind.glb: ", "texture 'textures/missing.png': cannot open"},
+        {"content/models/props/fine_print.glb: ", "1024 x 512, over its budget of 256 a side"},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(errors[i].rfind(expected[i].first, 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find(expected[i].second), std::string::npos) << errors[i];
+    }
+
+    errors.clear();
+    ContentCheck(ERRAND_CONTENT_DIR).check_models(errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace

@@ -85,6 +85,28 @@ TEST_F(PreferencesTest, DiskIsWrittenOnlyOnRealChangesAndAtMostOnceASecond) {
     EXPECT_GE(p.write_count(), before + 2);
 }
 
+// A held store plays on a copy: nothing reaches the file, not even at exit,
+// and releasing puts every key back as it was.
+TEST_F(PreferencesTest, AHeldStoreWritesNothingAndReleaseRestoresIt) {
+    {
+        Preferences p(file);
+        p.set_int("SavedScene", 2);
+        p.hold();
+        EXPECT_TRUE(p.held());
+        p.set_int("SavedScene", 4);
+        p.set_int("Captions", 1);
+        EXPECT_TRUE(p.flush());
+        EXPECT_EQ(Preferences(file).get_int("SavedScene"), 2) << "the value from before the hold was written";
+        EXPECT_FALSE(Preferences(file).has_key("Captions"));
+        p.release();
+        EXPECT_EQ(p.get_int("SavedScene"), 2);
+        EXPECT_FALSE(p.has_key("Captions"));
+        p.hold();
+        p.delete_all();
+    }
+    EXPECT_EQ(Preferences(file).get_int("SavedScene"), 2) << "a store destroyed while held keeps the file";
+}
+
 TEST_F(PreferencesTest, CorruptFileIsMovedAsideAndTheGameStartsEmpty) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"truncated", "{\"int\": {\"SavedScene\": 3"},

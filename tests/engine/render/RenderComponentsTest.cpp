@@ -36,6 +36,29 @@ TEST(CameraTest, MainCameraIsTheFirstActiveTaggedOneElseTheFirstActive) {
     EXPECT_EQ(Camera::main(world), nullptr);
 }
 
+// A cut's camera switched on after the player's takes over by its depth, tag
+// or not, and gives the view back when it goes off again.
+TEST(CameraTest, TheHighestDepthWinsWhateverTheOrderAndTag) {
+    World world;
+    Scene& scene = world.create_scene("S");
+    scene.wake();
+    auto& player = scene.create_object("Player").add_component<Camera>();
+    player.game_object().set_tag("MainCamera");
+    auto& cut = scene.create_object("Cut").add_component<Camera>();
+    cut.game_object().set_active(false);
+    cut.depth = 1;
+    EXPECT_EQ(Camera::main(world), &player);
+    cut.game_object().set_active(true);
+    EXPECT_EQ(Camera::main(world), &cut) << "the untagged camera stands higher";
+    EXPECT_EQ(Camera::choose_main({&player, &cut}), &cut);
+    EXPECT_EQ(Camera::choose_main({&cut, &player}), &cut);
+    cut.depth = -1;
+    EXPECT_EQ(Camera::main(world), &player) << "a lower camera never takes over";
+    cut.depth = 1;
+    cut.game_object().set_active(false);
+    EXPECT_EQ(Camera::main(world), &player);
+}
+
 TEST(RenderComponentsTest, FieldsAreReflectedForScenes) {
     const ClassInfo* light = ClassRegistry::instance().find("Light");
     ASSERT_NE(light, nullptr);

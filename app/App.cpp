@@ -28,6 +28,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/SceneCatalogue.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
@@ -140,6 +141,8 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
     std::vector<std::string> errors;
+    // Faults that do not stop a run: said, and the check still passes.
+    std::vector<std::string> warnings;
     std::string err;
     if (!content->load_layers(err)) {
         errors.push_back(err);
@@ -157,6 +160,7 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
         if (auto desc = SceneFile::read(file, scenes->prefab_dir(), errors)) {
             if (auto scene = SceneFile::build(*desc, world, -1, errors)) {
                 assets.check_scene(*scene, file, errors);
+                ContentCheck::check_names(*scene, file, warnings);
             }
         }
     }
@@ -180,6 +184,9 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     const size_t printed = logged->count_level(LogLevel::Error);
     logged.reset();
     assets.check_shaders(errors);
+    for (const auto& w : warnings) {
+        std::fprintf(stderr, "%s\n", w.c_str());
+    }
     assets.check_models(errors);
     for (const auto& w : assets.warnings()) {
         std::fprintf(stderr, "warning: %s\n", w.c_str());
@@ -365,6 +372,9 @@ int run_errand(int argc, char** argv) {
         if (run.script || check || list || bake || !scene.empty() || !scene_file.empty()) {
             return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
         }
+        if (dump_physics) {
+            return usage_error("--autoplay plays whole runs: leave out --dump-physics");
+        }
         AutoplayRun bot;
         bot.first_seed = bot.last_seed = seed;
         if (!seeds.empty() && !parse_seed_range(seeds, bot.first_seed, bot.last_seed)) {
@@ -377,6 +387,35 @@ int run_errand(int argc, char** argv) {
         bot.content_dir = content_dir;
         bot.width = run.width;
         bot.height = run.height;
+        // Every run option plays with the bot as it does without it.
+        bot.place_window = !headless && screenshot.empty() && size_opt->count() == 0;
+        bot.dt = run.dt;
+        bot.dt_given = run.dt_given;
+        bot.frames = frames;
+        bot.seconds = seconds;
+        bot.render_scale = render_scale;
+        bot.debug_draw = debug_draw;
+        bot.news_url = news_url;
+        bot.screenshot = screenshot;
+        {
+            // A goal the run can never reach is a typo: said at once, not after
+            // half an hour of play.
+            EngineOptions where;
+            where.content_dir = content_dir;
+            SceneCatalogue catalogue;
+            std::string err;
+            const std::string file = content_dir_of(where) + "/scenes/catalogue.json";
+            if (!catalogue.load(file, err)) {
+                return usage_error(err);
+            }
+            if (catalogue.index_of(goal) < 0) {
+                std::string names;
+                for (const auto& n : catalogue.names()) {
+                    names += (names.empty() ? "" : ", ") + n;
+                }
+                return usage_error("--goal: no scene named '" + goal + "' in the catalogue (" + names + ")");
+            }
+        }
         register_game_components();
         register_pref_rules();
         install_stop_signals();

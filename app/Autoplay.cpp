@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/AutoplaySenses.h"
 #include "app/HeadlessRun.h"
 #include "app/RunOptions.h"
 #include "app/ScriptDriver.h"
@@ -21,14 +22,16 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
-#include "game/enemy/CreaturePresence.h"
+#include "game/menus/JSONDataLoader.h"
 
 namespace {
 
 const std::string kInteract = "PlayerRig/PlayerUI/InteractUI/ItemUI/InteractButton";
 const std::string kDrop = "PlayerRig/PlayerUI/InteractUI/ItemUI/DropButton";
 const std::string kLookAt = "PlayerRaycastBasementMain.ItemLookatText.text";
+const std::string kPauseButton = "PlayerRig/PauseMenu/PauseButton";
 
 // Face the target and press the interact button.
 std::string act(const std::string& target, const std::string& after = "frames 2") {
@@ -66,17 +69,19 @@ constexpr std::array<std::array<const char*, 7>, 6> kArrangements{{
 }};
 
 // With the creature on: what a cautious player keeps to.
-constexpr float kKeepAway = 3.5f;   // a way that passes nearer than this is not taken
-constexpr float kLookAhead = 9.0f;  // the part of the way ahead that counts
-constexpr int kDetours = 6;         // per step, then it carries on regardless
+constexpr float kHeardNear = 0.2f;       // its sounds this loud (within some 10 m) count
+constexpr float kPressedAgainst = 1.5f;  // nearer than this it is in the way of a walk
+constexpr float kKeepAway = 3.5f;        // a way that passes nearer than this is not taken
+constexpr float kLookAhead = 9.0f;       // the part of the way ahead that counts
+constexpr int kDetours = 6;              // per step, then it carries on regardless
 constexpr float kSafeDistance = 8.0f;
 
 // Stands to step away to, off the way the creature is on: open floor with no
 // door in the way.
 constexpr std::array<const char*, 14> kRefuges{
-    "Start",        "CorridorSouth",     "CorridorWest", "CorridorNorth",     "CorridorEast",
-    "StairsBottom", "LibraryTable",      "LibraryShelf", "UnderStorageFloor", "underStorageShelf",
-    "UpDesk",       "VaultRoomEntrance", "KeyHolder",    "CodeLock"};
+    "Start",        "CorridorSouth",     "CorridorWest",      "CorridorNorth",          "CorridorEast",
+    "StairsBottom", "LibraryTableStand", "LibraryShelfStand", "UnderStorageFloorStand", "underStorageShelfStand",
+    "UpDeskStand",  "VaultRoomEntrance", "KeyHolderStand",    "CodeLockStand"};
 
 // How near `p` comes to the first `reach` metres of the way, flat.
 float nearest_on_way(vec3 p, const std::vector<vec3>& corners, float reach) {
@@ -106,14 +111,18 @@ float way_length(const std::vector<vec3>& corners) {
     return total;
 }
 
-// Where the creature is, when a player would know (the rule the player's dread follows too).
-std::optional<vec3> creature_known(const ScriptDriver& hands) {
-    GameObject* creature = hands.find_target("name:Creature");
-    GameObject* eye = hands.world().find_with_tag("MainCamera");
-    if (!creature || !eye) {
-        return std::nullopt;
+// Where the creature is, when a player would know: in view, or heard near
+// enough to matter (roughly: the way its sounds come and how loud they are).
+std::optional<vec3> creature_known(const World& world) {
+    if (auto view = autoplay_senses::main_view(world)) {
+        if (auto seen = autoplay_senses::creature_seen(world, *view)) {
+            return seen;
+        }
     }
-    return creature_presence::known(hands.world(), *creature, *eye);
+    if (auto heard = autoplay_senses::creature_heard(world); heard && heard->loudness >= kHeardNear) {
+        return heard->place;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -176,6 +185,36 @@ int AutoplayResult::catches() const {
 Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal, std::string start)
     : hands_(hands), creature_(creature), goal_(std::move(goal)), start_(std::move(start)) {
     hands_.set_stop_on_failure(true);
+    // Its walks turn the view toward where it goes, so that it sees the way
+    // ahead (and a person watching does too), not the floor or a wall.
+    add_walk_command(hands_, true);
+    // A few fingers on the look half at once, lifted on the next frame: what a
+    // player does when the view stops answering. A button's touch that ended
+    // while the look was locked (a conversation opened by it) still holds the
+    // look half by its finger; a finger of that number lifting frees it.
+    hands_.add_command("fingers", {[](const ScriptCommand& c) {
+                                       return c.args.empty() ? std::string() : std::string("usage: fingers");
+                                   },
+                                   [](ScriptDriver& d, const ScriptCommand&) -> ScriptWait {
+                                       Input* input = d.world().system<Input>();
+                                       if (!input) {
+                                           return {};
+                                       }
+                                       auto fingers = std::make_shared<std::vector<int>>();
+                                       const vec2 at = free_touch_point(d.world(), *input);
+                                       for (int i = 0; i < 4; ++i) {
+                                           fingers->push_back(input->begin_touch(at + vec2(0, 30.0f * float(i))));
+                                       }
+                                       int step = 0;
+                                       return [input, fingers, step](float) mutable {
+                                           if (step++ == 1) {
+                                               for (int f : *fingers) {
+                                                   input->end_touch(f);
+                                               }
+                                           }
+                                           return step > 2;
+                                       };
+                                   }});
     // A step away from what stands in the way, into the most open direction
     // that does not lead towards it (a wall behind, a corner, the creature
     // pressing in): the stick held that way for a moment.
@@ -238,7 +277,14 @@ void Autoplay::attach(World& world) {
     world_ = &world;
     hands_.attach(world);
     log_sink_ = Log::add_sink([this](const LogEntry& line) {
-        if (line.text == "Player caught!") {
+        // The line comes again on every frame the creature holds the player:
+        // a catch counts once, from its first line until the controls are back.
+        if (line.text == "Player caught!" && catch_ == CatchPhase::None) {
+            catch_ = CatchPhase::Begun;
+            // Where the catch was: the carried item falls there.
+            if (GameObject* player = world_->find_with_tag("Player")) {
+                caught_at_ = player->transform().position();
+            }
             ++pending_catches_;
             caught_ = true;
         }
@@ -293,7 +339,29 @@ bool Autoplay::shown(const std::string& object) const {
     return b && *b;
 }
 
+bool Autoplay::creature_close() const {
+    // Pressed against it (it stands in the way, in safe mode too): seen or
+    // heard right by the player.
+    std::optional<vec3> creature = creature_known(*world_);
+    GameObject* player = world_->find_with_tag("Player");
+    return creature && player && flat_distance(*creature, player->transform().position()) < kPressedAgainst;
+}
+
+void Autoplay::follow_catch() {
+    // The catch takes the pause button away and gives it back at its end, as
+    // a player sees the controls go and come back.
+    if (catch_ == CatchPhase::Begun && !shown(kPauseButton)) {
+        catch_ = CatchPhase::Held;
+    } else if (catch_ == CatchPhase::Held && shown(kPauseButton)) {
+        catch_ = CatchPhase::None;
+    }
+}
+
 bool Autoplay::before_frame(float dt) {
+    follow_catch();
+    if (Scene* scene = world_->active_scene(); scene && scene->name() == "BASETEST" && ++look_frames_ % 6 == 0) {
+        note_what_is_seen();
+    }
     while (!done_) {
         if (caught_) {
             caught_ = false;
@@ -305,7 +373,8 @@ bool Autoplay::before_frame(float dt) {
         const std::string& failure = hands_.last_failure();
         const bool walk_failed = failure.starts_with("walkto:");
         const bool tap_failed = failure.starts_with("tap:") && failure.find("Interact") != std::string::npos;
-        if (hands_.failures() != failures_seen_ && !hands_.aborted() && (walk_failed || tap_failed) &&
+        const bool aim_failed = failure.starts_with("aim: the view did not turn");
+        if (hands_.failures() != failures_seen_ && !hands_.aborted() && (walk_failed || tap_failed || aim_failed) &&
             retries_ < kRetries) {
             // Something stood in the way (the creature wanders even in safe
             // mode, and opens doors): step round it or wait a little, then try
@@ -315,16 +384,22 @@ bool Autoplay::before_frame(float dt) {
                        "; the creature at " + read_text("name:Creature#Object.position") + "; trying again");
             failures_seen_ = hands_.failures();
             ++retries_;
-            std::string first = !walk_failed                                               ? "wait 1.5\n"
-                                : failure.find("blocked by Creature") != std::string::npos ? "dodge Creature\n"
-                                                                                           : "dodge\n";
+            std::string first = aim_failed     ? "fingers\n"
+                                : !walk_failed ? "wait 1.5\n"
+                                : failure.find("blocked by Creature") != std::string::npos || creature_close()
+                                    ? "dodge Creature\n"
+                                    : "dodge\n";
             // A door found shut across the way (shut again by a press that
             // meant to open it, or never opened): open it first.
             static const std::string kBlockedBy = "blocked by ";
             if (size_t b = failure.find(kBlockedBy), e = failure.find(" (Door)");
                 walk_failed && b != std::string::npos && e != std::string::npos && e > b) {
                 std::string door = failure.substr(b + kBlockedBy.size(), e - b - kBlockedBy.size());
-                if (door_shut(door)) {
+                // Walked into: felt, whether in view or not. A leaf standing
+                // open across the way, walked into again after a step round
+                // it, is pushed to: shut, it opens with the next press.
+                if (door_shut(door) || ++open_door_bumps_[door] >= 2) {
+                    open_door_bumps_[door] = 0;
                     first = act(door + "/Handle", "wait 1");
                 }
             }
@@ -399,6 +474,50 @@ bool Autoplay::count_frame(float dt) {
     return true;
 }
 
+namespace {
+
+// The doors and the locker whose state the bot keeps as last seen.
+constexpr std::array<std::pair<const char*, const char*>, 4> kDoors{{{"BathroomDoor", "DoorManager"},
+                                                                     {"LabDoor", "DoorManager"},
+                                                                     {"StorageDoor", "DoorManager"},
+                                                                     {"StorageLocker", "LockerDoorManager"}}};
+// A door is made out this far, when lit enough to be.
+constexpr float kDoorSight = 12.0f;
+
+}  // namespace
+
+void Autoplay::note_what_is_seen() {
+    auto view = autoplay_senses::main_view(*world_);
+    if (!view) {
+        return;
+    }
+    for (const auto& [door, kind] : kDoors) {
+        GameObject* o = hands_.find_target(door);
+        if (!o) {
+            continue;
+        }
+        const vec3 p = autoplay_senses::centre_of(*o);
+        if (glm::length(p - view->eye) <= kDoorSight && autoplay_senses::sees(*world_, *view, p, o)) {
+            door_seen_shut_[door] = door_shut(door, kind);
+        }
+    }
+    for (const std::string& item : dropped_) {
+        GameObject* o = hands_.find_target("name:" + item);
+        if (o && autoplay_senses::sees(*world_, *view, item_centre(*o), o)) {
+            item_seen_at_[item] = o->transform().position();
+        }
+    }
+}
+
+std::optional<bool> Autoplay::seen_shut(const std::string& door) const {
+    auto it = door_seen_shut_.find(door);
+    return it == door_seen_shut_.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+vec3 Autoplay::item_centre(const GameObject& item) const {
+    return autoplay_senses::centre_of(item);
+}
+
 bool Autoplay::door_shut(const std::string& door, const std::string& kind) const {
     std::string err;
     auto now = hands_.read_field(door + "#" + kind + ".currentRotation", err);
@@ -450,15 +569,24 @@ void Autoplay::watch() {
     if (!scene || scene->name() != "BASETEST") {
         return;
     }
-    std::optional<vec3> creature = creature_known(hands_);
+    std::optional<vec3> creature = creature_known(*world_);
     GameObject* player = world_->find_with_tag("Player");
-    GameObject* target = hands_.find_target(line->args[0].text);
+    // The walk's target: an object, or a place (where an item was last seen).
+    std::optional<vec3> going;
+    if (GameObject* target = hands_.find_target(line->args[0].text)) {
+        going = target->transform().position();
+    } else {
+        std::string not_a_place;
+        if (auto p = parse_value_text(line->args[0].text, FieldKind::Vec3, not_a_place)) {
+            going = std::get<vec3>(p->data);
+        }
+    }
     Navigation* nav = world_->system<Navigation>();
-    if (!creature || !player || !target || !nav) {
+    if (!creature || !player || !going || !nav) {
         return;
     }
     const vec3 at = player->transform().position();
-    NavPath way = nav->find_path(at, target->transform().position());
+    NavPath way = nav->find_path(at, *going);
     if (way.corners.empty() || nearest_on_way(*creature, way.corners, kLookAhead) > kKeepAway) {
         return;
     }
@@ -528,6 +656,7 @@ void Autoplay::after_catch() {
     // The hand's item fell where the catch was; the player is back at the start.
     if (!held_.empty()) {
         dropped_.insert(held_);
+        item_seen_at_[held_] = caught_at_;
         held_.clear();
     }
     here_.clear();
@@ -579,7 +708,7 @@ void Autoplay::plan_store() {
     queue(use("Spots/AtCounter", "Staff Key", "frames 3"));
     queue("expect " + kDrop + "#Object.active == true\n");
     queue([this] { ++result_.scenes.back().items; });
-    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "wait 1") + use("Spots/Breaker", "BreakerHandle") +
+    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "wait 1") + use("Spots/BreakerStand", "BreakerHandle") +
           "waituntil scene Basement 40\n");
 }
 
@@ -594,11 +723,11 @@ void Autoplay::plan_intro() {
         queue([this] { ++result_.scenes.back().items; });
         queue("aim CellDoor\ntap " + kDrop + "\nwait 3\n");
     }
-    queue(use("Spots/MetalDoor", "MetalDoor", "wait 1") + use("Spots/Key", "Rusty Key", "frames 3"));
+    queue(use("Spots/MetalDoorStand", "MetalDoor", "wait 1") + use("Spots/Key", "Rusty Key", "frames 3"));
     queue("expect " + kDrop + "#Object.active == true\n");
     queue([this] { ++result_.scenes.back().items; });
     queue(use("Spots/BoilerDoor", "BoilerRoomDoor", "wait 1") +
-          use("Spots/ElevatorButton", "ElevatorButton", "wait 1.5") +
+          use("Spots/ElevatorButtonStand", "ElevatorButton", "wait 1.5") +
           "walkto Elevator/ElevatorCabin 0.3\n"
           "waituntil scene BASETEST 30\n"
           "frames 1\n"
@@ -649,11 +778,12 @@ std::string Autoplay::place_of(const std::string& item) const {
     return {};
 }
 
-std::string Autoplay::at(const std::string& stand) {
+std::string Autoplay::at(const std::string& what) {
     const Room* from = room_of(here_);
-    const Room* to = room_of(stand);
+    const Room* to = room_of(what);
     std::string lines;
-    auto walk = [&](const std::string& s) { lines += "walkto Stands/" + s + " 0.3\n"; };
+    // A stand is named for what it faces.
+    auto walk = [&](const std::string& s) { lines += "walkto Stands/" + s + "Stand 0.3\n"; };
     if (from != to && from && !from->inside.empty()) {
         walk(from->inside);
         walk(from->door);
@@ -662,8 +792,8 @@ std::string Autoplay::at(const std::string& stand) {
         walk(to->door);
         walk(to->inside);
     }
-    walk(stand);
-    here_ = stand;
+    walk(what);
+    here_ = what;
     return lines;
 }
 
@@ -705,15 +835,22 @@ std::vector<Autoplay::Step> Autoplay::explore(const Room& room) {
     std::vector<Step> steps;
     // A door seen standing open needs no opening (the creature opens doors
     // without a lock; a lock opened before a catch stays open).
-    if (!room.door.empty() && !opened_.count(room.name) && !door_shut(room.door)) {
+    if (!room.door.empty() && !opened_.count(room.name) && seen_shut(room.door) == false) {
         opened_.insert(room.name);
     }
     if (!room.door.empty() && !opened_.count(room.name)) {
         steps = open_door(room);
     }
-    if (room.name == "storage" && door_shut("StorageLocker", "LockerDoorManager")) {
-        // The locker stands shut; the spot inside it is seen once it is open.
-        steps.emplace_back(at("UpStorageLocker") + act("StorageLocker/Handle", "wait 1"));
+    if (room.name == "storage" && seen_shut("StorageLocker") != false) {
+        // The spot inside the locker is seen once it is open: a look at it
+        // from its stand, and a press if it stands shut.
+        steps.emplace_back(at("UpStorageLocker") + "aim \"StorageLocker/Handle\"\nframes 2\n");
+        steps.emplace_back(std::function<void()>([this] {
+            note_what_is_seen();
+            if (seen_shut("StorageLocker") != false) {
+                next({act("StorageLocker/Handle", "wait 1")});
+            }
+        }));
     }
     // Each spot is looked at from its stand; the look-at text names the item.
     for (const auto& spot : room.spots) {
@@ -734,31 +871,26 @@ std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
             next({"tap " + kDrop + "\nframes 3\n"});
         }
     }));
-    // Where it was seen, or, dropped in a catch or knocked away, where it lies.
     const std::string spot = place_of(item);
-    const bool on_spot = !spot.empty() && !dropped_.count(item);
-    const std::string where = on_spot ? "ItemSpots/" + spot : "\"name:" + item + "\"";
-    // Closer each time a look from where the walk stopped found it out of reach.
-    const std::string reach = fetch_misses_ == 0 ? " 1.0" : fetch_misses_ == 1 ? " 0.6" : " 0.35";
-    steps.emplace_back((on_spot ? at(spot) : "walkto " + where + reach + "\n") + "aim " + where + "\nframes 2\n");
+    if (spot.empty() || dropped_.count(item)) {
+        // Dropped in a catch or knocked away: looked for where it was last seen.
+        steps.emplace_back(std::function<void()>([this, item] { next(fetch_moved(item)); }));
+        return steps;
+    }
+    steps.emplace_back(at(spot) + "aim ItemSpots/" + spot + "\nframes 2\n");
     auto check = std::function<void()>([this, item, spot] {
         if (shown(kDrop)) {
-            held_ = item;
-            seen_.erase(spot);
-            dropped_.erase(item);
-            fetch_misses_ = 0;
-            ++result_.scenes.back().items;
+            took(item);
             return;
         }
-        // Not there: a catch made the player drop it elsewhere, or it was knocked off.
-        if (++fetch_misses_ > 3) {
-            give_up("could not pick up the " + item);
-            return;
-        }
+        // Not on its spot any more: knocked off it. It was last seen there.
         seen_.erase(spot);
         dropped_.insert(item);
+        if (GameObject* o = hands_.find_target("ItemSpots/" + spot); o && !item_seen_at_.count(item)) {
+            item_seen_at_[item] = o->transform().position();
+        }
         here_.clear();
-        next(fetch(item));
+        next(fetch_moved(item));
     });
     steps.emplace_back(std::function<void()>([this, check] {
         if (shown(kInteract)) {
@@ -768,6 +900,162 @@ std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
         }
     }));
     return steps;
+}
+
+void Autoplay::took(const std::string& item) {
+    held_ = item;
+    seen_.erase(place_of(item));
+    dropped_.erase(item);
+    item_seen_at_.erase(item);
+    ++result_.scenes.back().items;
+}
+
+namespace {
+
+std::string place_text(vec3 p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.2f,%.2f,%.2f", double(p.x), double(p.y), double(p.z));
+    return buf;
+}
+
+// How far round its last place the bot looks for a moved item (a dropped
+// item is thrown a little and may roll), an eighth of a turn each look.
+constexpr float kSearchRadius = 2.0f;
+constexpr int kSearchLooks = 8;
+// ... from the place itself, then from this far round it on four sides.
+constexpr float kSearchStep = 1.5f;
+constexpr int kSearchStands = 4;
+// Places round an item a player may stand at to reach it, tried nearest first.
+constexpr int kReachTries = 12;
+
+}  // namespace
+
+std::vector<Autoplay::Step> Autoplay::fetch_moved(const std::string& item) {
+    if (!item_seen_at_.count(item)) {
+        give_up("lost the " + item + ": it was never seen where it went");
+        return {};
+    }
+    return {std::function<void()>([this, item] { search_from(item, 0); })};
+}
+
+std::optional<vec3> Autoplay::standpoint(const std::string& item, int which) const {
+    Navigation* nav = world_->system<Navigation>();
+    GameObject* player = world_->find_with_tag("Player");
+    auto it = item_seen_at_.find(item);
+    if (!nav || !player || it == item_seen_at_.end()) {
+        return std::nullopt;
+    }
+    // The place itself, then round it: past a wall's corner or a desk.
+    vec3 p = it->second;
+    if (which > 0) {
+        const float a = float(which - 1) * 3.14159265f / 2.0f;
+        p += vec3(std::sin(a), 0, std::cos(a)) * kSearchStep;
+    }
+    NavPath way = nav->find_path(player->transform().position(), p);
+    if (way.status != NavPathStatus::Complete || way.corners.empty() || flat_distance(way.corners.back(), p) > 0.8f) {
+        return std::nullopt;
+    }
+    return way.corners.back();
+}
+
+void Autoplay::search_from(const std::string& item, int which) {
+    if (which > kSearchStands) {
+        // Where it really lies is for the reader of the log only.
+        Log::debug("autoplay: the " + item + " lies at " + read_text("name:" + item + "#Object.position"));
+        give_up("the " + item + " is not where it was last seen, at " + place_text(item_seen_at_[item]) +
+                ", nor anywhere in view round it");
+        return;
+    }
+    std::optional<vec3> stand = standpoint(item, which);
+    if (!stand) {
+        search_from(item, which + 1);
+        return;
+    }
+    here_.clear();
+    next({"walkto " + place_text(*stand) + " 0.7\n",
+          std::function<void()>([this, item, which] { look_for(item, which, 0); })});
+}
+
+void Autoplay::look_for(const std::string& item, int stand, int looks) {
+    note_what_is_seen();
+    GameObject* thing = hands_.find_target("name:" + item);
+    auto view = autoplay_senses::main_view(*world_);
+    if (thing && view && autoplay_senses::sees(*world_, *view, item_centre(*thing), thing)) {
+        reach_for(item, 0);
+        return;
+    }
+    if (looks >= kSearchLooks) {
+        search_from(item, stand + 1);
+        return;
+    }
+    // Round the floor, an eighth of a turn each look.
+    GameObject* player = world_->find_with_tag("Player");
+    const vec3 from = player ? player->transform().position() : item_seen_at_[item];
+    const float a = float(looks) * 3.14159265f / 4.0f;
+    const vec3 look = from + vec3(std::sin(a) * kSearchRadius, 0, std::cos(a) * kSearchRadius);
+    next({"aim " + place_text(look) + "\nframes 2\n",
+          std::function<void()>([this, item, stand, looks] { look_for(item, stand, looks + 1); })});
+}
+
+void Autoplay::reach_for(const std::string& item, int tries) {
+    if (shown(kDrop)) {
+        // Already in the hand: the last press took it.
+        took(item);
+        return;
+    }
+    GameObject* thing = hands_.find_target("name:" + item);
+    Navigation* nav = world_->system<Navigation>();
+    GameObject* player = world_->find_with_tag("Player");
+    if (!thing || !nav || !player) {
+        give_up("the " + item + " went out of the world");
+        return;
+    }
+    // In view: where it lies now is known.
+    const vec3 at = thing->transform().position();
+    item_seen_at_[item] = at;
+    if (tries >= kReachTries) {
+        give_up("the " + item + " at " + place_text(at) + " is out of reach from the " + std::to_string(kReachTries) +
+                " places round it tried");
+        return;
+    }
+    // The places a player can stand at round it, nearest first; each try the
+    // next one, looked from again where the walk stopped.
+    std::vector<std::pair<float, vec3>> stands;
+    const vec3 from = player->transform().position();
+    for (float r : {0.35f, 0.6f, 0.85f, 1.1f}) {
+        for (int k = 0; k < 12; ++k) {
+            const float a = float(k) * 3.14159265f / 6.0f;
+            const vec3 p(at.x + std::sin(a) * r, at.y, at.z + std::cos(a) * r);
+            NavPath way = nav->find_path(from, p);
+            if (way.status == NavPathStatus::Complete && !way.corners.empty() &&
+                flat_distance(way.corners.back(), p) < 0.1f && std::abs(way.corners.back().y - at.y) < 1.2f) {
+                stands.emplace_back(flat_distance(p, at) + 0.1f * flat_distance(p, from), way.corners.back());
+            }
+        }
+    }
+    std::sort(stands.begin(), stands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (size_t(tries) >= stands.size()) {
+        give_up("the " + item + " at " + place_text(at) +
+                " is out of reach from every place round it a player can stand at");
+        return;
+    }
+    const std::string walk = "walkto " + place_text(stands[size_t(tries)].second) + " 0.5\n";
+    here_.clear();
+    next({walk + "aim \"name:" + item + "\"\nframes 2\n", std::function<void()>([this, item, tries] {
+              if (!shown(kInteract)) {
+                  Log::debug("autoplay: the " + item + " is out of reach from " +
+                             read_text("tag:Player#Object.position") + "; looking again from another place");
+                  reach_for(item, tries + 1);
+                  return;
+              }
+              next({"tap " + kInteract + "\nframes 3\n", std::function<void()>([this, item, tries] {
+                        if (shown(kDrop)) {
+                            took(item);
+                        } else {
+                            reach_for(item, tries + 1);
+                        }
+                    })});
+          })});
 }
 
 void Autoplay::learn_arrangement() {
@@ -972,6 +1260,7 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     engine.headless = run.headless;
     engine.width = run.width;
     engine.height = run.height;
+    engine.place_window = run.place_window;
     engine.content_dir = run.content_dir;
     engine.prefs_file = prefs;
     engine.seed = seed;
@@ -979,6 +1268,13 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     {
         World world;
         install_engine_systems(world, engine);
+        if (auto* renderer = world.system<Renderer>()) {
+            renderer->set_render_scale(run.render_scale);
+            renderer->set_overlay_visible(run.debug_draw);
+        }
+        if (!run.news_url.empty()) {
+            world.add_system(std::make_unique<NewsSource>(run.news_url));
+        }
         ScriptDriver hands;
         add_input_commands(hands);
         Autoplay bot(hands, run.creature, run.goal);
@@ -986,6 +1282,11 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         RunOptions options;
         options.width = run.width;
         options.height = run.height;
+        options.dt = run.dt;
+        options.dt_given = run.dt_given;
+        options.frames = run.frames;
+        options.seconds = run.seconds;
+        options.screenshot = run.screenshot;
         options.before_frame = [&bot](float dt) { return bot.before_frame(dt); };
         if (run.headless) {
             run_headless(world, options);
@@ -998,7 +1299,8 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         std::filesystem::remove(prefs, ec);
     }
     if (!result.finished && result.reason.empty()) {
-        result.reason = "stopped before the end";
+        result.reason = run.frames >= 0 || run.seconds >= 0 ? "stopped by the frame limit before the end"
+                                                            : "stopped before the end";
     }
     return result;
 }

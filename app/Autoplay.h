@@ -11,6 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/Math.h"
+
+class GameObject;
 class ScriptDriver;
 class World;
 
@@ -89,14 +92,30 @@ private:
     // the plan off) counts as done too.
     std::vector<Step> work(const std::string& stand, const std::string& target, std::function<void()> done,
                            const std::string& after = "frames 2");
-    // The walk to a stand of the main basement, through the doorways on the way.
-    std::string at(const std::string& stand);
+    // The walk to the stand facing `what` (a spot, a door, a holder) in the
+    // main basement, through the doorways on the way.
+    std::string at(const std::string& what);
     void record_spot(const std::string& spot);
     std::string place_of(const std::string& item) const;
     bool missing(const std::string& item) const { return place_of(item).empty() && !dropped_.count(item); }
     void learn_arrangement();
-    // Whether the door (or locker) stands visibly shut.
+    // Whether the door (or locker) stands shut, read from its angle: only for
+    // one in view or one the player has walked into.
     bool door_shut(const std::string& door, const std::string& kind = "DoorManager") const;
+    // What is in view now: the doors' states and the moved items' places, as
+    // last seen.
+    void note_what_is_seen();
+    // Shut, open, or not seen yet.
+    std::optional<bool> seen_shut(const std::string& door) const;
+    // A moved item: to where it was last seen, a look round there, then the
+    // places round it a player can reach it from, each tried in turn.
+    std::vector<Step> fetch_moved(const std::string& item);
+    void search_from(const std::string& item, int which);
+    std::optional<vec3> standpoint(const std::string& item, int which) const;
+    void look_for(const std::string& item, int stand, int looks);
+    void reach_for(const std::string& item, int tries);
+    void took(const std::string& item);
+    vec3 item_centre(const GameObject& item) const;
 
     // Breaks a walk off when the creature is near its way, for a detour.
     void watch();
@@ -126,6 +145,12 @@ private:
     int log_sink_ = -1;
     int pending_catches_ = 0;
     bool caught_ = false;
+    // Where the catch under way is: its first line seen, then the controls
+    // taken away until they show again.
+    enum class CatchPhase { None, Begun, Held };
+    CatchPhase catch_ = CatchPhase::None;
+    void follow_catch();
+    bool creature_close() const;
     // Detours taken since the step began; past a few it carries on regardless.
     int detours_ = 0;
     int watch_frames_ = 0;
@@ -155,8 +180,15 @@ private:
     bool shelf_moved_ = false;
     bool lever_placed_ = false;
     bool valve_placed_ = false;
-    // Pick-ups that found nothing in the hand since the last one that did.
-    int fetch_misses_ = 0;
+    // Each door's and the locker's state when last in view (true: shut), and
+    // where each moved item was last seen (where it fell, when seen falling;
+    // where the catch was, otherwise).
+    std::map<std::string, bool> door_seen_shut_;
+    std::map<std::string, vec3> item_seen_at_;
+    vec3 caught_at_{0.0f};
+    int look_frames_ = 0;
+    // Walks a door standing open has blocked since it was last pressed.
+    std::map<std::string, int> open_door_bumps_;
     bool valve_done_ = false;
 };
 
@@ -173,6 +205,19 @@ struct AutoplayRun {
     std::string content_dir;
     int width = 1920;
     int height = 1080;
+    // A window that fits the display, as in normal play (no --size given).
+    bool place_window = false;
+    // The run options, per seed, as without the bot: the frame time, the
+    // frame and time limits (-1: none), the 3D image's scale, the F3 overlay.
+    float dt = 1.0f / 60.0f;
+    bool dt_given = false;
+    long long frames = -1;
+    double seconds = -1;
+    float render_scale = 1;
+    bool debug_draw = false;
+    std::string news_url;
+    // A window run's last frame, as a PNG (each seed writes it again).
+    std::string screenshot;
 };
 int run_autoplay(const AutoplayRun& run);
 // One seed of such a run, quietly.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -105,6 +106,44 @@ std::string ContentCheck::check(const std::string& kind, const std::string& name
     }
     checked_[key] = fault;
     return fault;
+}
+
+void ContentCheck::check_names(const Scene& scene, const std::string& file, std::vector<std::string>& warnings) {
+    std::map<std::string, std::vector<const GameObject*>> sharers;
+    std::set<std::string> named;
+    scene.visit([&](GameObject& o) {
+        sharers[o.name()].push_back(&o);
+        // A root, or a place only (a spot, a stand, a waypoint: no components,
+        // no children), which scripts and references walk to by name.
+        if (!o.parent() || (o.components().empty() && o.children().empty())) {
+            named.insert(o.name());
+        }
+    });
+    auto place = [](const GameObject* o) {
+        const auto& siblings = o->parent()->children();
+        return std::find(siblings.begin(), siblings.end(), o) - siblings.begin();
+    };
+    for (const auto& [name, all] : sharers) {
+        if (all.size() < 2 || !named.count(name)) {
+            continue;
+        }
+        // Copies of one group (a row of lamps, the lit and the dark set of a
+        // sign) hold the name at the same place in each: reached by path.
+        std::set<const GameObject*> parents;
+        bool copies = true;
+        for (const GameObject* o : all) {
+            copies = copies && o->parent() && parents.insert(o->parent()).second && place(o) == place(all[0]);
+        }
+        if (copies) {
+            continue;
+        }
+        std::string list;
+        for (const GameObject* o : all) {
+            list += (list.empty() ? "\"" : ", \"") + o->path() + "\"";
+        }
+        warnings.push_back(file + ": warning: the name \"" + name + "\" is shared by " + list + ": name:" + name +
+                           " finds only one of them");
+    }
 }
 
 void ContentCheck::check_scene(const Scene& scene, const std::string& file, std::vector<std::string>& errors) {

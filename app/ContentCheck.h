@@ -18,6 +18,13 @@ public:
     explicit ContentCheck(std::string content_dir) : content_dir_(std::move(content_dir)) {}
 
     void check_scene(const Scene& scene, const std::string& file, std::vector<std::string>& errors);
+    // Names that `name:NAME` (a script's target, a reference) finds more than
+    // one object by, where one of them is a root or a place only (a spot, a
+    // stand, a waypoint: no components, no children), which scripts walk to by
+    // name. The parts of things ("Door/Leaf") and copies of one group (a row of
+    // lamps) are reached by path and may share names. One warning a name, as
+    // "FILE: warning: ...".
+    static void check_names(const Scene& scene, const std::string& file, std::vector<std::string>& warnings);
     // The shaders the renderer always loads and every post pass shader of
     // the content: read, then compiled on a hidden window when GL can be had.
     void check_shaders(std::vector<std::string>& errors);

@@ -46,13 +46,14 @@ int run_headless(World& world, const RunOptions& options) {
         if (script && !script->before_frame(dt)) {
             break;
         }
-        if (options.before_frame && !options.before_frame(dt)) {
-            break;
-        }
         if (limited && frame_limit_reached(options, frames_run, seconds_run)) {
             if (script && !script->finished()) {
                 script->report_unfinished(frames_run);
             }
+            break;
+        }
+        // Only for a frame that runs: the bot counts the frames it plays.
+        if (options.before_frame && !options.before_frame(dt)) {
             break;
         }
         world.step(dt);

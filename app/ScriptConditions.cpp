@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <compare>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "app/ScriptDetail.h"
 #include "engine/core/World.h"
@@ -67,6 +69,67 @@ void at_float_precision(Value& expected, CompareOp op) {
     }
     if (const auto* d = std::get_if<double>(&expected.data)) {
         expected = Value(float(*d));
+    }
+}
+
+// Whether a number or a vector holds a NaN anywhere.
+bool holds_nan(const Value& v) {
+    if (const auto* d = std::get_if<double>(&v.data)) {
+        return std::isnan(*d);
+    }
+    auto any = [](const auto& vec) {
+        for (int i = 0; i < vec.length(); ++i) {
+            if (std::isnan(vec[i])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (const auto* v2 = std::get_if<vec2>(&v.data)) {
+        return any(*v2);
+    }
+    if (const auto* v3 = std::get_if<vec3>(&v.data)) {
+        return any(*v3);
+    }
+    if (const auto* v4 = std::get_if<vec4>(&v.data)) {
+        return any(*v4);
+    }
+    return false;
+}
+
+// "nan", "-nan" and vectors with such a part, as written after a broken value
+// was printed: read as NaN, which equals nothing, rather than as text that
+// would match the printed value.
+std::optional<Value> nan_value(const std::string& t) {
+    std::vector<float> parts;
+    bool any_nan = false;
+    for (size_t start = 0;;) {
+        size_t comma = t.find(',', start);
+        std::string part = t.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        double d = std::strtod(part.c_str(), &end);
+        if (part.empty() || !end || *end != '\0' || parts.size() == 4) {
+            return std::nullopt;
+        }
+        any_nan = any_nan || std::isnan(d);
+        parts.push_back(float(d));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (!any_nan) {
+        return std::nullopt;
+    }
+    switch (parts.size()) {
+        case 1:
+            return Value(double(NAN));
+        case 2:
+            return Value(vec2(parts[0], parts[1]));
+        case 3:
+            return Value(vec3(parts[0], parts[1], parts[2]));
+        default:
+            return Value(vec4(parts[0], parts[1], parts[2], parts[3]));
     }
 }
 
@@ -164,6 +227,9 @@ Value ScriptDriver::parse_expected(const ScriptToken& token) {
     if (parse_number(t, d)) {
         return Value(d);
     }
+    if (auto nan = nan_value(t)) {
+        return *nan;
+    }
     if (t.find(',') != std::string::npos) {
         std::string err;
         for (FieldKind k : {FieldKind::Vec2, FieldKind::Vec3, FieldKind::Vec4}) {
@@ -181,6 +247,11 @@ bool ScriptDriver::compare(const Value& actual, CompareOp op, const Value& expec
         auto* h = std::get_if<ObjectHandle>(&actual.data);
         bool none = actual.is_null() || (h && !h->object && !h->component);
         return op == CompareOp::NotEqual ? !none : none;
+    }
+    // NaN on either side equals nothing and orders against nothing, whatever
+    // it is compared as: only != holds.
+    if (holds_nan(actual) || holds_nan(expected)) {
+        return op == CompareOp::NotEqual;
     }
     if (auto* s = std::get_if<std::string>(&expected.data)) {
         return rule.holds(actual.to_string() <=> *s);

@@ -2,6 +2,7 @@
 // writes, references followed and the Object pseudo-class.
 #include "app/ScriptDriver.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,28 @@ Value pseudo_field(const GameObject& o, std::string_view f) {
         return o.transform().position();
     }
     return o.transform().euler_angles();
+}
+
+// The largest size a script may give a float or a vector's part. The levels
+// are a few dozen metres across and their speeds and times far smaller; a
+// float near its limit (3e38) overflows in the first sum of a frame and the
+// player or the camera goes NaN.
+constexpr double kMaxSetMagnitude = 1e6;
+
+// Empty, or why a float or a vector is too large to set.
+std::string check_magnitude(const Value& v, const std::string& text) {
+    auto too_large = [](double d) { return !(std::abs(d) <= kMaxSetMagnitude); };
+    bool refused = false;
+    if (const auto* d = std::get_if<double>(&v.data)) {
+        refused = too_large(*d);
+    } else if (const auto* v2 = std::get_if<vec2>(&v.data)) {
+        refused = too_large(v2->x) || too_large(v2->y);
+    } else if (const auto* v3 = std::get_if<vec3>(&v.data)) {
+        refused = too_large(v3->x) || too_large(v3->y) || too_large(v3->z);
+    } else if (const auto* v4 = std::get_if<vec4>(&v.data)) {
+        refused = too_large(v4->x) || too_large(v4->y) || too_large(v4->z) || too_large(v4->w);
+    }
+    return refused ? "'" + text + "' is out of range: a number from -1000000 to 1000000" : std::string();
 }
 
 }  // namespace
@@ -208,6 +231,13 @@ std::string ScriptDriver::write_field(std::string_view field, const ScriptToken&
             }
             default:
                 v = parse_value_text(value.text, f->kind, err);
+                if (v && (f->kind == FieldKind::Float || f->kind == FieldKind::Vec2 || f->kind == FieldKind::Vec3 ||
+                          f->kind == FieldKind::Vec4)) {
+                    err = check_magnitude(*v, value.text);
+                    if (!err.empty()) {
+                        return err;
+                    }
+                }
                 break;
         }
         if (!v) {
@@ -227,6 +257,9 @@ std::string ScriptDriver::write_field(std::string_view field, const ScriptToken&
     FieldKind kind = last == "active" ? FieldKind::Bool : FieldKind::Vec3;
     auto v = parse_value_text(value.text, kind, err);
     if (!v) {
+        return err;
+    }
+    if (err = check_magnitude(*v, value.text); !err.empty()) {
         return err;
     }
     if (last == "active") {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,20 @@ bool parse_float(const std::string& text, float& out) {
     return end != text.c_str() && *end == '\0' && std::isfinite(out);
 }
 
-std::string check_numbers(const ScriptCommand& c, size_t count, const char* usage) {
+// The range a command's numbers must keep to, so that what reaches the game
+// is a push or a drag a player could make: a stick goes no further than its
+// rim, and a drag of many screens' width would turn the camera to NaN.
+struct NumberRange {
+    float lo;
+    float hi;
+    const char* what;
+};
+constexpr NumberRange kStickRange{-1.0f, 1.0f, "a stick's travel, -1 to 1"};
+constexpr NumberRange kDragRange{-10000.0f, 10000.0f, "a drag of -10000 to 10000 pixels"};
+// A walk's radius: the levels are a few dozen metres across.
+constexpr float kMaxWalkRadius = 100.0f;
+
+std::string check_numbers(const ScriptCommand& c, size_t count, const char* usage, const NumberRange& range) {
     if (c.args.size() != count) {
         return std::string("usage: ") + usage;
     }
@@ -42,6 +57,9 @@ std::string check_numbers(const ScriptCommand& c, size_t count, const char* usag
         float v = 0;
         if (!parse_float(t.text, v)) {
             return std::string("usage: ") + usage + " ('" + t.text + "' is not a number)";
+        }
+        if (v < range.lo || v > range.hi) {
+            return std::string("usage: ") + usage + " ('" + t.text + "' is out of range: " + range.what + ")";
         }
     }
     return {};
@@ -160,6 +178,8 @@ float wrap180(float a) {
 // last drag did; the game's sensitivity and frame time are unknown to us.
 struct AimState {
     Ref<GameObject> target;
+    // A place instead of an object ("aim X,Y,Z"): where to look for a thing.
+    std::optional<vec3> point;
     int finger = -1;
     int frames = 0;
     vec2 position{0.0f};
@@ -193,6 +213,11 @@ float path_length(const std::vector<vec3>& corners) {
 struct WalkState {
     Ref<GameObject> player;
     Ref<GameObject> target;
+    // A place instead of an object ("walkto X,Y,Z"): where a thing was last seen.
+    std::optional<vec3> point;
+    vec3 goal() const { return point ? *point : target->transform().position(); }
+    std::string goal_name() const { return point ? point_text(*point) : target->path(); }
+    bool gone() const { return !point && !target.get(); }
     float radius = kWalkRadius;
     std::vector<vec3> corners;
     size_t next = 1;
@@ -203,7 +228,116 @@ struct WalkState {
     // Arrived: the stick is let go and one frame runs so everything sees it.
     bool arrived = false;
     bool pad = false;  // the pad's left stick walks instead of the joystick
+    // The view turned toward where the player goes, by a finger of its own.
+    bool turn_view = false;
+    struct Look {
+        int finger = -1;
+        vec2 position{0.0f};
+        vec2 last_drag{0.0f};
+        vec2 last_angles{0.0f};
+        // Degrees a pixel of drag turns, per axis; 0 until measured.
+        vec2 gain{0.0f};
+        std::deque<vec3> trail;
+    } look;
 };
+
+// The view while walking: level with the way, a little down, so the way
+// ahead fills it and not the floor.
+constexpr float kWalkPitch = 8.0f;
+// Turned once it strays this far from the way, in degrees, by at most this
+// many pixels of drag a frame (a smooth turn, as a thumb makes).
+constexpr float kLookSlack = 4.0f;
+constexpr float kLookMaxDrag = 30.0f;
+// Where the walk goes: the way the player has moved over these frames.
+constexpr size_t kHeadingFrames = 12;
+// Metres short of the target at which the view is left as it is.
+constexpr float kLookUntil = 1.5f;
+
+bool finger_down(const Input& input, int finger) {
+    for (const Touch& t : input.touches()) {
+        if (t.finger_id == finger && t.phase != TouchPhase::Ended) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void lift_look(WalkState& s, Input& input) {
+    if (s.look.finger >= 0 && finger_down(input, s.look.finger)) {
+        input.end_touch(s.look.finger);
+    }
+    s.look.finger = -1;
+}
+
+// One frame of the walk's look: the finger drags the view toward the way the
+// player moves, learning the game's sensitivity from what each drag turned.
+void turn_view_along(WalkState& s, World& world, Input& input, vec3 at) {
+    GameObject* eye = world.find_with_tag("MainCamera");
+    if (!eye) {
+        return;
+    }
+    WalkState::Look& l = s.look;
+    if (l.finger >= 0 && !finger_down(input, l.finger)) {
+        l.finger = -1;  // lifted by someone else (a break-off)
+    }
+    if (input.device() != InputDevice::Touch) {
+        // The screen shows the desktop controls: no thumb on the glass.
+        lift_look(s, input);
+        l.trail.clear();
+        return;
+    }
+    l.trail.push_back(at);
+    if (l.trail.size() > kHeadingFrames) {
+        l.trail.pop_front();
+    }
+    vec3 going = l.trail.back() - l.trail.front();
+    going.y = 0;
+    if (glm::length(going) < 0.3f) {
+        return;
+    }
+    const vec2 now = yaw_pitch(eye->transform().forward());
+    const vec2 want(glm::degrees(std::atan2(going.x, going.z)), kWalkPitch);
+    const vec2 error(wrap180(want.x - now.x), want.y - now.y);
+    if (l.finger >= 0) {
+        const vec2 turned(wrap180(now.x - l.last_angles.x), now.y - l.last_angles.y);
+        for (int k = 0; k < 2; ++k) {
+            if (std::abs(l.last_drag[k]) > 0.5f && std::abs(turned[k]) > 1e-3f) {
+                l.gain[k] = turned[k] / l.last_drag[k];
+            }
+        }
+    }
+    l.last_angles = now;
+    l.last_drag = vec2(0.0f);
+    if (std::abs(error.x) <= kLookSlack && std::abs(error.y) <= kLookSlack) {
+        return;
+    }
+    if (l.finger < 0) {
+        l.position = free_touch_point(world, input);
+        l.finger = input.begin_touch(l.position);
+        return;
+    }
+    vec2 drag(0.0f);
+    for (int k = 0; k < 2; ++k) {
+        if (std::abs(error[k]) <= kLookSlack * 0.5f) {
+            continue;
+        }
+        // Half the way a frame once the sensitivity is known; a probe before:
+        // right turns right, up looks up.
+        drag[k] = l.gain[k] != 0 ? 0.5f * error[k] / l.gain[k]
+                                 : (k == 0 ? (error[k] > 0 ? 6.0f : -6.0f) : (error[k] > 0 ? -6.0f : 6.0f));
+        drag[k] = std::clamp(drag[k], -kLookMaxDrag, kLookMaxDrag);
+    }
+    l.position += drag;
+    // A thumb that reaches the edge of the look half lifts, to set down again.
+    const vec2 screen(float(input.screen_width()), float(input.screen_height()));
+    if (l.position.x < screen.x * 0.55f || l.position.x > screen.x * 0.98f || l.position.y < screen.y * 0.02f ||
+        l.position.y > screen.y * 0.98f) {
+        lift_look(s, input);
+        return;
+    }
+    l.last_drag = drag;
+    input.move_touch(l.finger, l.position);
+}
 
 void steer(const WalkState& s, Input& input, vec2 axes) {
     if (!s.pad) {
@@ -222,15 +356,15 @@ std::string metres(float m) {
 
 bool plan_walk(const Navigation& nav, WalkState& s, std::string& err) {
     vec3 from = s.player->transform().position();
-    vec3 to = s.target->transform().position();
+    vec3 to = s.goal();
     NavPath path = nav.find_path(from, to);
     if (path.status == NavPathStatus::Invalid || path.corners.empty()) {
-        err = "no path from the player to " + s.target->path();
+        err = "no path from the player to " + s.goal_name();
         return false;
     }
     // A partial path is good enough only if it ends within reach of the target.
     if (path.status == NavPathStatus::Partial && flat_distance(path.corners.back(), to) > s.radius) {
-        err = "no complete path from the player to " + s.target->path() + " (the nearest point is " +
+        err = "no complete path from the player to " + s.goal_name() + " (the nearest point is " +
               metres(flat_distance(path.corners.back(), to)) + " away)";
         return false;
     }
@@ -275,6 +409,7 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
                float dt) {
     auto finish = [&](const std::string& failure) {
         steer(s, input, {0, 0});
+        lift_look(s, input);
         if (!failure.empty()) {
             driver.fail(c, failure);
         }
@@ -284,21 +419,30 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
         return true;
     }
     GameObject* player = s.player.get();
-    GameObject* target = s.target.get();
-    if (!player || !target) {
+    if (!player || s.gone()) {
         return finish("walkto: the player or the target went away");
     }
+    const vec3 goal = s.goal();
     vec3 at = player->transform().position();
-    float to_target = flat_distance(at, target->transform().position());
+    float to_target = flat_distance(at, goal);
     if (to_target <= s.radius) {
         steer(s, input, {0, 0});
+        lift_look(s, input);
         s.arrived = true;
         return false;
+    }
+    // The last stretch is walked with the thumb off the glass: a finger
+    // lifted while the look is locked (a conversation that starts on arrival)
+    // would leave the look claimed for good.
+    if (s.turn_view && to_target > kLookUntil) {
+        turn_view_along(s, driver.world(), input, at);
+    } else if (s.turn_view) {
+        lift_look(s, input);
     }
     s.time_left -= dt;
     if (s.time_left < 0) {
         std::string blocked = blocked_text(driver.world(), *player, s.heading);
-        return finish("walkto: did not reach " + target->path() + " in time (" + metres(to_target) + " away" +
+        return finish("walkto: did not reach " + s.goal_name() + " in time (" + metres(to_target) + " away" +
                       (blocked.empty() ? "" : ", " + blocked) + ")");
     }
     s.since_plan += dt;
@@ -311,11 +455,11 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
     while (s.next + 1 < s.corners.size() && flat_distance(at, s.corners[s.next]) < kCornerReach) {
         ++s.next;
     }
-    vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : target->transform().position();
+    vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : goal;
     vec3 dir = aim - at;
     dir.y = 0;
     if (glm::length(dir) < 1e-4f) {
-        dir = target->transform().position() - at;
+        dir = goal - at;
         dir.y = 0;
     }
     dir = math::normalize_or_zero(dir);
@@ -353,17 +497,18 @@ vec2 free_touch_point(World& world, const Input& input) {
 }
 
 void add_input_commands(ScriptDriver& driver) {
-    driver.add_command("joystick", {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y"); },
-                                    [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
-                                        if (Input* input = input_of(d, c)) {
-                                            input->hold_joystick({arg(c, 0), arg(c, 1)});
-                                        }
-                                        return {};
-                                    }});
+    driver.add_command("joystick",
+                       {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y", kStickRange); },
+                        [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                            if (Input* input = input_of(d, c)) {
+                                input->hold_joystick({arg(c, 0), arg(c, 1)});
+                            }
+                            return {};
+                        }});
 
     // Down on the right half, moved by (DX, DY) pixels (y up) on the next frame,
     // lifted on the one after: three frames, as a quick swipe.
-    driver.add_command("look", {[](const ScriptCommand& c) { return check_numbers(c, 2, "look DX DY"); },
+    driver.add_command("look", {[](const ScriptCommand& c) { return check_numbers(c, 2, "look DX DY", kDragRange); },
                                 [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                                     Input* input = input_of(d, c);
                                     if (!input) {
@@ -498,7 +643,7 @@ void add_input_commands(ScriptDriver& driver) {
                                      }
                                      ScriptCommand axes = c;
                                      axes.args.erase(axes.args.begin());
-                                     return check_numbers(axes, 2, "stick LEFT|RIGHT X Y");
+                                     return check_numbers(axes, 2, "stick LEFT|RIGHT X Y", kStickRange);
                                  },
                                  [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
                                      Input* input = input_of(d, c);
@@ -523,8 +668,11 @@ void add_input_commands(ScriptDriver& driver) {
              if (!input) {
                  return {};
              }
-             GameObject* target = d.find_target(c.args[0].text);
-             if (!target) {
+             std::string not_a_point;
+             auto point =
+                 c.args[0].quoted ? std::nullopt : parse_value_text(c.args[0].text, FieldKind::Vec3, not_a_point);
+             GameObject* target = point ? nullptr : d.find_target(c.args[0].text);
+             if (!target && !point) {
                  d.fail(c, "aim: no object " + c.args[0].text);
                  return {};
              }
@@ -534,6 +682,9 @@ void add_input_commands(ScriptDriver& driver) {
              }
              auto s = std::make_shared<AimState>();
              s->target.reset(target);
+             if (point) {
+                 s->point = std::get<vec3>(point->data);
+             }
              s->pad = pad_word(c, 1);
              std::string error;
              if (s->pad && !input->virtual_pad().connect(error)) {
@@ -546,6 +697,7 @@ void add_input_commands(ScriptDriver& driver) {
              return [s, input, world, driver, command](float) {
                  GameObject* cam = world->find_with_tag("MainCamera");
                  GameObject* target = s->target.get();
+                 const std::string target_name = s->point ? point_text(*s->point) : target ? target->path() : "";
                  std::string ignored;
                  auto push_stick = [&](vec2 deflection) {
                      input->virtual_pad().set_stick(PadStick::Right, stick_for(deflection, input->stick_dead_zone()),
@@ -563,11 +715,11 @@ void add_input_commands(ScriptDriver& driver) {
                      }
                      return true;
                  };
-                 if (!cam || !target) {
+                 if (!cam || (!target && !s->point)) {
                      return finish("aim: the camera or the target went away");
                  }
                  // Again each frame: a door may be swinging.
-                 const AimPoint aimed = aim_point(*target);
+                 const AimPoint aimed = s->point ? AimPoint{*s->point, "the place"} : aim_point(*target);
                  vec3 to = aimed.point - cam->transform().position();
                  if (glm::length(to) < 1e-4f) {
                      return finish({});
@@ -597,7 +749,7 @@ void add_input_commands(ScriptDriver& driver) {
                      return finish({});
                  }
                  if (++s->frames > kAimMaxFrames) {
-                     return finish("aim: the view did not turn onto " + target->path() + " (aimed at " + aimed.from +
+                     return finish("aim: the view did not turn onto " + target_name + " (aimed at " + aimed.from +
                                    ", " + point_text(aimed.point) + ") within " + std::to_string(kAimMaxFrames) +
                                    " frames");
                  }
@@ -639,59 +791,75 @@ void add_input_commands(ScriptDriver& driver) {
                  return false;
              };
          }});
+    add_walk_command(driver, false);
+}
+
+void add_walk_command(ScriptDriver& driver, bool turn_view) {
     // Walks the player (tagged "Player") along a navigation path with the
     // joystick, as a player steering by the stick would.
-    driver.add_command("walkto",
-                       {[](const ScriptCommand& c) {
-                            float r = 0;
-                            const size_t words = c.args.size() - (pad_word(c, c.args.size() - 1) ? 1 : 0);
-                            if (c.args.empty() || words < 1 || words > 2 ||
-                                (words == 2 && (!parse_float(c.args[1].text, r) || r <= 0))) {
-                                return std::string("usage: walkto TARGET [RADIUS] [pad] (a radius in metres, above 0)");
-                            }
-                            return std::string();
-                        },
-                        [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
-                            Input* input = input_of(d, c);
-                            if (!input) {
-                                return {};
-                            }
-                            GameObject* target = d.find_target(c.args[0].text);
-                            GameObject* player = d.world().find_with_tag("Player");
-                            Navigation* nav = d.world().system<Navigation>();
-                            if (!target) {
-                                d.fail(c, "walkto: no object " + c.args[0].text);
-                                return {};
-                            }
-                            if (!player) {
-                                d.fail(c, "walkto: no player (an active object tagged Player)");
-                                return {};
-                            }
-                            if (!nav || !nav->mesh()) {
-                                d.fail(c, "walkto: the scene has no navigation mesh");
-                                return {};
-                            }
-                            auto s = std::make_shared<WalkState>();
-                            s->player.reset(player);
-                            s->target.reset(target);
-                            s->pad = pad_word(c, c.args.size() - 1);
-                            s->radius = c.args.size() - (s->pad ? 1 : 0) == 2 ? arg(c, 1) : kWalkRadius;
-                            std::string pad_error;
-                            if (s->pad && !input->virtual_pad().connect(pad_error)) {
-                                d.abort(c, "walkto: " + pad_error);
-                                return {};
-                            }
-                            std::string err;
-                            if (!plan_walk(*nav, *s, err)) {
-                                d.fail(c, "walkto: " + err);
-                                return {};
-                            }
-                            // Generous: the path at a slow walk, plus time to get going.
-                            s->time_left = path_length(s->corners) / kWalkMinSpeed + kWalkSlack;
-                            ScriptDriver* driver = &d;
-                            ScriptCommand command = c;
-                            return [s, input, nav, driver, command](float dt) {
-                                return walk_step(*s, *input, *nav, *driver, command, dt);
-                            };
-                        }});
+    driver.add_command(
+        "walkto", {[](const ScriptCommand& c) {
+                       float r = 0;
+                       const size_t words = c.args.size() - (pad_word(c, c.args.size() - 1) ? 1 : 0);
+                       if (c.args.empty() || words < 1 || words > 2 ||
+                           (words == 2 && (!parse_float(c.args[1].text, r) || r <= 0 || r > kMaxWalkRadius))) {
+                           return std::string(
+                               "usage: walkto TARGET [RADIUS] [pad] (a radius in metres, above 0 and at most 100)");
+                       }
+                       return std::string();
+                   },
+                   [turn_view](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                       Input* input = input_of(d, c);
+                       if (!input) {
+                           return {};
+                       }
+                       std::string not_a_point;
+                       auto point = c.args[0].quoted ? std::nullopt
+                                                     : parse_value_text(c.args[0].text, FieldKind::Vec3, not_a_point);
+                       GameObject* target = point ? nullptr : d.find_target(c.args[0].text);
+                       GameObject* player = d.world().find_with_tag("Player");
+                       Navigation* nav = d.world().system<Navigation>();
+                       if (!target && !point) {
+                           d.fail(c, "walkto: no object " + c.args[0].text);
+                           return {};
+                       }
+                       if (point && !(glm::length(*std::get_if<vec3>(&point->data)) <= 1e6f)) {
+                           d.fail(c, "walkto: the place " + c.args[0].text + " is out of range");
+                           return {};
+                       }
+                       if (!player) {
+                           d.fail(c, "walkto: no player (an active object tagged Player)");
+                           return {};
+                       }
+                       if (!nav || !nav->mesh()) {
+                           d.fail(c, "walkto: the scene has no navigation mesh");
+                           return {};
+                       }
+                       auto s = std::make_shared<WalkState>();
+                       s->player.reset(player);
+                       s->target.reset(target);
+                       if (point) {
+                           s->point = std::get<vec3>(point->data);
+                       }
+                       s->pad = pad_word(c, c.args.size() - 1);
+                       s->turn_view = turn_view && !s->pad;
+                       s->radius = c.args.size() - (s->pad ? 1 : 0) == 2 ? arg(c, 1) : kWalkRadius;
+                       std::string pad_error;
+                       if (s->pad && !input->virtual_pad().connect(pad_error)) {
+                           d.abort(c, "walkto: " + pad_error);
+                           return {};
+                       }
+                       std::string err;
+                       if (!plan_walk(*nav, *s, err)) {
+                           d.fail(c, "walkto: " + err);
+                           return {};
+                       }
+                       // Generous: the path at a slow walk, plus time to get going.
+                       s->time_left = path_length(s->corners) / kWalkMinSpeed + kWalkSlack;
+                       ScriptDriver* driver = &d;
+                       ScriptCommand command = c;
+                       return [s, input, nav, driver, command](float dt) {
+                           return walk_step(*s, *input, *nav, *driver, command, dt);
+                       };
+                   }});
 }

@@ -9,6 +9,11 @@ class World;
 // through Input exactly as a player's finger, keys or stick would, so a script
 // exercises the same path as play.
 void add_input_commands(ScriptDriver& driver);
+// The walkto command again, its walks also turning the view toward where the
+// player goes (a finger on the look half, lifted when the walk ends), as a
+// player walking by the touch controls does. Off for scripts, whose looks are
+// their own.
+void add_walk_command(ScriptDriver& driver, bool turn_view);
 
 // A point on the right half of the screen that no widget covers: where a look
 // drag begins, and where a touch changes nothing.

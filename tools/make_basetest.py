@@ -187,21 +187,21 @@ STANDS = {
     "CorridorWest": [6.3, 0, 11.0],
     "CorridorNorth": [14.0, 0, 15.8],
     "CorridorEast": [21.8, 0, 11.0],
-    "LabDoor": [10.7, 0, 15.6],
-    "BathroomDoor": [6.4, 0, 7.7],
+    "LabDoorStand": [10.7, 0, 15.6],
+    "BathroomDoorStand": [6.4, 0, 7.7],
     "StairsBottom": [22.6, 0, 13.2],
-    "StorageDoor": [29.8, UP, 12.4],
-    "CodeLock": [16.6, 0, 22.7],
-    "KeyHolder": [21.0, 0, 22.6],
-    "Vault": [18.8, 0, 22.4],
+    "StorageDoorStand": [29.8, UP, 12.4],
+    "CodeLockStand": [16.6, 0, 22.7],
+    "KeyHolderStand": [21.0, 0, 22.6],
+    "VaultStand": [18.8, 0, 22.4],
     "VaultRoomEntrance": [18.7, 0, 17.8],
-    "LeverHolder": [17.8, 0, 26.0],
-    "ValveHolder": [19.8, 0, 26.0],
+    "LeverHolderStand": [17.8, 0, 26.0],
+    "ValveHolderStand": [19.8, 0, 26.0],
     "Gates": [18.8, 0, 27.6],
-    "Rock": [18.8, 0, 29.2],
-    "BookShelf": [18.8, 0, 31.8],
+    "RockStand": [18.8, 0, 29.2],
+    "BookShelfStand": [18.8, 0, 31.8],
     "BookShelfAside": [21.3, 0, 33.9],
-    "Ladder": [18.8, 0, 35.6],
+    "LadderStand": [18.8, 0, 35.6],
 }
 
 
@@ -506,8 +506,10 @@ def scene():
     objects.append(obj("Ambience", components=[comp("AudioSource", clip="ambience_basement", volume=0.5,
                                                     loop=True)]))
 
+    # A stand is named for what it faces plus "Stand", so that no name of the
+    # scene finds a stand instead of the thing itself.
     objects.append(obj("Stands", children=[obj(k, pos=v) for k, v in STANDS.items()] +
-                       [obj(k, pos=v[1]) for k, v in SPOTS.items()]))
+                       [obj(k + "Stand", pos=v[1]) for k, v in SPOTS.items()]))
     objects.append(obj("ItemSpots", children=[obj(k, pos=v[0]) for k, v in SPOTS.items()]))
 
     # ------------------------------------------------------------ the items (placed by ItemRandomize)

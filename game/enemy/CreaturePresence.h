@@ -8,7 +8,7 @@ class World;
 
 // When a player would know where the creature is: near enough to hear its
 // steps and breath, or in sight in the dark with nothing between. The
-// autoplay bot plays by this rule and the player's dread follows it.
+// player's dread follows it.
 namespace creature_presence {
 
 inline constexpr float kHearing = 6.0f;

@@ -272,6 +272,9 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
         {"--headless --autoplay --seeds 1-x", "--seeds must be FIRST-LAST"},
         {"--headless --seeds 1-3", "--autoplay"},
         {"--headless --autoplay --scene Basement", "--autoplay plays from the main menu"},
+        // A typo in the goal is said at once, not after the whole run.
+        {"--headless --autoplay --goal Nowhere", "--goal: no scene named 'Nowhere' in the catalogue (Main Menu, "},
+        {"--autoplay --dump-physics", "leave out --dump-physics"},
         // Every number option by one rule: NaN, infinities and values out of range are refused. --frames stops a
         // run that takes one, and "1--2" was once the seeds 1 to 2^64 - 2.
         {"--headless --seconds nan --frames 30", "--seconds must be a number of seconds, 0 or more, not 'nan'"},
@@ -318,8 +321,8 @@ TEST_F(AppTest, NamedFilesAreReadOnlyWhenTheyAreRegularFilesWithinTheLimit) {
 // A bot that cannot go on says where it was stuck and what it tried, per seed,
 // and exits 1; the fixture content has no main menu to start from.
 TEST_F(AppTest, AutoplayThatGivesUpExitsOneWithTheReason) {
-    ProcessResult r = errand("--headless --autoplay --seeds 4-5 --content '" + std::string(ERRAND_TEST_FIXTURES) +
-                             "/content' " + prefs());
+    ProcessResult r = errand("--headless --autoplay --seeds 4-5 --goal Gamma --content '" +
+                             std::string(ERRAND_TEST_FIXTURES) + "/content' " + prefs());
     EXPECT_EQ(r.status, 1) << r.output;
     for (const char* seed : {"4", "5"}) {
         EXPECT_NE(r.output.find(std::string("autoplay seed ") + seed + ": gave up: stuck in "), std::string::npos)
@@ -329,12 +332,40 @@ TEST_F(AppTest, AutoplayThatGivesUpExitsOneWithTheReason) {
     EXPECT_NE(r.output.find("autoplay: 0 of 2 finished"), std::string::npos) << r.output;
 }
 
+// The run options work with the bot as without it: --dt sets its frame time
+// (30 a second here: the store's seconds take half the frames), --frames stops
+// each seed after that many frames.
+TEST_F(AppTest, AutoplayKeepsTheFrameTimeAndTheFrameLimit) {
+    ProcessResult r = errand("--headless --autoplay --seed 1 --dt 0.0333 --goal Basement " + prefs());
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string store = "autoplay seed 1: BlankScene2: ";
+    size_t at = r.output.find(store);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    double seconds = 0;
+    long long frames = 0;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at + store.size(), "%lf s, %lld frames", &seconds, &frames), 2)
+        << r.output;
+    EXPECT_NEAR(double(frames) / seconds, 30.0, 0.5) << r.output;
+
+    ProcessResult limited = errand("--headless --autoplay --seed 1 --frames 200 " + prefs());
+    EXPECT_EQ(limited.status, 1) << limited.output;
+    EXPECT_NE(limited.output.find("gave up: stopped by the frame limit before the end"), std::string::npos)
+        << limited.output;
+    long long total = 0;
+    for (size_t p = limited.output.find(" frames,"); p != std::string::npos;
+         p = limited.output.find(" frames,", p + 1)) {
+        size_t start = limited.output.rfind(", ", p);
+        total += std::atoll(limited.output.c_str() + start + 2);
+    }
+    EXPECT_EQ(total, 200) << limited.output;
+}
+
 // The bot empties the preferences file it is given, but only a file: a pipe
 // (as /dev/zero would be) is left where it is, with no lock file beside it.
 TEST_F(AppTest, AutoplayLeavesAPreferencesPathThatIsNotAFile) {
     const std::string pipe = temp.file("pipe.prefs");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    ProcessResult r = errand_within(60, "--headless --autoplay --seeds 1-1 --content '" +
+    ProcessResult r = errand_within(60, "--headless --autoplay --seeds 1-1 --goal Gamma --content '" +
                                             std::string(ERRAND_TEST_FIXTURES) + "/content' --prefs '" + pipe + "'");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(fs::is_fifo(pipe)) << r.output;

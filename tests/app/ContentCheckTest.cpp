@@ -91,6 +91,34 @@ TEST_F(ContentCheckTest, AnUnsetRequiredReferenceIsNamedAndAllowedEmptyOnesAreNo
                                                 "field CloseSound: required reference is not set"}));
 }
 
+// A walking spot named as the thing it faces makes `name:Newspaper` find the
+// spot: said once a name. Parts of things and copies of one group are not.
+TEST_F(ContentCheckTest, ANameThatASpotSharesIsWarnedAboutAndPartsAndCopiesAreNot) {
+    const std::string text = R"({"objects": [
+        {"name": "Newspaper", "components": [{"class": "BoxCollider"}]},
+        {"name": "Spots", "children": [{"name": "Newspaper"}, {"name": "Start"}]},
+        {"name": "Stands", "children": [{"name": "Start"}]},
+        {"name": "DoorA", "components": [{"class": "BoxCollider"}],
+         "children": [{"name": "Leaf", "components": [{"class": "BoxCollider"}]}]},
+        {"name": "DoorB", "components": [{"class": "BoxCollider"}],
+         "children": [{"name": "Leaf", "components": [{"class": "BoxCollider"}]}]},
+        {"name": "RowA", "children": [{"name": "Lamp"}]},
+        {"name": "RowB", "children": [{"name": "Lamp"}]}]})";
+    std::vector<std::string> errors;
+    std::unique_ptr<SceneDesc> desc = SceneFile::parse(text, "Spots.scene.json", scenes->prefab_dir(), errors);
+    ASSERT_NE(desc, nullptr) << errors.front();
+    std::unique_ptr<Scene> scene = SceneFile::build(*desc, world, -1, errors);
+    ASSERT_NE(scene, nullptr) << errors.front();
+    std::vector<std::string> warnings;
+    ContentCheck::check_names(*scene, "Spots.scene.json", warnings);
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "Spots.scene.json: warning: the name \"Newspaper\" is shared by \"Newspaper\", \"Spots/Newspaper\": "
+                  "name:Newspaper finds only one of them",
+                  "Spots.scene.json: warning: the name \"Start\" is shared by \"Spots/Start\", \"Stands/Start\": "
+                  "name:Start finds only one of them"}));
+}
+
 // A door's creak or a flush is played by its component when something
 // happens; left to play on activation it sounds as soon as the scene loads.
 TEST_F(ContentCheckTest, AOneShotSoundThatPlaysOnActivationIsWarnedAbout) {

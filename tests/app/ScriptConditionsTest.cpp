@@ -50,6 +50,21 @@ TEST(ScriptConditionsTest, ComparisonsFollowTheirOperator) {
         {Value(double(NAN)), "<", {"0", false}, false},
         {Value(double(NAN)), ">=", {"0", false}, false},
         {Value(double(NAN)), "!=", {"0", false}, true},
+        // Nor does a NaN written as the broken value prints: not a text to match.
+        {Value(vec3(NAN, NAN, NAN)), "==", {"-nan,-nan,-nan", false}, false},
+        {Value(vec3(NAN, NAN, NAN)), "==", {"nan,nan,nan", false}, false},
+        {Value(vec3(NAN, NAN, NAN)), "~=", {"nan,nan,nan", false}, false},
+        {Value(vec3(NAN, NAN, NAN)), "!=", {"nan,nan,nan", false}, true},
+        {Value(vec3(1, 2, 3)), "==", {"nan,2,3", false}, false},
+        {Value(vec3(1, 2, 3)), "!=", {"nan,2,3", false}, true},
+        {Value(double(NAN)), "==", {"-nan", false}, false},
+        {Value(double(NAN)), "==", {"nan", false}, false},
+        {Value(double(NAN)), "==", {"nan", true}, false},
+        {Value(double(NAN)), "<=", {"nan", true}, false},
+        {Value(double(NAN)), "!=", {"nan", true}, true},
+        {Value(1), "<", {"nan", false}, false},
+        {Value(1), ">=", {"nan", false}, false},
+        {Value(1), "!=", {"nan", false}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(

@@ -221,6 +221,12 @@ TEST(ScriptDriverTest, ASetOutsideTheFieldTypeStopsTheScriptAndStoresNothing) {
         {"set Probe.offset 1,nan,2", "expected x,y,z"},
         {"set Probe.offset 1,2,1e39", "expected x,y,z"},
         {"set Probe.mask 1e12", "expected a 32-bit layer mask"},
+        // Finite, yet one frame's sum with it overflows: refused with the reason.
+        {"set Probe.speed 3e38",
+         "set.script:1: set Probe.speed: '3e38' is out of range: a number from -1000000 to "
+         "1000000"},
+        {"set Probe.offset 1,-2e6,0", "'1,-2e6,0' is out of range"},
+        {"set \"Gamma Root#Object.position\" 3e38,0,0", "'3e38,0,0' is out of range"},
     };
     auto* probe = fixture.world.find_component<Probe>();
     ASSERT_NE(probe, nullptr);

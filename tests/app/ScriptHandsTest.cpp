@@ -189,6 +189,16 @@ TEST(ScriptHandsTest, WalktoGoesRoundTheWallByTheJoystick) {
     EXPECT_GT(run.world.time().frame_count, 60);
 }
 
+// A place, as the bot walks to where it last saw a thing: round the wall too.
+TEST(ScriptHandsTest, WalktoAPlaceGoesThereAsToAnObject) {
+    HandsRun run("Walk");
+    ASSERT_TRUE(run.loaded);
+    EXPECT_EQ(run.play("walkto 0,0,6 0.5\n", 2000), 0);
+    vec3 at = run.world.find("Player")->transform().position();
+    EXPECT_LT(glm::length(vec2(at.x, at.z - 6)), 0.5f);
+    EXPECT_GT(run.world.time().frame_count, 60);
+}
+
 TEST(ScriptHandsTest, OneScriptUsesEveryHand) {
     HandsRun run("Walk");
     ASSERT_TRUE(run.loaded);
@@ -256,6 +266,31 @@ TEST(ScriptHandsTest, ArgumentsAreCheckedWhenTheScriptIsRead) {
     EXPECT_EQ(errors[6],
               "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, "
               "Tab, F3, J)");
+}
+
+TEST(ScriptHandsTest, NumbersBeyondWhatAPlayerCanDoAreRefusedWhenTheScriptIsRead) {
+    // A drag of 3e38 pixels turned the camera to NaN; a stick has its rim.
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"look 3e38 3e38", "look: usage: look DX DY ('3e38' is out of range: a drag of -10000 to 10000 pixels)"},
+        {"look 0 -10001", "look: usage: look DX DY ('-10001' is out of range"},
+        {"joystick 0 1.5", "joystick: usage: joystick X Y ('1.5' is out of range: a stick's travel, -1 to 1)"},
+        {"stick left -2 0", "stick: usage: stick LEFT|RIGHT X Y ('-2' is out of range"},
+        {"walkto Goal 1e30",
+         "walkto: usage: walkto TARGET [RADIUS] [pad] (a radius in metres, above 0 and at most 100)"},
+    };
+    for (const auto& [line, expected] : cases) {
+        ScriptDriver driver;
+        add_input_commands(driver);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(driver.parse(line, "range.script", errors)) << line;
+        ASSERT_EQ(errors.size(), 1u) << line;
+        EXPECT_EQ(errors[0].rfind(std::string("range.script:1: ") + expected, 0), 0u) << errors[0];
+    }
+    ScriptDriver driver;
+    add_input_commands(driver);
+    std::vector<std::string> errors;
+    EXPECT_TRUE(
+        driver.parse("look 10000 -10000\njoystick -1 1\nstick right 1 -1\nwalkto Goal 100\n", "ok.script", errors));
 }
 
 TEST(ScriptHandsTest, PadArgumentsAreCheckedWhenTheScriptIsRead) {

@@ -75,16 +75,17 @@ protected:
         opened.insert(barrier);
         rebuild();
     }
-    bool walkable(const std::string& stand) {
+    // The stand facing `what` (a spot, a door, a holder) is "Stands/" + what + "Stand".
+    bool walkable(const std::string& what) {
         const vec3 start = find("Stands/Start").transform().position();
-        const vec3 to = find("Stands/" + stand).transform().position();
+        const vec3 to = find("Stands/" + what + "Stand").transform().position();
         const NavPath path = world.system<Navigation>()->find_path(start, to);
         return path.status == NavPathStatus::Complete && !path.corners.empty() &&
                glm::distance(path.corners.back(), to) < 0.35f;
     }
     // The interaction ray from the stand's eye toward the target meets the object.
-    bool in_reach(const std::string& stand, const std::string& target) {
-        const vec3 eye = find("Stands/" + stand).transform().position() + vec3(0, kEye, 0);
+    bool in_reach(const std::string& what, const std::string& target) {
+        const vec3 eye = find("Stands/" + what + "Stand").transform().position() + vec3(0, kEye, 0);
         const vec3 dir = glm::normalize(find(target).transform().position() - eye);
         const auto hit = world.system<PhysicsWorld>()->raycast(eye, dir, kReach);
         if (!hit || !hit->collider) {

@@ -43,7 +43,7 @@ class VaultOrderTest : public PlayerRaycastBasementMainTest, public ::testing::W
 TEST_P(VaultOrderTest, VaultIsReadyOnlyWithTheCodeAndTheKeyInEitherOrder) {
     const bool key_first = GetParam();
     {
-        stand_at("Vault");
+        stand_at("VaultStand");
         aim("VaultDoor");
         EXPECT_EQ(hub->ObjectID, "Vault");
         EXPECT_EQ(look_text(), "The vault is locked");
@@ -52,7 +52,7 @@ TEST_P(VaultOrderTest, VaultIsReadyOnlyWithTheCodeAndTheKeyInEitherOrder) {
         EXPECT_FALSE(hub->OpeningVault);
 
         auto set_key = [&] {
-            stand_at("KeyHolder");
+            stand_at("KeyHolderStand");
             aim("VaultRoom/KeyHolder");
             EXPECT_EQ(look_text(), "I need a Vault Key");
             use();
@@ -79,7 +79,7 @@ TEST_P(VaultOrderTest, VaultIsReadyOnlyWithTheCodeAndTheKeyInEitherOrder) {
         }
         frame();
         EXPECT_TRUE(vault().VaultReadyToOpen);
-        stand_at("Vault");
+        stand_at("VaultStand");
         aim("VaultDoor");
         EXPECT_EQ(look_text(), "");
     }
@@ -90,7 +90,7 @@ TEST_F(PlayerRaycastBasementMainTest, OpeningTheVaultSwitchesTheAlarmAndItsSound
     lock().CodePuzzleHasBeenCompleted = true;
     hub->FinishedVaultKeyPuzzle = true;
     frame();
-    stand_at("Vault");
+    stand_at("VaultStand");
     use("VaultDoor");
     EXPECT_TRUE(hub->OpeningVault);
     EXPECT_EQ(find("VaultDoor").tag(), "Untagged");
@@ -111,7 +111,7 @@ TEST_F(PlayerRaycastBasementMainTest, OpeningTheVaultSwitchesTheAlarmAndItsSound
 
 TEST_F(PlayerRaycastBasementMainTest, LeverAndValveMountFromTheHandAndTheGatesOpenOnlyWhenBothAreWorked) {
     AudioSource& pull = listen(hub->PullLeverInsideSFX.get());
-    stand_at("LeverHolder");
+    stand_at("LeverHolderStand");
     aim("Vault/LeverHolder");
     EXPECT_EQ(look_text(), "I need a lever");
     use();
@@ -139,7 +139,7 @@ TEST_F(PlayerRaycastBasementMainTest, LeverAndValveMountFromTheHandAndTheGatesOp
     frames(2);
     EXPECT_NE(state("Vault/InnerGates/LeftGate"), "LeftGateOpen");
 
-    stand_at("ValveHolder");
+    stand_at("ValveHolderStand");
     take("Valve");
     use("Vault/ValveHolder");
     EXPECT_TRUE(hub->PlacedValve);
@@ -160,11 +160,11 @@ TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakes
     AudioSource& hit = listen(hub->UsePickaxeSFX.get());
     auto* shake = world.find_component<CameraShake>();
     ASSERT_NE(shake, nullptr);
-    stand_at("Rock");
+    stand_at("RockStand");
     // Items are handed over in front of the gates, clear of the rock.
     stand_at("Gates");
     take("Lab Key");
-    stand_at("Rock");
+    stand_at("RockStand");
     aim("Rock");
     EXPECT_EQ(hub->ObjectID, "RockPuzzle");
     EXPECT_EQ(look_text(), "I need a PickAxe");
@@ -176,7 +176,7 @@ TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakes
 
     stand_at("Gates");
     take("PickAxe");
-    stand_at("Rock");
+    stand_at("RockStand");
     aim("Rock");
     EXPECT_EQ(look_text(), "");
     LogCapture log;
@@ -193,7 +193,7 @@ TEST_F(PlayerRaycastBasementMainTest, RockTakesThreeStrikesOfThePickaxeAndShakes
     EXPECT_TRUE(log.contains("Damaging rock"));
     EXPECT_TRUE(log.contains("Rockpuzzle Finished"));
     // With the rock gone the bookshelf behind it is in reach.
-    stand_at("BookShelf");
+    stand_at("BookShelfStand");
     aim("BookShelf");
     EXPECT_EQ(hub->ObjectID, "BookShelfMover");
 }
@@ -204,7 +204,7 @@ TEST_F(PlayerRaycastBasementMainTest, BookshelfSlidesAFixedStepPerFrameToItsEndA
     // The rock in front is already broken.
     hub->RockPuzzleHealth = 0;
     frame();
-    stand_at("BookShelf");
+    stand_at("BookShelfStand");
     use("BookShelf");
     EXPECT_TRUE(hub->MovingBookShelf);
     EXPECT_TRUE(took(drag));
@@ -221,7 +221,7 @@ TEST_F(PlayerRaycastBasementMainTest, BookshelfSlidesAFixedStepPerFrameToItsEndA
 }
 
 TEST_F(PlayerRaycastBasementMainTest, LadderShowsTheFadeAndLoadsEndOneSecondLater) {
-    stand_at("Ladder");
+    stand_at("LadderStand");
     use("Ladder");
     EXPECT_TRUE(find("EndFadeScreen").active_self());
     run_for(0.85);
@@ -233,7 +233,7 @@ TEST_F(PlayerRaycastBasementMainTest, LadderShowsTheFadeAndLoadsEndOneSecondLate
 TEST_F(PlayerRaycastBasementMainTest, CodeNoteShowsTheCodeWithItsZerosAndLeavesTheTargetAsItWas) {
     auto* code = world.find_component<RandomCodeGenerator>();
     code->generatedCode = "0042";
-    stand_at("LabDoor");
+    stand_at("LabDoorStand");
     aim("LabDoor/Handle");
     ASSERT_EQ(hub->ObjectID, "Door");
     find("Items/CodeNote").transform().set_position(find("LabDoor").transform().position() + vec3(0.7f, 1.2f, -0.6f));
@@ -245,7 +245,7 @@ TEST_F(PlayerRaycastBasementMainTest, CodeNoteShowsTheCodeWithItsZerosAndLeavesT
 
 TEST_F(PlayerRaycastBasementMainTest, DialStepsThroughTheDigitsAndAPressOnNineSnapsItBackToZero) {
     AudioSource& click = listen(hub->RotatePuzzleLockSFX1.get());
-    stand_at("CodeLock");
+    stand_at("CodeLockStand");
     aim("VaultRoom/CodeLock/CodeDial1/Drum");
     EXPECT_EQ(hub->ObjectID, "CodePuzzleSlot1");
     for (int digit = 1; digit <= 10; ++digit) {
@@ -260,7 +260,7 @@ TEST_F(PlayerRaycastBasementMainTest, DialStepsThroughTheDigitsAndAPressOnNineSn
 
 TEST_F(PlayerRaycastBasementMainTest, CodeIsAcceptedTwoFramesAfterTheLastDialAndTheSolvedLockNoLongerTurns) {
     world.find_component<RandomCodeGenerator>()->generatedCode = "0001";
-    stand_at("CodeLock");
+    stand_at("CodeLockStand");
     aim("VaultRoom/CodeLock/CodeDial4/Drum");
     play(std::string("tap ") + kUse + "\n");
     ASSERT_EQ(lock().NumberIDSlot4, 1);
@@ -282,7 +282,7 @@ TEST_F(PlayerRaycastBasementMainTest, CodeIsAcceptedTwoFramesAfterTheLastDialAnd
 }
 
 TEST_F(PlayerRaycastBasementMainTest, LockerOpensOnAPressAndTheCreatureAppearsFiveSecondsIn) {
-    stand_at("UpStorageLocker");
+    stand_at("UpStorageLockerStand");
     use("StorageLocker/Handle");
     auto* locker = find("StorageLocker").get_component<LockerDoorManager>();
     EXPECT_EQ(locker->targetRotation, locker->OpenRotation);

@@ -45,8 +45,8 @@ TEST_F(StoreSceneTest, EverySpotOfTheErrandCanBeWalkedToFromTheStart) {
     ASSERT_NE(nav, nullptr);
     ASSERT_NE(nav->mesh(), nullptr);
     const vec3 start = object("Spots/Start").transform().position();
-    for (const char* spot : {"Car", "Entrance", "AtCounter", "Tomatoes", "Bread", "Noodles", "Freezer", "Flashlight",
-                             "StaffDoor", "StaffRoom", "Breaker", "Toilet"}) {
+    for (const char* spot : {"CarStand", "Entrance", "AtCounter", "Tomatoes", "Bread", "Noodles", "Freezer",
+                             "Flashlight", "StaffDoor", "StaffRoomStand", "BreakerStand", "ToiletStand"}) {
         const vec3 to = object(std::string("Spots/") + spot).transform().position();
         NavPath path = nav->find_path(start, to);
         EXPECT_EQ(path.status, NavPathStatus::Complete) << spot;
@@ -63,7 +63,7 @@ TEST_F(StoreSceneTest, FromEachSpotTheRayReachesItsTarget) {
         const char* tag;
     };
     const Case cases[] = {
-        {"Car", "CarPark/Car", "CarPark/Car", "Car"},
+        {"CarStand", "CarPark/Car", "CarPark/Car", "Car"},
         {"AtCounter", "Clerk", "Clerk", "Employee"},
         {"AtCounter", "Counter/ItemPlate", "Counter/ItemPlate", "ItemPlacer"},
         {"Tomatoes", "Goods/Canned tomatoes", "Goods/Canned tomatoes", "PickupAble"},
@@ -73,8 +73,8 @@ TEST_F(StoreSceneTest, FromEachSpotTheRayReachesItsTarget) {
         {"Freezer", "Goods/Pizza Tuna", "Aisles/ChestFreezer/SlideLid", "MoveDoor"},
         {"Flashlight", "FlashlightShelf", "FlashlightShelf", "Untagged"},
         {"StaffDoor", "StaffOnlyDoor/Handle", "StaffOnlyDoor", "Door"},
-        {"Breaker", "BreakerHandle", "BreakerHandle", "LightSwitchHandle"},
-        {"Toilet", "Toilet/Bowl", "Toilet/Bowl", "WC"},
+        {"BreakerStand", "BreakerHandle", "BreakerHandle", "LightSwitchHandle"},
+        {"ToiletStand", "Toilet/Bowl", "Toilet/Bowl", "WC"},
     };
     PhysicsWorld* physics = world.system<PhysicsWorld>();
     ASSERT_NE(physics, nullptr);

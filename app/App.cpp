@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
@@ -154,6 +156,12 @@ int check_content(World& world) {
     return 0;
 }
 
+// A seed from the system's entropy source, for a launch that names none.
+uint64_t launch_seed() {
+    std::random_device device;
+    return (uint64_t(device()) << 32) | uint64_t(device());
+}
+
 }  // namespace
 
 int run_errand(int argc, char** argv) {
@@ -189,7 +197,9 @@ int run_errand(int argc, char** argv) {
     cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled time")->check(CLI::NonNegativeNumber);
     auto* dt_opt = cli.add_option("--dt", dt, "Frame time in seconds (default 1/60, or 1/target frame rate)");
-    cli.add_option("--seed", seed, "Seed of every random draw");
+    auto* seed_opt = cli.add_option("--seed", seed,
+                                    "Seed of every random draw (default: fixed for headless runs and the bot, "
+                                    "else drawn anew each launch)");
     cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
     cli.add_option("--log", log_file, "Write the log to this file");
     cli.add_option("--log-level", log_level,
@@ -312,6 +322,14 @@ int run_errand(int argc, char** argv) {
         return run_autoplay(bot);
     }
     bool tool = check || list || bake;
+    // A played launch draws a new basement; headless runs are replays and keep
+    // the fixed seed. The seed is on record so that a run can be replayed.
+    if (seed_opt->count() == 0 && !headless && !tool) {
+        seed = launch_seed();
+    }
+    if (!tool) {
+        Log::info("seed: " + std::to_string(seed));
+    }
     EngineOptions engine;
     engine.headless = headless || tool;
     engine.width = run.width;

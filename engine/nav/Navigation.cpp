@@ -449,6 +449,12 @@ void Navigation::install_rebuilds(bool wait) {
     }
 }
 
+void Navigation::wait_for_rebuilds() const {
+    for (const PendingBuild& p : rebuilds_) {
+        p.result.wait();
+    }
+}
+
 void Navigation::watch_obstacles(float dt) {
     for (NavMeshObstacle* o : obstacles_) {
         const uint64_t now = o->signature();

@@ -58,6 +58,8 @@ public:
     // Puts rebuilds that are done in place (all of them, waiting, when builds
     // are waited for); the agents on a replaced mesh re-plan from where they are.
     void install_rebuilds(bool wait);
+    // Waits for the rebuilds on their way to be done, without putting them in place.
+    void wait_for_rebuilds() const;
     // A run with a fixed frame time waits for a rebuild at the next frame's end,
     // so that a seed and a script give the same frames on any machine; a window
     // run takes it once it is done.

@@ -2,7 +2,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SETUP_STAMP := build/.setup-done
 
-.PHONY: setup play test test-asan fuzz bench build-release build-dev format check-format tidy clean
+PACKAGE_STAMP := build/.setup-package-done
+
+.PHONY: setup package play test test-asan fuzz bench build-release build-dev format check-format tidy clean
 
 $(SETUP_STAMP): tools/setup.sh
 	bash tools/setup.sh
@@ -17,6 +19,17 @@ build-release: $(SETUP_STAMP)
 build-dev: $(SETUP_STAMP)
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
+
+$(PACKAGE_STAMP): tools/setup_package.sh $(SETUP_STAMP)
+	bash tools/setup_package.sh
+	@touch $(PACKAGE_STAMP)
+
+# The release as a Debian package, build/package/errand_VERSION_ARCH.deb.
+package: $(PACKAGE_STAMP)
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/errand_*.deb
 
 play: build-release
 	./build/release/app/errand $(ARGS)

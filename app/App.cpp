@@ -193,7 +193,9 @@ int run_errand(int argc, char** argv) {
     cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
     auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
     cli.add_option("--scene-file", scene_file, "Start in any scene file (fixtures, development)")->excludes(scene_opt);
-    cli.add_option("--content", content_dir, "The content folder (default: beside the binary, else the source tree)");
+    cli.add_option(
+        "--content", content_dir,
+        "The content folder (default: beside the binary, else the install's data folder, else the source tree)");
     cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled time")->check(CLI::NonNegativeNumber);
     auto* dt_opt = cli.add_option("--dt", dt, "Frame time in seconds (default 1/60, or 1/target frame rate)");

@@ -12,5 +12,7 @@ inline constexpr const char* kDrop = "Drop";
 inline constexpr const char* kPause = "Pause";
 // Held, the player jumps (PlayerController).
 inline constexpr const char* kJump = "Jump";
+// Clicks the journal's button: opens the journal, and shuts it from inside.
+inline constexpr const char* kJournal = "Journal";
 
 }  // namespace game_action

@@ -290,7 +290,8 @@ def player():
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
-                             soft_edge=0.5)])]},
+                             soft_edge=0.5),
+                        comp("FlashlightAim")])]},
                 "PlayerUI/InteractUI/ItemUI/InteractButton#Button": {
                     "on_click": [{"target": "PlayerRig/Player/Camera#PlayerRaycastBasementMain",
                                   "method": "InteractButtonClick"}]},
@@ -334,7 +335,10 @@ def creature(at):
         comp("NavMeshAgent", speed=3.0, angular_speed=300, acceleration=10, stopping_distance=1.3, base_offset=0.5),
         comp("AIController", waypoints=waypoints, waypointReachedThreshold=1, floorLayer=["Default"],
              floorDetectionDistance=2, waypointWaitTime=2, viewRadius=11, viewAngle=90,
-             playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45),
+             playerMask=["Ignore Raycast"], obstacleMask=["Default"], catchDistance=2, catchAngle=45,
+             # Half a minute to find one's feet on arriving and after each catch,
+             # the patrol kept to the far side of the level meanwhile.
+             graceTime=30, graceDistance=12),
         # Ahead of the animator, so its parameters are this frame's when the
         # animator picks its state (a creature switched on again after a catch
         # must not go back into the catch).

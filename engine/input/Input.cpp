@@ -340,13 +340,15 @@ int key_of_scancode(SDL_Scancode code) {
             return int(Key::Tab);
         case SDL_SCANCODE_F3:
             return int(Key::F3);
+        case SDL_SCANCODE_J:
+            return int(Key::J);
         default:
             return -1;
     }
 }
 
 constexpr std::array<const char*, size_t(Key::Count)> kKeyNames{
-    "W", "A", "S", "D", "Up", "Down", "Left", "Right", "E", "Q", "Escape", "Space", "Return", "Tab", "F3"};
+    "W", "A", "S", "D", "Up", "Down", "Left", "Right", "E", "Q", "Escape", "Space", "Return", "Tab", "F3", "J"};
 
 }  // namespace
 

@@ -19,7 +19,7 @@
 union SDL_Event;
 
 // The keys the bindings, the game and the script know.
-enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab, F3, Count };
+enum class Key { W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab, F3, J, Count };
 
 // What the player last played with: the touch screen, or keyboard, mouse and
 // gamepad. The UI shows the on-screen controls only for touch.

@@ -171,6 +171,17 @@ WindowRect Window::placement() const {
     if (impl_->window) {
         SDL_GetWindowPosition(impl_->window, &r.x, &r.y);
         SDL_GetWindowSize(impl_->window, &r.width, &r.height);
+        // The position reads the client area, but a window manager places the
+        // frame where a new window is asked to open: keep the frame's corner,
+        // or every launch opens one title bar lower.
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        if (SDL_GetWindowBordersSize(impl_->window, &top, &left, &bottom, &right) == 0) {
+            r.x -= left;
+            r.y -= top;
+        }
     }
     return r;
 }

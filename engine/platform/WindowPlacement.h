@@ -4,7 +4,9 @@
 
 class Preferences;
 
-// A window's place on the desktop in screen coordinates (x, y the top-left).
+// A window's place on the desktop in screen coordinates (x, y the top-left of
+// its frame, where a window manager puts a new window; width and height its
+// client area's).
 struct WindowRect {
     int x = 0;
     int y = 0;

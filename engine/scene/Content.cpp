@@ -1,6 +1,7 @@
 #include "engine/scene/Content.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -72,17 +73,32 @@ bool is_content_name(std::string_view name) {
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::string Content::default_directory() {
+std::string Content::find_directory(const std::string& binary_dir, const std::string& data_from_binary,
+                                    const std::string& source_dir) {
     std::error_code ec;
-    if (char* base = SDL_GetBasePath()) {
-        std::string dir = base;
-        SDL_free(base);
-        for (const char* candidate : {"content", "../content", "../../content"}) {
-            fs::path p = fs::path(dir) / candidate / "scenes" / "catalogue.json";
-            if (fs::exists(p, ec)) {
-                return fs::weakly_canonical(fs::path(dir) / candidate, ec).string();
+    auto holds_catalogue = [&ec](const fs::path& dir) { return fs::exists(dir / "scenes" / "catalogue.json", ec); };
+    if (!binary_dir.empty()) {
+        std::vector<fs::path> candidates;
+        for (const char* beside : {"content", "../content", "../../content"}) {
+            candidates.push_back(fs::path(binary_dir) / beside);
+        }
+        if (!data_from_binary.empty()) {
+            candidates.push_back(fs::path(binary_dir) / data_from_binary);
+        }
+        for (const fs::path& dir : candidates) {
+            if (holds_catalogue(dir)) {
+                return fs::weakly_canonical(dir, ec).string();
             }
         }
     }
-    return std::string(ERRAND_SOURCE_DIR) + "/content";
+    return source_dir + "/content";
+}
+
+std::string Content::default_directory() {
+    std::string binary_dir;
+    if (char* base = SDL_GetBasePath()) {
+        binary_dir = base;
+        SDL_free(base);
+    }
+    return find_directory(binary_dir, ERRAND_DATA_FROM_BINARY, ERRAND_SOURCE_DIR);
 }

@@ -20,8 +20,16 @@ public:
     // The same from the file's text; file only names it in messages.
     static bool parse_layers(const std::string& text, const std::string& file, std::string& err);
 
-    // The content folder beside the executable, else the source tree's.
+    // Where the game looks when --content names no folder: beside the
+    // executable (content, ../content, ../../content), then the install's data
+    // folder (ERRAND_DATA_FROM_BINARY, relative to the executable's folder, so
+    // an install moved to another prefix still finds its data), then the
+    // source tree's. The first that holds scenes/catalogue.json wins.
     static std::string default_directory();
+    // The same search from the given folders; binary_dir may be empty (no
+    // executable path known).
+    static std::string find_directory(const std::string& binary_dir, const std::string& data_from_binary,
+                                      const std::string& source_dir);
 
 private:
     std::string directory_;

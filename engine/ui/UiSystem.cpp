@@ -275,7 +275,7 @@ bool UiSystem::frees_mouse(const Input& input) {
                        [&](const InputBindings::Action& a) { return a.frees_mouse && input.get_button_down(a.name); });
 }
 
-bool UiSystem::click_named_buttons(World& world) {
+bool UiSystem::click_named_buttons(World& world, const Node* panel) {
     Input* input = world.system<Input>();
     if (!input) {
         return false;
@@ -285,7 +285,11 @@ bool UiSystem::click_named_buttons(World& world) {
         if (action.clicks.empty() || !input->get_button_down(action.name)) {
             continue;
         }
-        for (const Node& n : nodes_) {
+        // Under a shown panel only the panel's own buttons answer.
+        const Node* first = panel ? panel : nodes_.data();
+        const Node* last = panel ? nodes_.data() + panel->end : nodes_.data() + nodes_.size();
+        for (const Node* it = first; it != last; ++it) {
+            const Node& n = *it;
             if (n.object->name() != action.clicks) {
                 continue;
             }
@@ -513,8 +517,11 @@ void UiSystem::frame_begin(World& world) {
     }
     bool acted = route_touches(world);
     if (const Node* panel = focus_panel_ ? top_panel() : nullptr; panel && input) {
-        // A panel takes the keys: the game's buttons under it do not answer.
+        // A panel takes the keys: the game's buttons under it do not answer,
+        // but a bound action still presses a button of its own by name (the
+        // key that opened the journal shuts it).
         acted = menu_actions(*input, *panel) || acted;
+        acted = click_named_buttons(world, panel) || acted;
     } else {
         bool clicked = click_named_buttons(world);
         acted = clicked || acted;
@@ -633,6 +640,15 @@ void UiSystem::draw_node(Draw2D& draw, const Node& n, vec2 screen) {
             float x0 = col == 0 ? dmin.x : col == 1 ? (dmin.x + dmax.x - l.width) * 0.5f : dmax.x - l.width;
             std::string_view line = std::string_view(t->text).substr(l.begin, l.end - l.begin);
             const vec2 at(x0, y0 + float(i) * line_h + ascent);
+            if (t->background.a > 0 && l.width > 0) {
+                static const Asset<Sprite> kBox{"rounded", nullptr};
+                const float pad = px * 0.5f;
+                const float top = y0 + float(i) * line_h;
+                Color box = t->background;
+                box.a *= t->color.a;
+                std::shared_ptr<Sprite> s = sprite(kBox);
+                draw_sprite(draw, {x0 - pad, top}, {x0 + l.width + pad, top + line_h}, box, s.get(), px / 128.0f);
+            }
             if (t->outline.a > 0 && t->outline_width > 0) {
                 // Eight copies around the line make the rim; the text goes on top.
                 const float w = std::max(1.0f, t->outline_width * n.scale.y);

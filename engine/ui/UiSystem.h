@@ -95,7 +95,8 @@ private:
     bool route_touches(World& world);
     // The actions the bindings give a button to click ("clicks"), and those that
     // let the captured mouse go when nothing was clicked ("frees_mouse").
-    bool click_named_buttons(World& world);
+    // With a panel shown, only its own buttons answer.
+    bool click_named_buttons(World& world, const Node* panel = nullptr);
     static bool frees_mouse(const Input& input);
     // The menu focus: which panel has it, hover, moves, Submit and Cancel.
     const Node* top_panel() const;

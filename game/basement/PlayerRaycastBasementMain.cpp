@@ -17,6 +17,7 @@
 #include "game/basement/LockerDoorManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/interaction/JournalPanel.h"
 #include "game/interaction/StaticItem.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
@@ -103,6 +104,41 @@ void PlayerRaycastBasementMain::on_frame() {
         EquipedValve = name == "Valve";
     });
     puzzle_frame();
+    objective();
+}
+
+// The objective names the next step of the way out once the player has
+// started on it; before that the scene's own line stands. Written only when
+// it changes.
+void PlayerRaycastBasementMain::objective() {
+    Text* line = ObjectiveTxt.get();
+    if (!line) {
+        return;
+    }
+    const bool code_set =
+        checkcurrentcode && interaction::read_flag(checkcurrentcode.get(), "CodePuzzleHasBeenCompleted");
+    std::string_view text;
+    if (MovingBookShelf || MovedBookshelf) {
+        text = "Behind the bookshelf: climb the ladder out.";
+    } else if (FinishedRockPuzzle) {
+        text = "The tunnel is open. Move the bookshelf at its end.";
+    } else if (PulledLever && PulledValve) {
+        text = RockPuzzleHealth < 3 ? "The rock is cracking. Keep striking it."
+                                    : "A rock blocks the tunnel. Something heavy could break it.";
+    } else if (OpeningVault) {
+        text = "The vault is open. Fit a lever and a valve to open its gates.";
+    } else if (FinishedVaultKeyPuzzle && code_set) {
+        text = "The vault is ready to open.";
+    } else if (FinishedVaultKeyPuzzle) {
+        text = "The vault key is in. Set the code on the four dials.";
+    } else if (code_set) {
+        text = "The code is set. The vault key goes in its holder.";
+    } else if (noted_code_) {
+        text = "Set the code from the note on the vault's dials, and find the vault key.";
+    } else {
+        return;
+    }
+    interaction::set_text(line, text);
 }
 
 void PlayerRaycastBasementMain::on_after_frame() {
@@ -206,6 +242,12 @@ void PlayerRaycastBasementMain::readable_in_view(const interaction::TagHit& hit)
     std::memcpy(text, kPrefix.data(), kPrefix.size());
     std::memcpy(text + kPrefix.size(), code.data(), code.size());
     set_text(ItemLookatText.get(), std::string_view(text, kPrefix.size() + code.size()));
+    if (!noted_code_) {
+        noted_code_ = true;
+        if (JournalPanel* journal = JournalPanel::in(scene())) {
+            journal->note("code", "The note gives a code: " + std::string(code) + ". Four dials wait for it.");
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the puzzle actions

@@ -97,6 +97,11 @@ private:
     void turn_dial(const Dial& dial);
     void reset_dial(const Dial& dial);
     void puzzle_frame();
+
+    void objective();
+
+    // The code went into the journal the first time the note was read.
+    bool noted_code_ = false;
 };
 BOOST_DESCRIBE_STRUCT(PlayerRaycastBasementMain, (BasementPuzzleState),
                       (PressedButtonLocker, EquipedAnyItem, celldoorbreak, RotatePuzzleLockSFX1, RotatePuzzleLockSFX2,

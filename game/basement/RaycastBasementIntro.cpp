@@ -1,5 +1,9 @@
 #include "game/basement/RaycastBasementIntro.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -54,6 +58,40 @@ void RaycastBasementIntro::on_start() {
 
 void RaycastBasementIntro::on_frame() {
     scan_holder([](GameObject&, bool) {});
+    objective();
+}
+
+// The objective follows the way out: the scene's line in the cell until the
+// first hit, then the hits still needed, then each next step. Nothing is
+// built on the heap: the line is written only when it changes.
+void RaycastBasementIntro::objective() {
+    Text* line = ObjectiveTxt.get();
+    if (!line) {
+        return;
+    }
+    if (cell_door_start_health_ < 0 && celldoorbreak) {
+        cell_door_start_health_ = celldoorbreak->CellDoorHealth;
+    }
+    const float health = celldoorbreak ? celldoorbreak->CellDoorHealth : 0;
+    if (health > 0) {
+        if (health < cell_door_start_health_) {
+            char text[80];
+            const int hits = int(std::ceil(health));
+            const int n = std::snprintf(text, sizeof text, "The cell door is giving way: %d more %s.", hits,
+                                        hits == 1 ? "hit" : "hits");
+            interaction::set_text(line, std::string_view(text, size_t(std::max(n, 0))));
+        }
+        return;
+    }
+    if (elevatordoor && elevatordoor->EnteredElevator) {
+        interaction::set_text(line, "");
+    } else if (elevatordoor && elevatordoor->PressedElevatorButton) {
+        interaction::set_text(line, "Step into the elevator.");
+    } else if (metal_door_down_) {
+        interaction::set_text(line, "Get into the boiler room and call the elevator.");
+    } else {
+        interaction::set_text(line, "Out of the cell. Find a way on through the corridor.");
+    }
 }
 
 void RaycastBasementIntro::on_after_frame() {
@@ -84,6 +122,7 @@ void RaycastBasementIntro::push_metal_door() {
 }
 
 void RaycastBasementIntro::LetMetalDoorFall() {
+    metal_door_down_ = true;
     interaction::shake_camera(camerashake.get(), 0.7f, 0.05f);
     if (FallDoorSFX) {
         FallDoorSFX->play();

@@ -60,6 +60,10 @@ private:
     void call_elevator();
     void open_newspaper();
     void flush_toilet();
+    void objective();
+
+    float cell_door_start_health_ = -1;
+    bool metal_door_down_ = false;
 };
 BOOST_DESCRIBE_STRUCT(RaycastBasementIntro, (InteractionHub),
                       (NewsPaperUI, wcsfx, elevatordoor, camerashake, celldoorbreak, FallDoorSFX, NewsPaperSFX,

@@ -33,6 +33,15 @@ float AIController::arrival_reach() const {
     return std::max(waypointReachedThreshold, agent ? agent->stopping_distance + kStopSlack : 0.0f);
 }
 
+void AIController::on_activate() {
+    graceLeft = graceTime;
+}
+
+const Transform* AIController::player() const {
+    const GameObject* p = world().find_with_tag("Player");
+    return p ? &p->transform() : nullptr;
+}
+
 void AIController::on_start() {
     agent.reset(get_component<NavMeshAgent>());
     SetRandomWaypointDestination();
@@ -43,6 +52,26 @@ void AIController::SetRandomWaypointDestination() {
         return;
     }
     currentWaypointIndex = world().random().range(0, int(waypoints.size()));
+    if (graceLeft > 0) {
+        // While the grace lasts, the patrol keeps away from the player: the
+        // draw is among the waypoints far enough from them, when any is.
+        if (const Transform* p = player()) {
+            int far = 0;
+            for (const Ref<Transform>& w : waypoints) {
+                far += w && glm::distance(w->position(), p->position()) >= graceDistance ? 1 : 0;
+            }
+            if (far > 0) {
+                int pick = world().random().range(0, far);
+                for (size_t i = 0; i < waypoints.size(); ++i) {
+                    const Ref<Transform>& w = waypoints[i];
+                    if (w && glm::distance(w->position(), p->position()) >= graceDistance && pick-- == 0) {
+                        currentWaypointIndex = int(i);
+                        break;
+                    }
+                }
+            }
+        }
+    }
     const Ref<Transform>& waypoint = waypoints[size_t(currentWaypointIndex)];
     if (agent && waypoint) {
         agent->set_destination(waypoint->position());
@@ -51,7 +80,7 @@ void AIController::SetRandomWaypointDestination() {
 
 bool AIController::PlayerInSight() {
     auto* physics = world().system<PhysicsWorld>();
-    if (!physics) {
+    if (!physics || graceLeft > 0) {
         return false;
     }
     // Solid colliders only: a trigger volume on the player's layer is not the player.
@@ -103,11 +132,37 @@ bool AIController::DetectFloor(vec3& hitPoint) {
     return hit.has_value();
 }
 
+bool AIController::step_aside() {
+    const Transform* p = player();
+    if (!p || !safe_mode(world())) {
+        return false;
+    }
+    vec3 away = transform().position() - p->position();
+    away.y = 0;
+    if (glm::length(away) > stepAsideDistance) {
+        return false;
+    }
+    // Off to the side of the line between them, so the way the player was
+    // going opens up.
+    away = glm::length(away) > 1e-3f ? glm::normalize(away) : transform().forward();
+    const vec3 side(-away.z, 0, away.x);
+    agent->set_destination(transform().position() + (away + side) * (2 * stepAsideDistance));
+    playerInSight = false;
+    waitingAtWaypoint = false;
+    return true;
+}
+
 void AIController::on_frame() {
     if (!agent) {
         return;
     }
+    if (graceLeft > 0) {
+        graceLeft = std::max(0.0f, graceLeft - time().delta);
+    }
     const vec3 position = transform().position();
+    if (!navigatingStairs && step_aside()) {
+        return;
+    }
     if (navigatingStairs) {
         // Measured level with the creature: only the ground plan counts.
         const vec3 level_point(stairsDestination.x, position.y, stairsDestination.z);

@@ -30,6 +30,14 @@ public:
     float catchDistance = 2;
     float catchAngle = 45;
     bool PlayerHasbeenCaught = false;
+    // Seconds after the creature comes into play (the first time and after
+    // each catch) in which it does not look for the player and patrols only
+    // the waypoints at least graceDistance from them: a player who has just
+    // arrived, or just been put back, gets a moment to move. 0 for none.
+    float graceTime = 0;
+    float graceDistance = 12;
+    // In safe mode, this near the player it steps out of their way.
+    float stepAsideDistance = 1.2f;
     // Its own object's agent, taken when it first runs.
     Ref<NavMeshAgent> agent;
 
@@ -42,6 +50,8 @@ public:
     vec3 lastPlayerPosition{0.0f};
     // A chase or a search for the last seen place is under way.
     bool playerInSight = false;
+    // Seconds of grace still to run.
+    float graceLeft = 0;
 
     // The same waypoint may come twice in a row.
     void SetRandomWaypointDestination();
@@ -54,6 +64,7 @@ public:
     bool DetectFloor(vec3& hitPoint);
 
 protected:
+    void on_activate() override;
     void on_start() override;
     void on_frame() override;
     void on_trigger_enter(Collider& other) override;
@@ -61,6 +72,10 @@ protected:
 private:
     // How near a waypoint or a searched place counts as there.
     float arrival_reach() const;
+    // Where the player stands, if there is one.
+    const Transform* player() const;
+    // In safe mode: walks off to the side when the player walks into it.
+    bool step_aside();
     // Kept from frame to frame so the sight test and the path check allocate nothing.
     std::vector<Collider*> seen_;
     std::vector<vec3> path_;
@@ -68,7 +83,7 @@ private:
 BOOST_DESCRIBE_STRUCT(AIController, (Component),
                       (waypoints, waypointReachedThreshold, floorLayer, floorDetectionDistance, waypointWaitTime,
                        viewRadius, viewAngle, playerMask, obstacleMask, catchDistance, catchAngle, PlayerHasbeenCaught,
-                       agent, currentWaypointIndex, navigatingStairs, stairsDestination, waypointWaitTimer,
-                       waitingAtWaypoint, lastPlayerPosition, playerInSight, SetRandomWaypointDestination,
-                       ChasingPlayer, TryCatchPlayer))
+                       graceTime, graceDistance, stepAsideDistance, agent, currentWaypointIndex, navigatingStairs,
+                       stairsDestination, waypointWaitTimer, waitingAtWaypoint, lastPlayerPosition, playerInSight,
+                       graceLeft, SetRandomWaypointDestination, ChasingPlayer, TryCatchPlayer))
 ERRAND_FOUND_AT_START(AIController, agent)

@@ -89,10 +89,20 @@ void InteractionHub::clear_target() {
     interaction::set_text(ItemLookatText.get(), "");
 }
 
+namespace {
+
+constexpr std::string_view kHandsFull = "My hands are full.";
+constexpr float kHandsFullSeconds = 1.5f;
+
+}  // namespace
+
 void InteractionHub::pickup_row(GameObject& body) {
     show_target("PickupAble");
     auto* item = body.get_component<ItemPickup>();
-    if (item) {
+    if (hands_full_left_ > 0) {
+        hands_full_left_ -= time().delta;
+        interaction::set_text(ItemLookatText.get(), kHandsFull);
+    } else if (item) {
         interaction::set_text(ItemLookatText.get(), item->ItemName);
     }
     if (!ItemButton || ObjectID != "PickupAble") {
@@ -101,6 +111,10 @@ void InteractionHub::pickup_row(GameObject& body) {
     Log::debug("PICK ITEM");
     if (item && !CurrentlyHoldingItem) {
         PickItem(*item);
+    } else if (item) {
+        // One item at a time: the press says why nothing happened.
+        hands_full_left_ = kHandsFullSeconds;
+        interaction::set_text(ItemLookatText.get(), kHandsFull);
     }
     ItemButton = false;
 }

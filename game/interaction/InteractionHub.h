@@ -205,6 +205,10 @@ protected:
     void move_holder();
     // How far the carried item keeps from a wall in front of the eye.
     float held_clearance() const;
+
+private:
+    // Seconds left of "My hands are full." after a press on an item with full hands.
+    float hands_full_left_ = 0;
 };
 BOOST_DESCRIBE_STRUCT(InteractionHub, (Component),
                       (Distance, ObjectID, InteractButtonObj, PressedButton, interactText, cameraController,

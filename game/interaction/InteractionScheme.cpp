@@ -1,7 +1,9 @@
 #include "game/interaction/InteractionScheme.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -13,6 +15,7 @@
 #include "engine/render/Outline.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/interaction/JournalPanel.h"
 #include "game/mechanisms/HingeDoor.h"
 
 namespace interaction {
@@ -112,17 +115,51 @@ void locked_door_text(const GameObject* holder, const HingeDoor& door, Text* loo
     }
 }
 
+namespace {
+
+// An object's name as the journal says it: "BathroomDoor" reads "the bathroom door".
+std::string spoken_name(std::string_view name) {
+    std::string out = "the";
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        if (upper || i == 0) {
+            out += ' ';
+        }
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+}  // namespace
+
 void door_action(GameObject* holder, HingeDoor& door, bool& latch) {
     door.OpenDoor();
     latch = false;
-    if (!holder) {
-        return;
+    const bool was_locked = door.IsLocked;
+    if (holder) {
+        for (GameObject* child : holder->children()) {
+            if (child->name() == door.ItemToUnlock) {
+                door.IsLocked = false;
+                door.OpenDoor();
+                child->set_name(child->name() + "Used");
+            }
+        }
     }
-    for (GameObject* child : holder->children()) {
-        if (child->name() == door.ItemToUnlock) {
-            door.IsLocked = false;
-            door.OpenDoor();
-            child->set_name(child->name() + "Used");
+    // A door found locked goes into the journal with what it needs, and
+    // comes off it once it opens.
+    if (was_locked) {
+        if (JournalPanel* journal = JournalPanel::in(door.scene())) {
+            const std::string key = "locked " + door.game_object().name();
+            if (door.IsLocked) {
+                std::string door_name = spoken_name(door.game_object().name());
+                door_name[0] = 'T';
+                journal->note(key, door.ItemToUnlock == "Locked"
+                                       ? door_name + " is locked, and nothing I have opens it."
+                                       : door_name + " is locked: it needs the " + door.ItemToUnlock + ".");
+            } else {
+                journal->note(key, "");
+            }
         }
     }
 }

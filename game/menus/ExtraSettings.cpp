@@ -118,4 +118,6 @@ void follow(const Ref<Slider>& slider, const Ref<Text>& text, const char* format
 void ExtraSettings::on_frame() {
     follow(FieldOfViewSlider, FieldOfViewText, "Field of view: %d", 1.0f);
     follow(StickDeadZoneSlider, StickDeadZoneText, "Stick dead zone: %d%%", 100.0f);
+    follow(SensitivitySlider, SensitivityText, "Look sensitivity: %d", 1.0f);
+    follow(VolumeSlider, VolumeText, "Volume: %d %%", 100.0f);
 }

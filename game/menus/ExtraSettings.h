@@ -18,6 +18,11 @@ public:
     Ref<Text> FieldOfViewText;
     Ref<Slider> StickDeadZoneSlider;
     Ref<Text> StickDeadZoneText;
+    // The look sensitivity and volume rows' labels show their sliders' values too.
+    Ref<Slider> SensitivitySlider;
+    Ref<Text> SensitivityText;
+    Ref<Slider> VolumeSlider;
+    Ref<Text> VolumeText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -45,6 +50,6 @@ private:
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
                       (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, FieldOfViewSlider,
-                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, InvertLook, HeadBob, Captions, SafeMode,
-                       AllowCamera, ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
-                       LoadSettings, SaveSettings))
+                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, SensitivitySlider, SensitivityText,
+                       VolumeSlider, VolumeText, InvertLook, HeadBob, Captions, SafeMode, AllowCamera, ToggleInvertLook,
+                       ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, LoadSettings, SaveSettings))

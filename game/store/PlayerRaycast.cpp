@@ -1,5 +1,6 @@
 #include "game/store/PlayerRaycast.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/interaction/JournalPanel.h"
 #include "game/interaction/StaticItem.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
@@ -123,6 +125,44 @@ void PlayerRaycast::shopping_list() {
     if (list->text != shown) {
         list->text = shown;
     }
+    int placed = 0;
+    int count = 0;
+    for (size_t i = 0; i < kGroceries.size(); ++i) {
+        if (this->*kGroceries[i].placed) {
+            placed |= 1 << i;
+            ++count;
+        }
+    }
+    errand_objective(count);
+    if (placed == journal_placed_) {
+        return;
+    }
+    // The journal keeps the whole list, ticks and all, once the last is placed too.
+    if (JournalPanel* journal = JournalPanel::in(scene())) {
+        std::string entry = "Shopping list:";
+        for (const Grocery& g : kGroceries) {
+            entry += "\n";
+            entry += this->*g.placed ? kTick : kNoTick;
+            entry += g.list_line;
+        }
+        journal->note("shopping list", entry);
+    }
+    journal_placed_ = placed;
+}
+
+// After the greeting and until the power fails, the objective counts the
+// groceries on the counter; the scene's own line stands before the greeting,
+// and the story's lines after the power failure.
+void PlayerRaycast::errand_objective(int placed) {
+    if (DialogID != "SecondEncounter" || !FlashlightDialog || placed >= int(kGroceries.size())) {
+        return;
+    }
+    char text[96];
+    const int n = std::snprintf(text, sizeof text, "Bring the groceries on your list to the counter (%d of %d there)",
+                                placed, int(kGroceries.size()));
+    if (n > 0 && size_t(n) < sizeof text) {
+        interaction::set_text(ObjectiveTxt.get(), std::string_view(text, size_t(n)));
+    }
 }
 
 // Tags the ray does not know clear the target, "MainDoorClosed" and
@@ -214,8 +254,30 @@ void PlayerRaycast::counter_text() {
     if (!ItemSlot) {
         return;
     }
+    // With some groceries already there, the counter names only the missing
+    // ones, by their own names, in the list's order; formatted on the stack,
+    // as it is written every frame the counter is in view.
+    char missing[160];
+    std::string_view need = kShoppingListText;
+    if (PlacedTomatoCan || PlacedBread || PlacedPizza || PlacedNoodles) {
+        static constexpr std::array<size_t, 4> kListOrder{1, 2, 3, 0};
+        std::array<std::string_view, 4> names{};
+        size_t count = 0;
+        for (size_t i : kListOrder) {
+            if (!(this->*kGroceries[i].placed)) {
+                names[count++] = kGroceries[i].name;
+            }
+        }
+        size_t n = size_t(std::snprintf(missing, sizeof missing, "I need: "));
+        for (size_t i = 0; i < count; ++i) {
+            const char* sep = i == 0 ? "" : i + 1 == count ? " and " : ", ";
+            n += size_t(
+                std::snprintf(missing + n, sizeof missing - n, "%s%.*s", sep, int(names[i].size()), names[i].data()));
+        }
+        need = count > 0 ? std::string_view(missing, std::min(n, sizeof missing - 1)) : std::string_view{};
+    }
     for (const GameObject* child : ItemSlot->children()) {
-        std::string_view text = kShoppingListText;
+        std::string_view text = need;
         for (const Grocery& g : kGroceries) {
             if (child->name() == g.name) {
                 text = this->*g.placed ? g.already_text : std::string_view{};

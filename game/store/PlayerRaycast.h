@@ -81,6 +81,10 @@ private:
     void take_flashlight();
     void conversation_frame();
     void write_line(std::string_view dialog_id);
+    void errand_objective(int placed);
+
+    // The groceries on the counter when the journal was last written (one bit each).
+    int journal_placed_ = -1;
 };
 BOOST_DESCRIBE_STRUCT(PlayerRaycast, (InteractionHub),
                       (DialogID, Dialog, SpeakerText, DialogText, ItemCounterSlot1, ItemCounterSlot2, ItemCounterSlot3,

@@ -255,7 +255,7 @@ TEST(ScriptHandsTest, ArgumentsAreCheckedWhenTheScriptIsRead) {
     EXPECT_EQ(errors[1].rfind("bad.script:2: look: usage: look DX DY", 0), 0u) << errors[1];
     EXPECT_EQ(errors[6],
               "bad.script:7: press: unknown key 'F1' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, "
-              "Tab, F3)");
+              "Tab, F3, J)");
 }
 
 TEST(ScriptHandsTest, PadArgumentsAreCheckedWhenTheScriptIsRead) {

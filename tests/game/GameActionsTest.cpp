@@ -50,14 +50,15 @@ TEST_F(GameActionsTest, ShippedBindingsReadWithoutFaultAndNameTheHudButtons) {
         }
         EXPECT_EQ(a.mouse, a.name == game_action::kInteract) << a.name;
     }
-    EXPECT_EQ(clicks,
-              (std::vector<std::string>{"Interact InteractButton", "Drop DropButton", "Pause PauseButton frees"}));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Interact InteractButton", "Drop DropButton", "Pause PauseButton frees",
+                                                "Journal JournalButton"}));
 }
 
 // What each key and pad button does in the game and in its menus.
 TEST_F(GameActionsTest, KeysAndPadButtonsHoldTheGamesAndTheMenusActions) {
     using game_action::kDrop;
     using game_action::kInteract;
+    using game_action::kJournal;
     using game_action::kJump;
     using game_action::kPause;
     const struct {
@@ -78,6 +79,7 @@ TEST_F(GameActionsTest, KeysAndPadButtonsHoldTheGamesAndTheMenusActions) {
         {Key::Left, false, {UiSystem::kFocusLeft}},
         {Key::Right, false, {UiSystem::kFocusRight}},
         {Key::F3, false, {Renderer::kDebugOverlayAction}},
+        {Key::J, false, {kJournal}},
         {Key::W, false, {}},
     };
     for (const auto& c : kKeys) {
@@ -96,7 +98,7 @@ TEST_F(GameActionsTest, KeysAndPadButtonsHoldTheGamesAndTheMenusActions) {
         {SDL_CONTROLLER_BUTTON_X, {}},
         {SDL_CONTROLLER_BUTTON_Y, {kJump}},
         {SDL_CONTROLLER_BUTTON_START, {kPause, UiSystem::kCancel}},
-        {SDL_CONTROLLER_BUTTON_BACK, {UiSystem::kCancel}},
+        {SDL_CONTROLLER_BUTTON_BACK, {kJournal, UiSystem::kCancel}},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, {UiSystem::kFocusUp}},
         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {UiSystem::kFocusDown}},
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {UiSystem::kFocusLeft}},

@@ -19,7 +19,7 @@ TEST(InputBindingsTest, EachFaultNamesTheFileAndEntryAndTheGoodEntriesStay) {
     } kCases[] = {
         {R"({"actions": [{"name": "Use", "keys": ["F"]}]})",
          ": actions[0] \"Use\": unknown key 'F' (W, A, S, D, Up, Down, Left, Right, E, Q, Escape, Space, Return, Tab, "
-         "F3, each also as Shift+KEY)"},
+         "F3, J, each also as Shift+KEY)"},
         {R"({"actions": [{"name": "Use", "pad": ["select"]}]})", ": actions[0] \"Use\": unknown pad button 'select'"},
         {R"({"actions": [{"name": "Use", "kyes": ["E"]}]})", ": actions[0] \"Use\": unknown member 'kyes'"},
         {R"({"actions": [{"keys": ["E"]}]})", ": actions[0]: an action needs a \"name\""},

@@ -135,4 +135,25 @@ TEST_F(UiPixelTest, AnOutlinedWhiteTextStillShowsOnAWhitePanel) {
     EXPECT_GT(dark_in_rows(kH - 100, kH - 50), 100);  // the rim shows the letters
 }
 
+TEST_F(UiPixelTest, ATextsBackgroundBoxSitsBehindItsWordsAndAnEmptyTextDrawsNone) {
+    element("Wall", {0, 0}, {1920, 1080}, {0, 0}).add_component<Image>().color = {1, 1, 1, 1};
+    auto label = [&](const char* name, float y, const char* text) {
+        auto& t = element(name, {0.5f, 0}, {1920, 200}, {0, y}).add_component<Text>();
+        t.text = text;
+        t.font_size = 80;
+        t.alignment = TextAlign::MiddleCenter;
+        t.background = {0, 0, 0, 1};
+    };
+    label("Hint", 200, "iiii");
+    label("Empty", 700, "");
+    Texture2D image = render();
+    // Beside the narrow letters, inside the box's padding: dark; far to the
+    // side of the box: the white wall. The empty label leaves its rows white.
+    const int hint_row = kH - (200 + 100) / 4;
+    EXPECT_LT(pixel(image, kW / 2 - 20, hint_row).x, 60);
+    EXPECT_GT(pixel(image, kW / 2 - 120, hint_row).x, 200);
+    const int empty_row = kH - (700 + 100) / 4;
+    EXPECT_GT(pixel(image, kW / 2, empty_row).x, 200);
+}
+
 }  // namespace

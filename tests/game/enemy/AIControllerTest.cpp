@@ -59,6 +59,48 @@ TEST_F(AIControllerTest, SafeModeChasesButNeverCatches) {
     EXPECT_TRUE(log.contains("Player caught!"));
 }
 
+TEST_F(AIControllerTest, AfterComingIntoPlayItLeavesThePlayerAloneForItsGraceTime) {
+    // Waypoints near the player and far from them.
+    GameObject& near = object("Near", nullptr, {0, 0, 6});
+    GameObject& far = object("Far", nullptr, {15, 0, -15});
+    ai_->waypoints = {&near.transform(), &far.transform()};
+    ai_->graceTime = 3;
+    ai_->graceDistance = 12;
+    wake();
+    // Put back as after a catch: switched off and on again, the player in plain view.
+    creature_->set_active(false);
+    place_creature({0, 0, 0});
+    place_player(0, 5);
+    creature_->set_active(true);
+    for (int i = 0; i < 20; ++i) {
+        ai_->SetRandomWaypointDestination();
+        EXPECT_EQ(ai_->currentWaypointIndex, 1) << "a waypoint by the player while the grace lasts";
+    }
+    frames(170);
+    EXPECT_FALSE(ai_->playerInSight);
+    place_creature({0, 0, 0});
+    place_player(0, 5);
+    frames(20);
+    EXPECT_TRUE(ai_->playerInSight);
+}
+
+TEST_F(AIControllerTest, InSafeModeItStepsOutOfThePlayersWay) {
+    wake();
+    set_safe_mode(1);
+    place_creature({0, 0, 0});
+    place_player(0, 0.9f);
+    frame();
+    EXPECT_FALSE(ai_->playerInSight);
+    frames(60);
+    EXPECT_GT(glm::distance(creature_position(), player_->transform().position()), 1.2f);
+    // Outside safe mode the creature stands its ground (and catches).
+    set_safe_mode(0);
+    place_creature({0, 0, 0});
+    place_player(0, 0.9f);
+    frame();
+    EXPECT_TRUE(ai_->PlayerHasbeenCaught);
+}
+
 TEST_F(AIControllerTest, AWallOnTheObstacleLayerHidesThePlayer) {
     GameObject& w = wall({0, 1, 6}, {6, 2, 0.5f});
     wake();

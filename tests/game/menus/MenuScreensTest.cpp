@@ -63,6 +63,11 @@ TEST_F(MenuScreensTest, TheKeysReachTheSettingsScreenWhichEditsThePauseMenusSett
     EXPECT_EQ(focused(), "SensitivitySlider");
     key(SDL_SCANCODE_RIGHT);
     EXPECT_FLOAT_EQ(sensitivity.value, 17 + 29.0f / 20);
+    // Each slider's row shows its value as it moves.
+    step();
+    const std::string rows = "Canvas/SettingsScreen/Window/SettingsRows/";
+    EXPECT_EQ(object(rows + "SensitivityLabel").get_component<Text>()->text, "Look sensitivity: 18");
+    EXPECT_EQ(object(rows + "VolumeLabel").get_component<Text>()->text, "Volume: 100 %");
     key(SDL_SCANCODE_DOWN);
     key(SDL_SCANCODE_DOWN);
     EXPECT_EQ(focused(), "InvertLookButton");
@@ -84,6 +89,13 @@ TEST_F(MenuScreensTest, ALockedStageSaysSoWhenClicked) {
     EXPECT_EQ(message.text, "Stage 3 is locked: reach it in the story to play it from here.");
     step(200);
     EXPECT_EQ(message.text, "");
+}
+
+TEST_F(MenuScreensTest, OnANewProfileTheFirstStageIsOpenAndItsPlayButtonStartsTheStory) {
+    play("tap Canvas/MainScreen/StagesButton\nframes 2\n");
+    EXPECT_TRUE(object("Canvas/StagesScreen/Slots/Slot1/StageButton1").active_in_hierarchy());
+    EXPECT_FALSE(object("Canvas/StagesScreen/Slots/Slot2/StageButton2").active_in_hierarchy());
+    play("tap Canvas/StagesScreen/Slots/Slot1/StageButton1\nwaituntil scene IntroCutScene 5\n");
 }
 
 TEST_F(MenuScreensTest, TheStageScreenFitsA43AndAVeryWideWindow) {

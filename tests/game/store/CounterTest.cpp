@@ -85,9 +85,15 @@ TEST_F(CounterTest, CounterTextsAndWhatThePressLeavesInTheHand) {
     raycast->Drop();
     frames(2);
 
-    // Something off the list: the whole list, and nothing placed.
+    // Something off the list: what is still missing, by the items' own names,
+    // and nothing placed. (With nothing on the counter yet it is the whole
+    // list, as the clerk wrote it.)
     carry(other, 180);
+    EXPECT_EQ(look_text(), "I need: Loaf of bread, Pizza Tuna and Noodle cup spicy");
+    raycast->PlacedTomatoCan = false;
+    frames(2);
     EXPECT_EQ(look_text(), "I need: A loaf of bread, Tuna pizza, Noodle cup spicy and Canned tomatoes");
+    raycast->PlacedTomatoCan = true;
     press();
     EXPECT_TRUE(holds(other.game_object()));
     EXPECT_EQ(raycast->ItemsPlacedID, 2);

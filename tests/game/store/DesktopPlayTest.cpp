@@ -13,6 +13,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/store/PlayerRaycast.h"
 #include "support/DesktopPlayer.h"
@@ -103,6 +104,57 @@ TEST_F(DesktopPlayTest, EscPausesAndClosesThePauseMenuWithTheMouseFreedMeanwhile
     EXPECT_FALSE(panel->active_self());
     EXPECT_EQ(world.time().time_scale, 1.0f);
     EXPECT_TRUE(input().mouse_captured());
+}
+
+TEST_F(DesktopPlayTest, TheJournalOpensWithJTicksThePlacedGroceriesAndShutsWithJOrEsc) {
+    const std::string ui = "PlayerRig/PlayerUI/GeneralUI/JournalUI/JournalPanel";
+    GameObject* panel = world.find_path(ui);
+    ASSERT_NE(panel, nullptr);
+    auto entries = [&] { return world.find_path(ui + "/Window/Entries")->get_component<Text>()->text; };
+
+    // Greeted, the objective counts what is on the counter.
+    play(
+        "walkto Spots/Entrance 0.5\nwalkto Spots/AtCounter 0.3\naim Clerk\nframes 2\npress E\nframes 2\n"
+        "tap PlayerRig/PlayerUI/Dialog/DialogContinueButton\nframes 2\n");
+    ASSERT_EQ(raycast->DialogID, "SecondEncounter");
+    EXPECT_EQ(raycast->ObjectiveTxt->text, "Bring the groceries on your list to the counter (0 of 4 there)");
+    // Canned tomatoes on the counter, the bread in hand: the objective counts one.
+    play(
+        "walkto Spots/Tomatoes 0.3\naim \"Goods/Canned tomatoes\"\nframes 2\npress E\nframes 3\n"
+        "walkto Spots/AtCounter 0.3\naim Counter/ItemPlate\nframes 2\npress E\nframes 2\n"
+        "walkto Spots/Bread 0.3\naim \"Goods/Loaf of bread\"\nframes 2\npress E\nframes 3\n");
+    ASSERT_TRUE(raycast->PlacedTomatoCan);
+    EXPECT_EQ(raycast->ObjectiveTxt->text, "Bring the groceries on your list to the counter (1 of 4 there)");
+
+    // J opens the journal over the game, frees the mouse, and lists the
+    // shopping list with the tick and what is in hand.
+    click(960, 540);
+    key(SDL_SCANCODE_J);
+    ASSERT_TRUE(panel->active_self());
+    EXPECT_FALSE(input().mouse_captured());
+    EXPECT_NE(entries().find("Shopping list:\n\u2713 canned tomatoes\n    a loaf of bread"), std::string::npos)
+        << entries();
+    EXPECT_NE(entries().find("In hand: Loaf of bread"), std::string::npos) << entries();
+    // J again shuts it and the mouse looks again; so does Esc.
+    key(SDL_SCANCODE_J);
+    EXPECT_FALSE(panel->active_self());
+    EXPECT_TRUE(input().mouse_captured());
+    key(SDL_SCANCODE_J);
+    ASSERT_TRUE(panel->active_self());
+    key(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(panel->active_self());
+}
+
+TEST_F(DesktopPlayTest, PressingEOnAnItemWithFullHandsSaysSo) {
+    play(
+        "walkto Spots/Entrance 0.5\nwalkto Spots/Tomatoes 0.3\naim \"Goods/Canned tomatoes\"\nframes 2\n"
+        "press E\nframes 3\nwalkto Spots/Bread 0.3\naim \"Goods/Loaf of bread\"\nframes 2\n");
+    ASSERT_TRUE(raycast->CurrentlyHoldingItem);
+    EXPECT_EQ(raycast->ItemLookatText->text, "Loaf of bread");
+    key(SDL_SCANCODE_E);
+    EXPECT_EQ(raycast->ItemLookatText->text, "My hands are full.");
+    step(120);
+    EXPECT_EQ(raycast->ItemLookatText->text, "Loaf of bread");
 }
 
 }  // namespace

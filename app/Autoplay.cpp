@@ -756,7 +756,15 @@ std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
     const bool on_spot = !spot.empty() && !dropped_.count(item);
     const std::string where = on_spot ? "ItemSpots/" + spot : "\"name:" + item + "\"";
     // Closer each time a look from where the walk stopped found it out of reach.
-    const std::string reach = fetch_misses_ == 0 ? " 1.0" : fetch_misses_ == 1 ? " 0.6" : " 0.35";
+    // A loose item may lie where no stand gets that close (between a wall and a
+    // desk): it is tried from a little farther first, and never nearer than a
+    // capsule's reach of a wall-side gap.
+    const std::string reach = on_spot ? (fetch_misses_ == 0   ? " 1.0"
+                                         : fetch_misses_ == 1 ? " 0.6"
+                                                              : " 0.35")
+                                      : (fetch_misses_ == 0   ? " 1.0"
+                                         : fetch_misses_ == 1 ? " 1.4"
+                                                              : " 0.9");
     steps.emplace_back((on_spot ? at(spot) : "walkto " + where + reach + "\n") + "aim " + where + "\nframes 2\n");
     auto check = std::function<void()>([this, item, spot] {
         if (shown(kDrop)) {

@@ -1,6 +1,7 @@
 #include "game/interaction/ItemPickup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -22,9 +23,9 @@ constexpr float kSettleDistance = 0.3f;
 constexpr float kReachAcross = 1.5f;
 constexpr float kReachDown = 0.6f;
 constexpr float kReachUp = 2.4f;
-// Eye and knee above the floor, the two places a player looks from.
+// The eye above the floor, and how far the interaction ray reaches from it.
 constexpr float kEyeHeight = 1.5f;
-constexpr float kKneeHeight = 0.4f;
+constexpr float kReach = 2.6f;
 // How far under the walkable floor an item has fallen out of the level; and
 // under its last rest where the scene has no navigation mesh.
 constexpr float kBelowFloor = 2.0f;
@@ -96,32 +97,39 @@ bool ItemPickup::reachable(vec3 point) const {
     if (!mesh) {
         return true;
     }
+    auto* physics = world().system<PhysicsWorld>();
+    // Where a player could stand: the nearest walkable point, and the walkable
+    // points on rings round the item; from each, the eye looks for it.
     const float mid = 0.5f * (kReachUp - kReachDown);
     const float half = 0.5f * (kReachUp + kReachDown);
-    const auto floor = mesh->nearest_poly(point - vec3(0, mid, 0), vec3(kReachAcross, half, kReachAcross));
-    if (!floor) {
-        return false;
-    }
-    const vec3 stand = floor->second;
-    const vec3 across = point - stand;
-    if (glm::length(vec3(across.x, 0, across.z)) > kReachAcross || across.y < -kReachDown || across.y > kReachUp) {
-        return false;
-    }
-    auto* physics = world().system<PhysicsWorld>();
-    if (!physics) {
-        return true;
-    }
-    for (const float height : {kEyeHeight, kKneeHeight}) {
-        const vec3 from = stand + vec3(0, height, 0);
-        const vec3 to_item = point - from;
+    auto sees_it_from = [&](vec3 around, float across) {
+        const auto floor = mesh->nearest_poly(around - vec3(0, mid, 0), vec3(across, half, across));
+        if (!floor) {
+            return false;
+        }
+        const vec3 eye = floor->second + vec3(0, kEyeHeight, 0);
+        const vec3 to_item = point - eye;
         const float distance = glm::length(to_item);
-        if (distance < 1e-3f) {
+        const float below = point.y - floor->second.y;
+        if (below < -kReachDown || below > kReachUp || distance > kReach) {
+            return false;
+        }
+        if (!physics || distance < 1e-3f) {
             return true;
         }
-        const auto hit = physics->raycast(from, to_item / distance, distance, Layers::default_ray_mask(), false);
-        if (!hit || (hit->collider && &hit->collider->game_object() == &game_object()) ||
-            hit->transform == &transform()) {
-            return true;
+        const auto hit = physics->raycast(eye, to_item / distance, distance, Layers::default_ray_mask(), false);
+        return !hit || (hit->collider && &hit->collider->game_object() == &game_object()) ||
+               hit->transform == &transform();
+    };
+    if (sees_it_from(point, kReachAcross)) {
+        return true;
+    }
+    for (const float radius : {0.8f, 1.5f, 2.2f}) {
+        for (int i = 0; i < 8; ++i) {
+            const float a = glm::radians(45.0f * float(i));
+            if (sees_it_from(point + radius * vec3(std::sin(a), 0, std::cos(a)), 0.3f)) {
+                return true;
+            }
         }
     }
     return false;

@@ -23,8 +23,8 @@ public:
 
     // The hands let go of it: where it comes to rest is checked.
     void released();
-    // Whether a player could reach an item lying at point: a walkable place near
-    // enough below it, and nothing solid between that place and the item.
+    // Whether a player could reach an item lying at point: a walkable place from
+    // whose eye height the interaction ray gets to it with nothing solid between.
     bool reachable(vec3 point) const;
 
 protected:

@@ -88,15 +88,18 @@ TEST_F(ItemKeepingTest, AnItemLostOutOfReachGoesBackToItsLastReachableRest) {
         bool returned;
     };
     // The pocket's 3 m walls close a space too narrow to stand in; the ledge is
-    // out of reach above the floor.
+    // out of reach above the floor; the table's top hides what lies under its
+    // middle from the eye of anyone standing within reach.
     const Case cases[] = {
         {"fallen out of the level", {2, -3, 0}, {0, -20, 0}, true},
         {"on a ledge out of reach", {-4, 3.9f, 4}, {0, -1, 0}, true},
         {"in a closed pocket", {4, 0.5f, 4}, {0, -1, 0}, true},
+        {"under a wide table, hidden from every eye", {-3, 0.3f, 3}, {0, -1, 0}, true},
         {"across the open floor", {-3, 0.5f, -3}, {0, -1, 0}, false},
     };
     walkable_floor();
     wall("Ledge", {-4, 3.5f, 4}, {1.5f, 0.2f, 1.5f});
+    wall("TableTop", {-3, 0.75f, 3}, {2, 0.1f, 2});
     wall("PocketW", {3.65f, 1.5f, 4}, {0.1f, 3, 0.8f});
     wall("PocketE", {4.35f, 1.5f, 4}, {0.1f, 3, 0.8f});
     wall("PocketS", {4, 1.5f, 3.65f}, {0.8f, 3, 0.1f});

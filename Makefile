@@ -4,7 +4,7 @@ SETUP_STAMP := build/.setup-done
 
 PACKAGE_STAMP := build/.setup-package-done
 
-.PHONY: setup package play test test-asan fuzz bench build-release build-dev format check-format tidy clean
+.PHONY: setup package play test test-asan fuzz fuzz-build bench build-release build-dev format check-format tidy clean
 
 $(SETUP_STAMP): tools/setup.sh
 	bash tools/setup.sh
@@ -45,19 +45,25 @@ test-asan: $(SETUP_STAMP)
 # Every reader of outside input under libFuzzer (clang), a short fixed time
 # each; new inputs go to build/fuzz, the seeds in fuzz/corpus stay as they are.
 # A failed allocation returns null as it does in play (the decoders then
-# refuse the file).
+# refuse the file); undefined behaviour stops the run like a crash. The font
+# harness starts from the system's font, which is not ours to ship.
 FUZZ_SECONDS ?= 12
-FUZZ_HARNESSES := scene anim catalogue script png sound prefs
-FUZZ_ENV := ASAN_OPTIONS=allocator_may_return_null=1
-fuzz: $(SETUP_STAMP)
+FUZZ_HARNESSES ?= scene anim catalogue script png sound prefs navmesh news http bindings captions font
+FUZZ_ENV := ASAN_OPTIONS=allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+FUZZ_FONT := /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+fuzz-build: $(SETUP_STAMP)
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DERRAND_FUZZ=ON -DERRAND_TESTS=OFF -DERRAND_BENCH=OFF
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_harnesses
+	mkdir -p build/fuzz/seeds-font && { printf '\030'; cat $(FUZZ_FONT); } > build/fuzz/seeds-font/dejavu
+
+fuzz: fuzz-build
 	for f in $(FUZZ_HARNESSES); do \
-	  case $$f in png|sound) len=32768 ;; *) len=4096 ;; esac; \
+	  case $$f in png|sound) len=32768 ;; navmesh) len=65536 ;; font) len=1048576 ;; *) len=4096 ;; esac; \
+	  seeds=fuzz/corpus/$$f; [ $$f = font ] && seeds=build/fuzz/seeds-font; \
 	  mkdir -p build/fuzz/corpus-$$f && \
 	  $(FUZZ_ENV) build/fuzz/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=$$len \
-	    -artifact_prefix=build/fuzz/$$f- -print_final_stats=1 build/fuzz/corpus-$$f fuzz/corpus/$$f || exit 1; \
+	    -artifact_prefix=build/fuzz/$$f- -print_final_stats=1 build/fuzz/corpus-$$f $$seeds || exit 1; \
 	done
 
 # clang-tidy on the C++ files the last commit changed.

@@ -1,13 +1,18 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "app/AttractMode.h"
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
 #include "app/HeadlessRun.h"
@@ -40,27 +45,51 @@ int usage_error(const std::string& message) {
     return kExitBadUsage;
 }
 
-bool parse_size(const std::string& text, int& width, int& height) {
-    int w = 0;
-    int h = 0;
-    char x = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
-        w > 16384 || h > 16384) {
+// A number option's whole text as one finite number within [min, max]: NaN,
+// infinities, text after the number and values out of range are refused alike.
+bool parse_number(const std::string& text, double min, double max, double& out) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || stop != end || !std::isfinite(v) || v < min || v > max) {
         return false;
     }
-    width = w;
-    height = h;
+    out = v;
     return true;
 }
 
+// The same for a whole number, in decimal (no sign for an unsigned one).
+template <class Int>
+bool parse_whole(std::string_view text, Int min, Int max, Int& out) {
+    Int v = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || stop != end || v < min || v > max) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool parse_size(const std::string& text, int& width, int& height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+        return false;
+    }
+    std::string_view all(text);
+    return parse_whole(all.substr(0, x), 1, 16384, width) && parse_whole(all.substr(x + 1), 1, 16384, height);
+}
+
 bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) {
-    unsigned long long a = 0;
-    unsigned long long b = 0;
-    char dash = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%llu%c%llu%c", &a, &dash, &b, &extra) != 3 || dash != '-' || a > b ||
-        text.find_first_not_of("0123456789-") != std::string::npos) {
+    size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        return false;
+    }
+    std::string_view all(text);
+    constexpr uint64_t kAny = std::numeric_limits<uint64_t>::max();
+    uint64_t a = 0;
+    uint64_t b = 0;
+    if (!parse_whole(all.substr(0, dash), uint64_t(0), kAny, a) || !parse_whole(all.substr(dash + 1), a, kAny, b)) {
         return false;
     }
     first = a;
@@ -103,9 +132,13 @@ int bake_navmeshes(World& world) {
     return failures == 0 ? 0 : 1;
 }
 
-// Checks every catalogue scene, every prefab, every asset they refer to and
-// the layer table and the input bindings without running anything; prints each fault. Returns the exit status.
-int check_content(World& world) {
+// Checks everything a run may load without running anything: every catalogue
+// scene, every prefab and every asset they refer to, the layer table, the
+// input bindings, the captions, the navigation bakes, the font and every
+// shader (compiled when a GL context can be had). Prints each fault; any
+// fault, or any error the engine logged while setting up for the check (the
+// captions are read then), makes the exit status non-zero.
+int check_content(World& world, std::optional<LogCapture>& logged) {
     auto* content = world.system<Content>();
     auto* scenes = world.system<SceneManager>();
     std::vector<std::string> errors;
@@ -143,16 +176,29 @@ int check_content(World& world) {
             }
         }
     }
+    assets.check_navmeshes(errors);
+    assets.check_font(errors);
+    // Errors the engine printed itself (the captions, the layer table) count too.
+    const size_t printed = logged->count_level(LogLevel::Error);
+    logged.reset();
     assets.check_shaders(errors);
+    for (const auto& w : assets.warnings()) {
+        std::fprintf(stderr, "warning: %s\n", w.c_str());
+    }
     for (const auto& e : errors) {
         std::fprintf(stderr, "%s\n", e.c_str());
     }
-    if (!errors.empty()) {
-        std::fprintf(stderr, "errand: %zu content error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+    if (!errors.empty() || printed > 0) {
+        size_t n = errors.size() + printed;
+        std::fprintf(stderr, "errand: %zu content error%s\n", n, n == 1 ? "" : "s");
         return kExitBadUsage;
     }
-    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets in %s\n", scenes->catalogue().size(), prefabs,
-                assets.assets_checked(), content->directory().c_str());
+    // The folder stays last: scripts read the line up to it.
+    const std::string shaders =
+        assets.shaders_compiled() ? "shaders compiled" : "shaders read, not compiled (" + assets.no_gl_reason() + ")";
+    std::printf("content ok: %zu scenes, %zu prefabs, %zu assets, %zu navigation meshes, %s, in %s\n",
+                scenes->catalogue().size(), prefabs, assets.assets_checked(), assets.navmeshes_checked(),
+                shaders.c_str(), content->directory().c_str());
     return 0;
 }
 
@@ -170,10 +216,13 @@ int run_errand(int argc, char** argv) {
     std::string scene;
     std::string scene_file;
     std::string content_dir;
-    long long frames = -1;
-    double seconds = -1;
-    double dt = 1.0 / 60.0;
-    uint64_t seed = 0x5eed;
+    // Number options are read as text and checked here, all by one rule (the
+    // parser's own checks let NaN and infinities through).
+    std::string frames_text;
+    std::string seconds_text;
+    std::string dt_text;
+    std::string seed_text;
+    std::string render_scale_text;
     std::string prefs_file;
     std::string log_file;
     std::string log_level = "info";
@@ -196,10 +245,10 @@ int run_errand(int argc, char** argv) {
     cli.add_option(
         "--content", content_dir,
         "The content folder (default: beside the binary, else the install's data folder, else the source tree)");
-    cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled time")->check(CLI::NonNegativeNumber);
-    auto* dt_opt = cli.add_option("--dt", dt, "Frame time in seconds (default 1/60, or 1/target frame rate)");
-    auto* seed_opt = cli.add_option("--seed", seed,
+    auto* frames_opt = cli.add_option("--frames", frames_text, "Stop after N frames");
+    auto* seconds_opt = cli.add_option("--seconds", seconds_text, "Stop after S seconds of unscaled time");
+    auto* dt_opt = cli.add_option("--dt", dt_text, "Frame time in seconds (default 1/60, or 1/target frame rate)");
+    auto* seed_opt = cli.add_option("--seed", seed_text,
                                     "Seed of every random draw (default: fixed for headless runs and the bot, "
                                     "else drawn anew each launch)");
     cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
@@ -214,10 +263,9 @@ int run_errand(int argc, char** argv) {
     auto* size_opt = cli.add_option("--size", size,
                                     "The window, or the virtual screen of a headless run, as WxH (a window "
                                     "without it fits the display, or opens where it was last closed)");
-    float render_scale = 1;
-    cli.add_option("--render-scale", render_scale,
-                   "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics")
-        ->check(CLI::Range(0.25f, 1.0f));
+    auto* render_scale_opt =
+        cli.add_option("--render-scale", render_scale_text,
+                       "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics");
     cli.add_option("--screenshot", screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     auto* autoplay_opt = cli.add_flag(
@@ -243,8 +291,28 @@ int run_errand(int argc, char** argv) {
     if (!parse_size(size, run.width, run.height)) {
         return usage_error("--size must be WIDTHxHEIGHT, such as 1920x1080, not '" + size + "'");
     }
-    if (!(dt > 0) || !std::isfinite(dt) || dt > 1.0) {
-        return usage_error("--dt must be a number of seconds above 0 and at most 1");
+    auto refused = [](const char* option, const char* rule, const std::string& text) {
+        return usage_error(std::string(option) + " must be " + rule + ", not '" + text + "'");
+    };
+    long long frames = -1;
+    if (frames_opt->count() > 0 && !parse_whole(frames_text, 0LL, std::numeric_limits<long long>::max(), frames)) {
+        return refused("--frames", "a whole number of frames, 0 or more", frames_text);
+    }
+    double seconds = -1;
+    if (seconds_opt->count() > 0 && !parse_number(seconds_text, 0, std::numeric_limits<double>::max(), seconds)) {
+        return refused("--seconds", "a number of seconds, 0 or more", seconds_text);
+    }
+    double dt = 1.0 / 60.0;
+    if (dt_opt->count() > 0 && (!parse_number(dt_text, 0, 1, dt) || !(dt > 0))) {
+        return refused("--dt", "a number of seconds above 0 and at most 1", dt_text);
+    }
+    uint64_t seed = 0x5eed;
+    if (seed_opt->count() > 0 && !parse_whole(seed_text, uint64_t(0), std::numeric_limits<uint64_t>::max(), seed)) {
+        return refused("--seed", "a whole number from 0 to 18446744073709551615", seed_text);
+    }
+    double render_scale = 1;
+    if (render_scale_opt->count() > 0 && !parse_number(render_scale_text, 0.25, 1, render_scale)) {
+        return refused("--render-scale", "a number from 0.25 to 1", render_scale_text);
     }
     run.dt = float(dt);
     run.dt_given = dt_opt->count() > 0;
@@ -344,10 +412,15 @@ int run_errand(int argc, char** argv) {
 
     register_game_components();
     register_pref_rules();
+    // The check counts every error line, those of setting up the engine too.
+    std::optional<LogCapture> check_log;
+    if (check) {
+        check_log.emplace();
+    }
     World world;
     install_engine_systems(world, engine);
     if (auto* renderer = world.system<Renderer>()) {
-        renderer->set_render_scale(render_scale);
+        renderer->set_render_scale(float(render_scale));
         if (debug_draw) {
             renderer->set_overlay_visible(true);
         }
@@ -357,7 +430,7 @@ int run_errand(int argc, char** argv) {
     }
     auto* scenes = world.system<SceneManager>();
     if (check) {
-        return check_content(world);
+        return check_content(world, check_log);
     }
     if (bake) {
         return bake_navmeshes(world);
@@ -373,6 +446,9 @@ int run_errand(int argc, char** argv) {
     }
 
     install_stop_signals();
+    // The trailer button's attract mode: it drives its bot after the script.
+    AttractMode attract(world);
+    run.before_frame = [&attract](float dt) { return attract.before_frame(dt); };
     if (run.script) {
         // Before the first load, so its "scene loaded" line counts for the script.
         driver.attach(world);

@@ -22,6 +22,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
+#include "game/enemy/CreaturePresence.h"
 
 namespace {
 
@@ -65,8 +66,6 @@ constexpr std::array<std::array<const char*, 7>, 6> kArrangements{{
 }};
 
 // With the creature on: what a cautious player keeps to.
-constexpr float kHearing = 6.0f;    // its steps and breath are heard this near
-constexpr float kSight = 16.0f;     // and it is made out this far in the dark
 constexpr float kKeepAway = 3.5f;   // a way that passes nearer than this is not taken
 constexpr float kLookAhead = 9.0f;  // the part of the way ahead that counts
 constexpr int kDetours = 6;         // per step, then it carries on regardless
@@ -107,39 +106,14 @@ float way_length(const std::vector<vec3>& corners) {
     return total;
 }
 
-bool part_of(const GameObject* o, const GameObject* whole) {
-    for (; o; o = o->parent()) {
-        if (o == whole) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Where the creature is, when a player would know: near enough to hear, or in
-// sight with nothing between.
+// Where the creature is, when a player would know (the rule the player's dread follows too).
 std::optional<vec3> creature_known(const ScriptDriver& hands) {
     GameObject* creature = hands.find_target("name:Creature");
     GameObject* eye = hands.world().find_with_tag("MainCamera");
-    if (!creature || !creature->active_in_hierarchy() || !eye) {
+    if (!creature || !eye) {
         return std::nullopt;
     }
-    const vec3 at = creature->transform().position();
-    const vec3 from = eye->transform().position();
-    const vec3 chest = at + vec3(0, 0.7f, 0);
-    const float d = glm::length(chest - from);
-    if (d < kHearing) {
-        return at;
-    }
-    PhysicsWorld* physics = hands.world().system<PhysicsWorld>();
-    if (d > kSight || !physics) {
-        return std::nullopt;
-    }
-    auto hit = physics->raycast(from, (chest - from) / d, d - 0.2f, Layers::default_ray_mask(), false);
-    if (!hit || (hit->collider && part_of(&hit->collider->game_object(), creature))) {
-        return at;
-    }
-    return std::nullopt;
+    return creature_presence::known(hands.world(), *creature, *eye);
 }
 
 }  // namespace
@@ -199,8 +173,8 @@ int AutoplayResult::catches() const {
     return total;
 }
 
-Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal)
-    : hands_(hands), creature_(creature), goal_(std::move(goal)) {
+Autoplay::Autoplay(ScriptDriver& hands, bool creature, std::string goal, std::string start)
+    : hands_(hands), creature_(creature), goal_(std::move(goal)), start_(std::move(start)) {
     hands_.set_stop_on_failure(true);
     // A step away from what stands in the way, into the most open direction
     // that does not lead towards it (a wall behind, a corner, the creature
@@ -269,8 +243,16 @@ void Autoplay::attach(World& world) {
             caught_ = true;
         }
     });
-    plan_store();
-    plan_intro();
+    if (start_ == "Basement" || start_ == "BASETEST") {
+        queue("load " + start_ + "\n");
+    } else {
+        plan_store();
+    }
+    if (start_ == "BASETEST") {
+        queue("frames 1\nwait 1.2\n");
+    } else {
+        plan_intro();
+    }
     plan_basement_start();
 }
 
@@ -571,16 +553,17 @@ void Autoplay::plan_store() {
         queue([this] { ++result_.scenes.back().items; });
         queue(use("Spots/AtCounter", "Counter/ItemPlate"));
     };
-    queue(
-        "clearprefs\n"
-        "load \"Main Menu\"\n"
-        "wait 1.2\n"
-        "tap name:PlayButton\n"
-        "waituntil scene IntroCutScene 5\n"
-        "waituntil scene BlankScene2 40\n"
-        "frames 10\n"
-        "walkto Spots/Entrance 0.5\n" +
-        use("Spots/AtCounter", "Clerk"));
+    const std::string into_store = start_ == "BlankScene2" ? "load BlankScene2\n"
+                                                           : "clearprefs\n"
+                                                             "load \"Main Menu\"\n"
+                                                             "wait 1.2\n"
+                                                             "tap name:PlayButton\n"
+                                                             "waituntil scene IntroCutScene 5\n"
+                                                             "waituntil scene BlankScene2 40\n";
+    queue(into_store +
+          "frames 10\n"
+          "walkto Spots/Entrance 0.5\n" +
+          use("Spots/AtCounter", "Clerk"));
     queue(talk);
     carry_to_counter("Tomatoes", "Goods/Canned tomatoes");
     carry_to_counter("Bread", "Goods/Loaf of bread");
@@ -756,15 +739,7 @@ std::vector<Autoplay::Step> Autoplay::fetch(const std::string& item) {
     const bool on_spot = !spot.empty() && !dropped_.count(item);
     const std::string where = on_spot ? "ItemSpots/" + spot : "\"name:" + item + "\"";
     // Closer each time a look from where the walk stopped found it out of reach.
-    // A loose item may lie where no stand gets that close (between a wall and a
-    // desk): it is tried from a little farther first, and never nearer than a
-    // capsule's reach of a wall-side gap.
-    const std::string reach = on_spot ? (fetch_misses_ == 0   ? " 1.0"
-                                         : fetch_misses_ == 1 ? " 0.6"
-                                                              : " 0.35")
-                                      : (fetch_misses_ == 0   ? " 1.0"
-                                         : fetch_misses_ == 1 ? " 1.4"
-                                                              : " 0.9");
+    const std::string reach = fetch_misses_ == 0 ? " 1.0" : fetch_misses_ == 1 ? " 0.6" : " 0.35";
     steps.emplace_back((on_spot ? at(spot) : "walkto " + where + reach + "\n") + "aim " + where + "\nframes 2\n");
     auto check = std::function<void()>([this, item, spot] {
         if (shown(kDrop)) {
@@ -988,7 +963,11 @@ std::string scratch_prefs(uint64_t seed) {
 AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     std::string prefs = run.prefs_file.empty() ? scratch_prefs(seed) : run.prefs_file;
     std::error_code ec;
-    std::filesystem::remove(prefs, ec);
+    // Emptied only when it is a settings file: a folder, a pipe or a device
+    // named by --prefs is not the bot's to remove (the store then says what it is).
+    if (std::filesystem::is_regular_file(prefs, ec)) {
+        std::filesystem::remove(prefs, ec);
+    }
     EngineOptions engine;
     engine.headless = run.headless;
     engine.width = run.width;

@@ -44,8 +44,10 @@ struct AutoplayResult {
 class Autoplay {
 public:
     // With `creature` false the bot turns safe mode on in the pause menu; the
-    // run counts as finished when the scene `goal` is showing.
-    Autoplay(ScriptDriver& hands, bool creature, std::string goal = "End");
+    // run counts as finished when the scene `goal` is showing. It starts from a
+    // new game in the main menu, or loads `start` ("BlankScene2", "Basement" or
+    // "BASETEST") and plays on from there, keeping the preferences as they are.
+    Autoplay(ScriptDriver& hands, bool creature, std::string goal = "End", std::string start = "Main Menu");
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -113,6 +115,7 @@ private:
     ScriptDriver& hands_;
     bool creature_;
     std::string goal_;
+    std::string start_;
     World* world_ = nullptr;
     std::deque<Step> steps_;
     int failures_seen_ = 0;

@@ -1,17 +1,25 @@
 #include "app/ContentCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/nav/Navigation.h"
+#include "engine/platform/Window.h"
+#include "engine/render/PostPass.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/Content.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Sprite.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +27,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // The shaders the renderer loads at start, whatever the scene.
-constexpr const char* kEngineShaders[] = {"mesh.vert.glsl",       "mesh.frag.glsl", "mask.frag.glsl",
-                                          "fullscreen.vert.glsl", "ui.vert.glsl",   "ui.frag.glsl"};
+constexpr const char* kEngineShaders[] = {
+    "mesh.vert.glsl", "mesh.frag.glsl", "depth.frag.glsl", "mask.frag.glsl",      "fullscreen.vert.glsl",
+    "ui.vert.glsl",   "ui.frag.glsl",   "copy.glsl",       "outline_dilate.glsl", "outline_compose.glsl"};
+
+// A post pass shader is a .glsl file that is not one stage of the renderer's own programs.
+bool is_post_shader(const std::string& file) {
+    return file.ends_with(".glsl") && !file.ends_with(".vert.glsl") && !file.ends_with(".frag.glsl");
+}
 
 std::string check_shader_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -101,8 +115,26 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                 }
             };
             const std::string cls(c->class_name());
+            // Every post pass, the game's effects among them, names its shader.
+            if (const auto* pass = dynamic_cast<const PostPass*>(c.get()); pass && !pass->shader.empty()) {
+                report("shader", check("Shader", pass->shader));
+            }
             for (const std::string& field : unset_references(*c, ReferenceCheck::Content)) {
                 report(field, "required reference is not set");
+            }
+            for (const FieldInfo& f : info->fields) {
+                if (!f.one_shot_sound) {
+                    continue;
+                }
+                const Value v = f.get(*c);
+                const auto* h = std::get_if<ObjectHandle>(&v.data);
+                const auto* source = h ? dynamic_cast<const AudioSource*>(h->component) : nullptr;
+                if (source && source->play_on_activate) {
+                    warnings_.push_back(file + ": object \"" + o.path() + "\", component " + cls + ", field " + f.name +
+                                        ": the sound \"" + source->game_object().path() +
+                                        "\" plays when it is activated, but it is played on demand: set its "
+                                        "play_on_activate to false");
+                }
             }
             for_each_asset(
                 *c, [&](const FieldInfo& f, const std::string& name) { report(f.name, check(f.asset_type, name)); });
@@ -119,8 +151,6 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                         report(f.name, check("AnimationClip", as_string(v)));
                     } else if (cls == "MeshRenderer" && f.name == "texture") {
                         report(f.name, check("Texture", as_string(v)));
-                    } else if (cls == "PostPass" && f.name == "shader") {
-                        report(f.name, check("Shader", as_string(v)));
                     }
                 }
             }
@@ -129,10 +159,82 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
 }
 
 void ContentCheck::check_shaders(std::vector<std::string>& errors) {
-    // A GL context would let them be compiled; without a window they are read.
+    const size_t before = errors.size();
     for (const char* name : kEngineShaders) {
         if (std::string err = check_shader_file(content_dir_ + "/shaders/" + name); !err.empty()) {
             errors.push_back("renderer shader: " + err);
         }
     }
+    std::vector<std::string> posts;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(content_dir_ + "/shaders", ec)) {
+        const std::string file = entry.path().filename().string();
+        if (is_post_shader(file)) {
+            posts.push_back(file.substr(0, file.size() - std::string(".glsl").size()));
+            if (std::string err = check_shader_file(entry.path().string()); !err.empty()) {
+                errors.push_back("post pass shader: " + err);
+            }
+        }
+    }
+    std::sort(posts.begin(), posts.end());
+    if (errors.size() > before) {
+        return;  // the renderer would stop at the first missing file
+    }
+    // Compiled as a run builds them, on a hidden window (offscreen without a
+    // display); a machine with no GL at all has them read only.
+    Window window;
+    WindowOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.hidden = true;
+    options.vsync = false;
+    std::string why;
+    if (!window.open(options, &why)) {
+        compiled_ = false;
+        no_gl_reason_ = why;
+        return;
+    }
+    LogCapture log;
+    Log::set_stderr_enabled(false);
+    {
+        Renderer renderer(window, content_dir_);
+        if (renderer.ready()) {
+            renderer.set_shading(Renderer::Shading::Flat);
+            for (const std::string& name : posts) {
+                renderer.prepare_post_shader(name);
+            }
+        }
+    }
+    Log::set_stderr_enabled(true);
+    for (const LogLine& line : log.lines()) {
+        if (line.level == LogLevel::Error) {
+            errors.push_back(line.text);
+        }
+    }
+    compiled_ = true;
+}
+
+void ContentCheck::check_font(std::vector<std::string>& errors) {
+    Font font;
+    std::string err;
+    if (!font.load(Font::kDefaultPath, err)) {
+        errors.push_back("font: " + err);
+    }
+}
+
+void ContentCheck::check_navmeshes(std::vector<std::string>& errors) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(content_dir_ + "/navmesh", ec)) {
+        if (entry.path().extension() == ".navmesh") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        if (std::string fault = Navigation::check_bake_file(file.string()); !fault.empty()) {
+            errors.push_back("navigation: " + fault);
+        }
+    }
+    navmeshes_ = files.size();
 }

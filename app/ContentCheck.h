@@ -10,22 +10,38 @@ class Scene;
 // and controllers parsed, shaders read), without a window, and every required
 // reference is set (unset_references). Each asset is
 // checked once; every fault is added to errors as "FILE: object "PATH",
-// component CLASS, field FIELD: what".
+// component CLASS, field FIELD: what". What loads but would be heard or seen
+// wrongly (a door's creak that plays as the scene starts) is a warning, in the
+// same form.
 class ContentCheck {
 public:
     explicit ContentCheck(std::string content_dir) : content_dir_(std::move(content_dir)) {}
 
     void check_scene(const Scene& scene, const std::string& file, std::vector<std::string>& errors);
-    // The shaders the renderer always loads.
+    // The shaders the renderer always loads and every post pass shader of
+    // the content: read, then compiled on a hidden window when GL can be had.
     void check_shaders(std::vector<std::string>& errors);
+    // The UI's font.
+    void check_font(std::vector<std::string>& errors);
+    // Every bake in content/navmesh, as the game would read it.
+    void check_navmeshes(std::vector<std::string>& errors);
 
     size_t assets_checked() const { return checked_.size(); }
+    size_t navmeshes_checked() const { return navmeshes_; }
+    // Whether check_shaders compiled the shaders, and if not, why.
+    bool shaders_compiled() const { return compiled_; }
+    const std::string& no_gl_reason() const { return no_gl_reason_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
 private:
     // Empty when the asset loads, else why not; remembered per kind and name.
     std::string check(const std::string& kind, const std::string& name);
 
     std::string content_dir_;
+    size_t navmeshes_ = 0;
+    bool compiled_ = false;
+    std::string no_gl_reason_;
     // Kind and name to the fault, empty for an asset that loads.
     std::map<std::pair<std::string, std::string>, std::string> checked_;
+    std::vector<std::string> warnings_;
 };

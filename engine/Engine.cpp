@@ -101,7 +101,9 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     // After navigation: 3D sounds follow agents to where this frame left them.
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     // Downloads start a worker thread only when the first one is asked for.
-    world.add_system(std::make_unique<HttpClient>());
+    if (options.network) {
+        world.add_system(std::make_unique<HttpClient>());
+    }
     auto& scenes = world.add_system(std::make_unique<SceneManager>(world));
     scenes.set_wait_for_parsing(options.headless);
     if (!scenes.load_catalogue(err)) {

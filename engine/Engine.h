@@ -20,6 +20,9 @@ struct EngineOptions {
     // Empty keeps the preferences in memory only; the app passes the real file.
     std::string prefs_file;
     uint64_t seed = 0x5eed;
+    // False leaves out the web client, so nothing in the run can reach the
+    // network (the fuzz harnesses); what would download says it has no web access.
+    bool network = true;
 };
 
 // The content folder: the option, else the one beside the binary or in the source tree.

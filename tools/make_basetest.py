@@ -286,7 +286,9 @@ def player():
     return {"prefab": "Player", "transform": {"position": STANDS["Start"], "euler": [0, 0, 0]},
             "overrides": {
                 "Player/Camera#Camera": {"background": "#020203"},
-                "Player/Camera": {"components": [hub, comp("CameraShake")], "children": [
+                # The vignette and bleach are the dread's (Dread): off while the creature is far.
+                "Player/Camera": {"components": [hub, comp("CameraShake"), comp("VignetteEffect", on=False, amount=0),
+                                                 comp("BleachEffect", on=False, strength=0)], "children": [
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
                         comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
@@ -297,6 +299,32 @@ def player():
                                   "method": "InteractButtonClick"}]},
                 "PlayerUI/GeneralUI/ObjectiveText#Text": {"text": "Find a way out"},
             }}
+
+
+def reverb_area(name, preset, x0, y0, z0, x1, y1, z1):
+    """A room's reverb (an EFX preset name) over a box of its own: no physics object."""
+    return obj(name, pos=[(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2], components=[
+        comp("ReverbArea", preset=preset, size=[x1 - x0, y1 - y0, z1 - z0])])
+
+
+def reverb_areas():
+    """How each room sounds. The corridor loop's box holds the middle block and
+    its doorways; where boxes meet, the smaller one wins."""
+    return obj("ReverbAreas", children=[
+        reverb_area("ElevatorReverb", "FACTORY_CUPBOARD", 12, 0, 0.5, 16, H, 5),
+        reverb_area("CorridorReverb", "FACTORY_LONGPASSAGE", 5, 0, 5, 23, H, 17),
+        reverb_area("BathroomReverb", "BATHROOM", 0, 0, 5, 5, H, 10),
+        reverb_area("LibraryReverb", "CITY_LIBRARY", -2, 0, 10, 5, H, 17),
+        reverb_area("LabReverb", "FACTORY_SMALLROOM", 5, 0, 17, 15, H, 23),
+        reverb_area("VaultRoomReverb", "STONEROOM", 15, 0, 17, 23, H, 24),
+        reverb_area("VaultReverb", "SPACESTATION_SMALLROOM", 16.5, 0, 24, 21, H, 29),
+        reverb_area("TunnelReverb", "CAVE", 17.6, 0, 29, 20, H, 32.5),
+        reverb_area("LadderRoomReverb", "CAVE", 15.5, 0, 32.5, 23, 6, 37),
+        reverb_area("UnderStorageReverb", "FACTORY_SMALLROOM", 23, 0, 5, 29, H, 11.1),
+        reverb_area("StairwellReverb", "STONECORRIDOR", 23, 0, 11.1, 28.6, UP + UPH, 15.2),
+        reverb_area("StorageReverb", "DUSTYROOM", 23, UP, 4.9, 31, UP + UPH, 11.1),
+        reverb_area("LandingReverb", "DUSTYROOM", 28.6, UP, 11.1, 32, UP + UPH, 16.5),
+    ])
 
 
 def creature(at):
@@ -359,9 +387,25 @@ def creature(at):
         obj("Gargle", active=False, components=[
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
-        # Facing the creature's face from close by.
+        # Facing the creature's face from close by; above the player's camera,
+        # so that it takes the view while the catch plays.
         obj("CatchCamera", tag="MainCamera", active=False, pos=[0, 1.3, 1.5], euler=[2, 180, 0], components=[
-            comp("Camera", field_of_view=55, near_clip=0.05, far_clip=30, background="#000000")], children=[
+            comp("Camera", depth=1, field_of_view=55, near_clip=0.05, far_clip=30, background="#000000"),
+            # While it is on, the catch rings on in a room of its own: a box about
+            # this camera that holds the caught player's ear too, and is smaller
+            # than the rooms the creature walks, so it wins.
+            comp("ReverbArea", preset="DRUGGED", size=[4, 3, 4]),
+            # The catch as the player sees it: a jolt at the boom (the clip's
+            # event), colours torn apart and bled out, the picture rippling; the
+            # cues keep them off while the player has screen effects reduced.
+            comp("ShakeCam", cameraTransform="Creature/CatchCamera", shakeDuration=0.6, shakeMagnitude=0.05),
+            comp("RGBShiftEffect", amount=0.012, speed=6),
+            comp("ScreenEffectCue", EffectClass="RGBShiftEffect", WhileShown="Creature/CatchCamera"),
+            comp("BleachEffect", strength=0.45),
+            comp("ScreenEffectCue", EffectClass="BleachEffect", WhileShown="Creature/CatchCamera"),
+            comp("RippleEffect", strength=0.006, amount=14, speed=8),
+            comp("ScreenEffectCue", EffectClass="RippleEffect", WhileShown="Creature/CatchCamera")],
+            children=[
             obj("FaceLight", pos=[0.3, 0.3, 0.1], components=[
                 comp("Light", type="Point", color="#ffd0b0", intensity=2.6, range=3.5)])]),
         obj("CatchSounds", children=[
@@ -729,6 +773,14 @@ def scene():
         sound("RealAlarm", "alarm", pos=[14.0, 2.5, 11.0], volume=0.35, loop=True),
     ]))
 
+    objects.append(reverb_areas())
+    # The player's dread of the creature: a heartbeat, and the camera's vignette and bleach.
+    objects.append(obj("Dread", components=[
+        comp("Dread", Creature="Creature", Heartbeat="Dread/Heartbeat#AudioSource",
+             Vignette="PlayerRig/Player/Camera#VignetteEffect", ColourShift="PlayerRig/Player/Camera#BleachEffect")],
+        children=[obj("Heartbeat", components=[
+            comp("AudioSource", clip="dread_heartbeat", volume=0, loop=True, play_on_activate=False)])]))
+
     # The closing fade over everything.
     objects.append(obj("EndFadeScreen", active=False, components=[comp("Canvas", sort_order=20)], children=[
         obj("Black", components=[comp("UiRect", anchor_min=[0, 0], anchor_max=[1, 1], size=[0, 0]),
@@ -738,8 +790,11 @@ def scene():
 
 # ---------------------------------------------------------------- clips and controllers
 
-def clip(name, length, tracks):
-    return name, {"length": length, "tracks": tracks}
+def clip(name, length, tracks, events=None):
+    out = {"length": length, "tracks": tracks}
+    if events:
+        out["events"] = events
+    return name, out
 
 
 def one_state_controller(state):
@@ -784,7 +839,11 @@ CLIPS += [
         {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, -12]], [2.5, [-95, 0, -10]]]},
         {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, 12]], [2.5, [-95, 0, 10]]]},
         {"path": "Model/Head", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.4, [22, 0, 0]], [0.6, [14, 0, 8]], [2.5, [18, 0, -6]]]},
-        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}]),
+        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}],
+        # One jolt of the catch camera at the boom. A method event fires once;
+        # a key on the request flag would hold it for frames and start a shake
+        # in each, every one from where the last had jolted the camera to.
+        [{"time": 0, "target": "CatchCamera#ShakeCam", "method": "Shake"}]),
 ]
 CREATURE_CONTROLLER = {
     "states": [{"name": "Idle", "clip": "CreatureIdle", "loop": True},

@@ -148,6 +148,10 @@ sox -R -n -r 22050 -c 1 "$tmp/rest1.wav" trim 0 0.13
 sox -R -n -r 22050 -c 1 "$tmp/rest2.wav" trim 0 0.15
 sox -R "$tmp/lub.wav" "$tmp/rest1.wav" "$tmp/dub.wav" "$tmp/rest2.wav" "$tmp/beat.wav"
 sox -R "$tmp/beat.wav" "$tmp/beat.wav" "$tmp/beat.wav" "$tmp/beat.wav" "$tmp/beat.wav" -C 0 "$out/catch_heartbeat.ogg"
+# The player's own heart as the creature comes near: one slow lub-dub that
+# loops without a seam (the game plays it faster and louder with the dread).
+sox -R -n -r 22050 -c 1 "$tmp/rest3.wav" trim 0 0.51
+sox -R "$tmp/lub.wav" "$tmp/rest1.wav" "$tmp/dub.wav" "$tmp/rest3.wav" -C 0 "$out/dread_heartbeat.ogg" lowpass 400
 sox -R -n -r 22050 -c 1 "$tmp/shriek.wav" synth 1.6 sawtooth 900-1500 gain -8 tremolo 23 60 \
     highpass 400 lowpass 4500 fade q 0.05 1.6 0.6
 sox -R -n -r 22050 -c 1 "$tmp/breath.wav" synth 1.6 pinknoise gain -10 highpass 1500 fade q 0.05 1.6 0.7

@@ -3,6 +3,8 @@
 
 stage_locked.png is a padlock on slate; stage1.png to stage5.png are small
 scenes of the five stages: street at dusk, store, basement, main basement, night.
+It also draws the picture of the game's own news item, content/news/news.png:
+the store gone dark, a flashlight's beam in its window.
 Run again after changing a picture; the PNGs are committed.
 """
 import math
@@ -112,7 +114,26 @@ def stage(n):
     return p
 
 
+def news():
+    p = canvas((14, 18, 40), (6, 7, 12))
+    rect(p, 40, 60, 280, 170, (44, 40, 40))
+    rect(p, 60, 90, 150, 150, (20, 22, 28))
+    rect(p, 170, 90, 260, 150, (20, 22, 28))
+    rect(p, 100, 66, 220, 84, (70, 30, 28))
+    # The beam: a pale wedge widening from a point in the right window.
+    for y in range(92, 149):
+        for x in range(172, 259):
+            t = (x - 172) / 86
+            if abs(y - 120) <= 3 + t * 24:
+                p[y][x] = mix(p[y][x][:3], (250, 236, 190), 0.75 - 0.45 * t) + (255,)
+    rect(p, 0, 170, W, H, (30, 30, 34))
+    frame(p, (220, 200, 150))
+    return p
+
+
 if __name__ == "__main__":
+    os.makedirs(os.path.join(OUT, "..", "..", "news"), exist_ok=True)
+    png(os.path.join(OUT, "..", "..", "news", "news.png"), news())
     os.makedirs(OUT, exist_ok=True)
     png(os.path.join(OUT, "stage_locked.png"), locked())
     for n in range(1, 6):

@@ -266,6 +266,18 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
                 return fail("track '" + t.path + "' key " + std::to_string(ki) +
                             ": a key value is a bool, a number, [x,y(,z)] or [r,g,b,a]");
             }
+            // The transform takes three numbers and the switch a bool or a
+            // number: any other key would be skipped at play without a word.
+            const bool transform = t.property == TrackProperty::Position || t.property == TrackProperty::Rotation ||
+                                   t.property == TrackProperty::Scale;
+            if (transform && !std::holds_alternative<vec3>(v->data)) {
+                return fail("track '" + t.path + "' key " + std::to_string(ki) + ": a " + prop +
+                            " key is [time, [x, y, z]], not [time, " + jk[1].dump() + "]");
+            }
+            if (t.property == TrackProperty::Active && !v->number()) {
+                return fail("track '" + t.path + "' key " + std::to_string(ki) +
+                            ": an active key is [time, true or false], not [time, " + jk[1].dump() + "]");
+            }
             t.keys.push_back({time, *v});
         }
         std::stable_sort(t.keys.begin(), t.keys.end(),

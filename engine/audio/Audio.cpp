@@ -1,8 +1,10 @@
 #include "engine/audio/Audio.h"
 
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,9 +13,13 @@
 #include <filesystem>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ReverbPresets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/JsonFile.h"
@@ -31,6 +37,17 @@ constexpr int kListenerRetryFrames = 30;
 // ahead, far more than a frame.
 constexpr int kStreamBuffers = 4;
 constexpr float kStreamBufferSeconds = 0.25f;
+// What one wall between the listener and a sound leaves of it: its loudness
+// and, far more, its highs. Beyond a few walls a sound is not heard through more.
+constexpr float kWallGain = 0.6f;
+constexpr float kWallGainHF = 0.15f;
+constexpr int kMaxWalls = 3;
+// The muffling eases toward the walls counted with this time constant: a
+// door shutting or a corner passed is heard over a few frames, not as a click.
+constexpr float kOcclusionEase = 0.08f;
+// Rays start and end this far short of the two ends, so the listener's and the
+// source's own surroundings (a speaker set into a wall) do not count.
+constexpr float kOcclusionMargin = 0.15f;
 
 // Our frame is left-handed with +Z forward; OpenAL's is right-handed with -Z forward.
 void to_al(vec3 v, float out[3]) {
@@ -79,6 +96,130 @@ struct Audio::Impl {
     ALCcontext* context = nullptr;
     bool loopback = false;
     LPALCRENDERSAMPLESSOFT render = nullptr;
+    // EFX: two reverb slots to cross-fade between, and the low-pass filter
+    // that occlusion sets before handing it to a source (a source copies a
+    // filter's values, so one filter serves every source).
+    bool efx = false;
+    bool eax_reverb = true;
+    ALuint effects[2] = {0, 0};
+    ALuint slots[2] = {0, 0};
+    ALuint filter = 0;
+
+    // The context's attributes: the loopback format, two reverb sends, HRTF.
+    std::vector<ALCint> attributes(bool hrtf) const {
+        std::vector<ALCint> a;
+        if (loopback) {
+            a = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                 ALC_SHORT_SOFT,           ALC_FREQUENCY,   kLoopbackRate};
+        }
+        a.insert(a.end(), {ALC_MAX_AUXILIARY_SENDS, 2});
+        if (device && alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
+            // Asked for either way: left out, OpenAL Soft may switch HRTF on by itself for headphones.
+            a.insert(a.end(), {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE});
+        }
+        a.push_back(0);
+        return a;
+    }
+
+    void open_effects() {
+        if (!alcIsExtensionPresent(device, "ALC_EXT_EFX")) {
+            return;
+        }
+        alGetError();
+        alGenEffects(2, effects);
+        alGenAuxiliaryEffectSlots(2, slots);
+        alGenFilters(1, &filter);
+        if (alGetError() != AL_NO_ERROR) {
+            close_effects();
+            return;
+        }
+        for (ALuint e : effects) {
+            alEffecti(e, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+        }
+        if (alGetError() != AL_NO_ERROR) {
+            eax_reverb = false;
+            for (ALuint e : effects) {
+                alEffecti(e, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+            }
+        }
+        alFilteri(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        for (ALuint slot : slots) {
+            alAuxiliaryEffectSlotf(slot, AL_EFFECTSLOT_GAIN, 0);
+        }
+        efx = alGetError() == AL_NO_ERROR;
+        if (!efx) {
+            close_effects();
+        }
+    }
+
+    void close_effects() {
+        for (ALuint& slot : slots) {
+            if (slot) {
+                alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+                alDeleteAuxiliaryEffectSlots(1, &slot);
+            }
+            slot = 0;
+        }
+        for (ALuint& e : effects) {
+            if (e) {
+                alDeleteEffects(1, &e);
+            }
+            e = 0;
+        }
+        if (filter) {
+            alDeleteFilters(1, &filter);
+        }
+        filter = 0;
+        efx = false;
+        alGetError();
+    }
+
+    // Loads a preset into a slot's effect; a slot copies its effect when it
+    // is attached, so it is attached again.
+    void load_reverb(int i, ReverbPreset preset) {
+        const EFXEAXREVERBPROPERTIES& r = reverb_properties(preset);
+        const ALuint e = effects[i];
+        if (eax_reverb) {
+            alEffectf(e, AL_EAXREVERB_DENSITY, r.flDensity);
+            alEffectf(e, AL_EAXREVERB_DIFFUSION, r.flDiffusion);
+            alEffectf(e, AL_EAXREVERB_GAIN, r.flGain);
+            alEffectf(e, AL_EAXREVERB_GAINHF, r.flGainHF);
+            alEffectf(e, AL_EAXREVERB_GAINLF, r.flGainLF);
+            alEffectf(e, AL_EAXREVERB_DECAY_TIME, r.flDecayTime);
+            alEffectf(e, AL_EAXREVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+            alEffectf(e, AL_EAXREVERB_DECAY_LFRATIO, r.flDecayLFRatio);
+            alEffectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+            alEffectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+            alEffectfv(e, AL_EAXREVERB_REFLECTIONS_PAN, r.flReflectionsPan);
+            alEffectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+            alEffectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+            alEffectfv(e, AL_EAXREVERB_LATE_REVERB_PAN, r.flLateReverbPan);
+            alEffectf(e, AL_EAXREVERB_ECHO_TIME, r.flEchoTime);
+            alEffectf(e, AL_EAXREVERB_ECHO_DEPTH, r.flEchoDepth);
+            alEffectf(e, AL_EAXREVERB_MODULATION_TIME, r.flModulationTime);
+            alEffectf(e, AL_EAXREVERB_MODULATION_DEPTH, r.flModulationDepth);
+            alEffectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+            alEffectf(e, AL_EAXREVERB_HFREFERENCE, r.flHFReference);
+            alEffectf(e, AL_EAXREVERB_LFREFERENCE, r.flLFReference);
+            alEffectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+            alEffecti(e, AL_EAXREVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+        } else {
+            alEffectf(e, AL_REVERB_DENSITY, r.flDensity);
+            alEffectf(e, AL_REVERB_DIFFUSION, r.flDiffusion);
+            alEffectf(e, AL_REVERB_GAIN, r.flGain);
+            alEffectf(e, AL_REVERB_GAINHF, r.flGainHF);
+            alEffectf(e, AL_REVERB_DECAY_TIME, r.flDecayTime);
+            alEffectf(e, AL_REVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+            alEffectf(e, AL_REVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+            alEffectf(e, AL_REVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+            alEffectf(e, AL_REVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+            alEffectf(e, AL_REVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+            alEffectf(e, AL_REVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+            alEffectf(e, AL_REVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+            alEffecti(e, AL_REVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+        }
+        alAuxiliaryEffectSloti(slots[i], AL_EFFECTSLOT_EFFECT, ALint(e));
+    }
 
     bool open_loopback() {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
@@ -94,20 +235,14 @@ struct Audio::Impl {
         if (!device) {
             return false;
         }
-        ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                          ALC_STEREO_SOFT,
-                          ALC_FORMAT_TYPE_SOFT,
-                          ALC_SHORT_SOFT,
-                          ALC_FREQUENCY,
-                          kLoopbackRate,
-                          0};
-        context = alcCreateContext(device, attrs);
+        loopback = true;
+        context = alcCreateContext(device, attributes(false).data());
         if (!context) {
             alcCloseDevice(device);
             device = nullptr;
+            loopback = false;
             return false;
         }
-        loopback = true;
         return true;
     }
 
@@ -116,7 +251,7 @@ struct Audio::Impl {
         if (!device) {
             return false;
         }
-        context = alcCreateContext(device, nullptr);
+        context = alcCreateContext(device, attributes(false).data());
         if (!context) {
             alcCloseDevice(device);
             device = nullptr;
@@ -147,6 +282,7 @@ Audio::Audio(bool headless, std::string content_dir)
         alcMakeContextCurrent(impl_->context);
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alListenerf(AL_GAIN, master_volume_);
+        impl_->open_effects();
     }
 }
 
@@ -160,6 +296,7 @@ Audio::~Audio() {
     for (const OneShot& s : one_shots_) {
         alDeleteSources(1, &s.source);
     }
+    impl_->close_effects();
     for (auto& clip : buffered_) {
         if (clip->buffer) {
             alDeleteBuffers(1, &clip->buffer);
@@ -180,6 +317,50 @@ bool Audio::available() const {
 }
 bool Audio::loopback() const {
     return impl_->loopback;
+}
+
+bool Audio::effects() const {
+    return impl_->efx;
+}
+
+void Audio::set_hrtf(bool on) {
+    if (on == hrtf_wanted_) {
+        return;
+    }
+    hrtf_wanted_ = on;
+    if (!available() || !alcIsExtensionPresent(impl_->device, "ALC_SOFT_HRTF")) {
+        return;
+    }
+    // The device is reset in place: sources, buffers and effects are kept.
+    if (!alcResetDeviceSOFT(impl_->device, impl_->attributes(on).data())) {
+        Log::warning("audio: the sound device could not switch 3D sound for headphones");
+        return;
+    }
+    if (on && !hrtf()) {
+        Log::warning("audio: 3D sound for headphones is not available on this device");
+    } else {
+        Log::info(on ? "audio: 3D sound for headphones on" : "audio: 3D sound for headphones off");
+    }
+}
+
+bool Audio::hrtf() const {
+    if (!available() || !alcIsExtensionPresent(impl_->device, "ALC_SOFT_HRTF")) {
+        return false;
+    }
+    ALCint status = ALC_FALSE;
+    alcGetIntegerv(impl_->device, ALC_HRTF_SOFT, 1, &status);
+    return status == ALC_TRUE;
+}
+
+Audio::ReverbMix Audio::reverb() const {
+    ReverbMix mix;
+    const ReverbSlot& slot = reverb_slots_[reverb_current_];
+    if (reverb_wanted_ || slot.gain > 0) {
+        mix.any = slot.loaded;
+        mix.preset = slot.preset;
+        mix.level = slot.gain;
+    }
+    return mix;
 }
 
 void Audio::set_master_volume(float volume) {
@@ -216,6 +397,10 @@ std::shared_ptr<AudioClip> Audio::clip(const Asset<AudioClip>& asset) {
             prefetches_.erase(pending);
             it = clips_.find(asset.name);
         }
+    }
+    if (auto refused = refusals_.find(asset.name); refused != refusals_.end()) {
+        Log::error("audio clip " + asset.name + ": " + refused->second);
+        refusals_.erase(refused);
     }
     if (it == clips_.end()) {
         std::string err;
@@ -381,6 +566,25 @@ void Audio::apply(const AudioSource& owner, uint32_t source, float volume_scale)
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     }
     alSourcefv(source, AL_POSITION, pos);
+    apply_effects(owner, source);
+}
+
+void Audio::apply_effects(const AudioSource& owner, uint32_t source) {
+    if (!impl_->efx) {
+        return;
+    }
+    // Both slots are always sent to; their gains make the cross-fade.
+    ALuint filter = AL_FILTER_NULL;
+    if (owner.spatial && owner.occlusion_ > 0.001f) {
+        filter = impl_->filter;
+        alFilterf(filter, AL_LOWPASS_GAIN, std::pow(kWallGain, owner.occlusion_));
+        alFilterf(filter, AL_LOWPASS_GAINHF, std::pow(kWallGainHF, owner.occlusion_));
+    }
+    alSourcei(source, AL_DIRECT_FILTER, ALint(filter));
+    // A sound behind a wall reaches the listener's room muffled too.
+    for (int i = 0; i < 2; ++i) {
+        alSource3i(source, AL_AUXILIARY_SEND_FILTER, ALint(impl_->slots[i]), i, ALint(filter));
+    }
 }
 
 void Audio::load_captions() {
@@ -389,17 +593,28 @@ void Audio::load_captions() {
     if (!std::filesystem::exists(path, ec)) {
         return;
     }
-    nlohmann::json doc;
     std::string err;
-    if (!json_file::load(path, doc, err)) {
+    std::optional<std::string> text = json_file::read_text(path, err);
+    if (!text) {
         Log::error("audio: captions: " + err);
         return;
     }
+    for (const std::string& e : parse_captions(*text, path, captions_)) {
+        Log::error(e);
+    }
+}
+
+std::vector<std::string> Audio::parse_captions(const std::string& text, const std::string& file, Captions& out) {
+    nlohmann::json doc;
+    std::string err;
+    if (!json_file::parse(text, file, doc, err)) {
+        return {"audio: captions: " + err};
+    }
     if (!doc.is_object()) {
-        Log::error("audio: " + path + ": expected an object of clip names, found " + json_file::kind_of(doc));
-        return;
+        return {"audio: " + file + ": expected an object of clip names, found " + json_file::kind_of(doc)};
     }
     // One bad entry is reported and skipped; the others still caption their sounds.
+    std::vector<std::string> errors;
     for (const auto& [clip, entry] : doc.items()) {
         SoundCaption caption;
         long long priority = 0;
@@ -410,14 +625,15 @@ void Audio::load_captions() {
             caption.text = entry["text"].get<std::string>();
             caption.priority = int(std::clamp(priority, -1000LL, 1000LL));
         } else {
-            Log::error("audio: " + path + ": " + clip +
-                       ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
+            errors.push_back("audio: " + file + ": " + clip +
+                             ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
             continue;
         }
         if (!caption.text.empty()) {
-            captions_.emplace(std::string(caption_key(clip)), std::move(caption));
+            out.emplace(std::string(caption_key(clip)), std::move(caption));
         }
     }
+    return errors;
 }
 
 const SoundCaption* Audio::caption(std::string_view clip) const {
@@ -558,6 +774,126 @@ void Audio::remove_source(AudioSource& source) {
     stop_one_shots(source);
 }
 
+void Audio::add_area(ReverbArea& area) {
+    if (std::find(areas_.begin(), areas_.end(), &area) == areas_.end()) {
+        areas_.push_back(&area);
+    }
+}
+
+void Audio::remove_area(ReverbArea& area) {
+    std::erase(areas_, &area);
+}
+
+void Audio::update_reverb(float dt) {
+    if (!impl_->efx) {
+        return;
+    }
+    const GameObject* ear = listener_.get();
+    const ReverbArea* in = nullptr;
+    if (ear) {
+        const vec3 at = ear->transform().position();
+        float smallest = 0;
+        for (const ReverbArea* area : areas_) {
+            const float v = area->volume_at(at);
+            if (v > 0 && (!in || v < smallest)) {
+                in = area;
+                smallest = v;
+            }
+        }
+    }
+    reverb_wanted_ = in != nullptr;
+    if (in) {
+        ReverbSlot& current = reverb_slots_[reverb_current_];
+        if (!current.loaded || current.preset != in->preset) {
+            // The other slot takes the new room and fades in from wherever it
+            // stands; the one left fades out from wherever it stands.
+            const int other = 1 - reverb_current_;
+            ReverbSlot& next = reverb_slots_[other];
+            if (!next.loaded || next.preset != in->preset) {
+                impl_->load_reverb(other, in->preset);
+                next.loaded = true;
+                next.preset = in->preset;
+            }
+            reverb_current_ = other;
+        }
+    }
+    const float step = reverb_snap_ ? 1.0f : dt / kReverbFadeSeconds;
+    reverb_snap_ = false;
+    for (int i = 0; i < 2; ++i) {
+        ReverbSlot& slot = reverb_slots_[i];
+        const float goal = reverb_wanted_ && i == reverb_current_ ? 1.0f : 0.0f;
+        const float gain = goal > slot.gain ? std::min(goal, slot.gain + step) : std::max(goal, slot.gain - step);
+        if (gain != slot.gain) {
+            slot.gain = gain;
+            alAuxiliaryEffectSlotf(impl_->slots[i], AL_EFFECTSLOT_GAIN, gain);
+        }
+        // A silent slot still costs its reverb's mixing: it lets its effect go.
+        if (slot.loaded && slot.gain == 0 && goal == 0) {
+            alAuxiliaryEffectSloti(impl_->slots[i], AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+            slot.loaded = false;
+        }
+    }
+}
+
+int Audio::walls_between(World& world, const AudioSource& source, vec3 ear) {
+    PhysicsWorld* physics = world.system<PhysicsWorld>();
+    if (!physics) {
+        return 0;
+    }
+    const vec3 at = source.transform().position();
+    const float d = glm::length(at - ear);
+    if (d <= 2 * kOcclusionMargin) {
+        return 0;
+    }
+    const vec3 dir = (at - ear) / d;
+    physics->raycast_all(ear + dir * kOcclusionMargin, dir, d - 2 * kOcclusionMargin, ray_hits_);
+    const GameObject* listener = listener_.get();
+    auto part_of = [](const GameObject* o, const GameObject* whole) {
+        for (; whole; whole = whole->parent()) {
+            if (o == whole) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A wall is a collider that stays put (static, or a kinematic door); the
+    // source's own body and the listener's are not walls, nor is a loose crate.
+    wall_seen_.clear();
+    for (const RaycastHit& hit : ray_hits_) {
+        const Collider* c = hit.collider;
+        if (!c) {
+            continue;
+        }
+        const Rigidbody* body = c->attached_rigidbody();
+        const GameObject* o = body ? &body->game_object() : &c->game_object();
+        if ((body && !body->is_kinematic) || part_of(o, &source.game_object()) || part_of(o, listener) ||
+            std::find(wall_seen_.begin(), wall_seen_.end(), c) != wall_seen_.end()) {
+            continue;
+        }
+        wall_seen_.push_back(c);
+    }
+    return std::min(int(wall_seen_.size()), kMaxWalls);
+}
+
+void Audio::update_occlusion(World& world, float dt) {
+    const GameObject* ear = listener_.get();
+    const float ease = 1.0f - std::exp(-std::max(dt, 0.0f) / kOcclusionEase);
+    for (AudioSource* s : sources_) {
+        if (!s->spatial || !ear || !impl_->efx) {
+            s->occlusion_ = 0;
+            s->occlusion_known_ = false;
+            continue;
+        }
+        if (!source_playing(s->al_source()) && !one_shot_playing(*s)) {
+            s->occlusion_known_ = false;
+            continue;
+        }
+        const float walls = float(walls_between(world, *s, ear->transform().position()));
+        s->occlusion_ = s->occlusion_known_ ? s->occlusion_ + (walls - s->occlusion_) * ease : walls;
+        s->occlusion_known_ = true;
+    }
+}
+
 void Audio::update_listener(World& world) {
     GameObject* cam = listener_.get();
     if (!cam || !cam->active_in_hierarchy()) {
@@ -585,10 +921,12 @@ void Audio::update_listener(World& world) {
 }
 
 void Audio::take(Prefetch& prefetch) {
-    std::vector<std::shared_ptr<AudioClip>> clips = prefetch.clips.get();
+    std::vector<Prefetched> clips = prefetch.clips.get();
     for (size_t i = 0; i < clips.size(); ++i) {
-        if (clips[i]) {
-            clips_.emplace(prefetch.names[i], std::move(clips[i]));
+        // A refused clip is remembered as such: decoding it again on the main
+        // loop would cost a frame as much as the worker spent on it.
+        if (clips_.emplace(prefetch.names[i], std::move(clips[i].clip)).second && !clips[i].error.empty()) {
+            refusals_[prefetch.names[i]] = std::move(clips[i].error);
         }
     }
 }
@@ -627,11 +965,12 @@ void Audio::scene_built(World&, Scene& scene) {
     p.scene = &scene;
     p.names = names;
     p.clips = std::async(std::launch::async, [dir = content_dir_, names = std::move(names)] {
-        std::vector<std::shared_ptr<AudioClip>> out;
-        out.reserve(names.size());
-        for (const auto& name : names) {
-            std::string err;
-            out.push_back(load_clip(dir, name, err));
+        std::vector<Prefetched> out(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            out[i].clip = load_clip(dir, names[i], out[i].error);
+            if (out[i].clip) {
+                out[i].error.clear();
+            }
         }
         return out;
     });
@@ -647,6 +986,7 @@ bool Audio::scene_prepared(const Scene& scene) const {
 void Audio::scene_awoken(World&, Scene&) {
     listener_.reset();
     listener_retry_ = 0;
+    reverb_snap_ = true;
 }
 
 void Audio::frame_end(World& world) {
@@ -660,6 +1000,10 @@ void Audio::frame_end(World& world) {
         take(p);
         return true;
     });
+    const float dt = world.time().unscaled_delta;
+    update_listener(world);
+    update_reverb(dt);
+    update_occlusion(world, dt);
     for (AudioSource* s : sources_) {
         s->volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
         if (s->al_source()) {
@@ -672,7 +1016,6 @@ void Audio::frame_end(World& world) {
             apply(*o.owner, o.source, o.volume_scale);
         }
     }
-    update_listener(world);
     refill_streams();
     // Mixing silence costs as much as mixing sound; only a playing source needs time to pass.
     auto playing = [](uint32_t source) {
@@ -683,8 +1026,19 @@ void Audio::frame_end(World& world) {
     bool any = std::any_of(sources_.begin(), sources_.end(),
                            [&](const AudioSource* s) { return s->al_source() && playing(s->al_source()); }) ||
                std::any_of(one_shots_.begin(), one_shots_.end(), [&](const OneShot& o) { return playing(o.source); });
+    // A room's reverb rings on after the last sound: mixing goes on for its decay.
     if (any) {
-        advance(world.time().unscaled_delta);
+        tail_left_ = 0;
+        for (const ReverbSlot& slot : reverb_slots_) {
+            if (slot.loaded && slot.gain > 0) {
+                tail_left_ = std::max(tail_left_, reverb_decay_time(slot.preset));
+            }
+        }
+    } else {
+        tail_left_ = std::max(0.0f, tail_left_ - dt);
+    }
+    if (any || tail_left_ > 0) {
+        advance(dt);
     }
 }
 

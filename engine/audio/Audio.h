@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ReverbArea.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
 
 class AudioSource;
 class GameObject;
+struct RaycastHit;
 
 // What a clip says to a player who cannot hear it ("[heavy footsteps]"), from
 // content/sounds/captions.json. A higher priority wins a place on screen.
@@ -49,6 +51,27 @@ public:
     // Whether playback advances with the frame time rather than the sound card.
     bool loopback() const;
 
+    // Whether OpenAL Soft's effects are there (reverb by area, occlusion).
+    // Without them sounds play dry and unmuffled.
+    bool effects() const;
+
+    // Switches OpenAL Soft's HRTF (3D sound for headphones) on or off at once;
+    // nothing is done when it is already as asked. Off until asked for.
+    void set_hrtf(bool on);
+    // Whether the device mixes with HRTF now.
+    bool hrtf() const;
+
+    // The reverb heard now: the area preset faded in last (none outside every
+    // area) and how far it has faded in, 0..1. Crossing into an area fades it
+    // in over kReverbFadeSeconds while the one left fades out.
+    struct ReverbMix {
+        bool any = false;
+        ReverbPreset preset = ReverbPreset::GENERIC;
+        float level = 0;
+    };
+    ReverbMix reverb() const;
+    static constexpr float kReverbFadeSeconds = 1.0f;
+
     // 0..1, the listener's gain.
     void set_master_volume(float volume);
     float master_volume() const { return master_volume_; }
@@ -59,6 +82,12 @@ public:
     // The same without the cache or the log line: null with the reason in err.
     static std::shared_ptr<AudioClip> load_clip(const std::string& content_dir, const std::string& name,
                                                 std::string& err);
+
+    // Captions by clip name (without its file ending).
+    using Captions = std::map<std::string, SoundCaption, std::less<>>;
+    // Reads a captions file's text into out: one message per fault (file
+    // names it), a faulty entry left out and the others kept.
+    static std::vector<std::string> parse_captions(const std::string& text, const std::string& file, Captions& out);
 
     // The caption of a clip (by the name its asset gives), or null.
     const SoundCaption* caption(std::string_view clip) const;
@@ -97,6 +126,9 @@ public:
     bool one_shot_playing(const AudioSource& owner) const;
     void add_source(AudioSource& source);
     void remove_source(AudioSource& source);
+    // Engine use, from ReverbArea.
+    void add_area(ReverbArea& area);
+    void remove_area(ReverbArea& area);
 
 private:
     struct Impl;
@@ -116,12 +148,16 @@ private:
         bool loop = false;
     };
 
-    // Clips of a loading scene, decoding on a worker: null where one failed
-    // (loaded again on first use, which reports it).
+    // Clips of a loading scene, decoding on a worker: null with the reason
+    // where one was refused.
+    struct Prefetched {
+        std::shared_ptr<AudioClip> clip;
+        std::string error;
+    };
     struct Prefetch {
         const Scene* scene = nullptr;
         std::vector<std::string> names;
-        std::future<std::vector<std::shared_ptr<AudioClip>>> clips;
+        std::future<std::vector<Prefetched>> clips;
     };
     // Moves a finished prefetch's clips into the cache.
     void take(Prefetch& prefetch);
@@ -129,6 +165,14 @@ private:
     std::vector<Prefetch>::iterator pending_prefetch(std::string_view name);
 
     void update_listener(World& world);
+    // Picks the area the listener is in and moves the two reverb slots' fade.
+    void update_reverb(float dt);
+    // Counts the walls between the listener and each playing 3D source and
+    // eases its muffling toward that.
+    void update_occlusion(World& world, float dt);
+    int walls_between(World& world, const AudioSource& source, vec3 ear);
+    // The reverb sends and the occlusion filter of one OpenAL source.
+    void apply_effects(const AudioSource& owner, uint32_t source);
     void end_stream(uint32_t source);
     // Decodes into the buffers the sources have played out.
     void refill_streams();
@@ -140,12 +184,34 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string content_dir_;
     float master_volume_ = 1;
+    // Null for a clip that was refused: it is never read again.
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
+    // Why a prefetched clip was refused, reported at its first use as a clip
+    // read on the main loop would be.
+    std::map<std::string, std::string, std::less<>> refusals_;
     std::vector<Prefetch> prefetches_;
-    std::map<std::string, SoundCaption, std::less<>> captions_;
+    Captions captions_;
     // Clips with buffers, kept until the device closes so buffers are freed first.
     std::vector<std::shared_ptr<AudioClip>> buffered_;
     std::vector<AudioSource*> sources_;
+    std::vector<ReverbArea*> areas_;
+    // The two reverb slots: which preset each holds, its gain, which is fading in.
+    struct ReverbSlot {
+        bool loaded = false;
+        ReverbPreset preset = ReverbPreset::GENERIC;
+        float gain = 0;
+    };
+    ReverbSlot reverb_slots_[2];
+    int reverb_current_ = 0;
+    // The area the listener was last found in (false: none).
+    bool reverb_wanted_ = false;
+    // The first look after a scene wakes takes its area at once, with no fade.
+    bool reverb_snap_ = true;
+    // Loopback keeps mixing this long after the last sound, for its reverb tail.
+    float tail_left_ = 0;
+    bool hrtf_wanted_ = false;
+    std::vector<RaycastHit> ray_hits_;
+    std::vector<const void*> wall_seen_;
     std::vector<OneShot> one_shots_;
     Ref<GameObject> listener_;
     int listener_retry_ = 0;

@@ -11,7 +11,7 @@
 #include "engine/core/FileBytes.h"
 
 #define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <errand_stb_vorbis.h>
 
 namespace {
 

@@ -37,13 +37,21 @@ public:
 
     // Engine use: the OpenAL source, 0 until it first plays.
     uint32_t al_source() const { return source_; }
+    // How many walls muffle it now, eased over a few frames (0 in the open,
+    // and always for a 2D source).
+    float occlusion() const { return occlusion_; }
 
 protected:
     void on_activate() override;
     void on_deactivate() override;
 
 private:
+    friend class Audio;
     uint32_t source_ = 0;
+    float occlusion_ = 0;
+    // False until the walls were first counted: a new sound starts muffled as
+    // it should be rather than easing in from the open.
+    bool occlusion_known_ = false;
 };
 BOOST_DESCRIBE_STRUCT(AudioSource, (Component),
                       (clip, volume, pitch, loop, play_on_activate, spatial, min_distance, max_distance, play, stop,

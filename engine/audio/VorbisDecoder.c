@@ -1,4 +1,5 @@
-// stb_vorbis, compiled here rather than taken from the system's libstb, so
+// stb_vorbis (our patched copy of it, third_party/errand_stb_vorbis.h),
+// compiled here rather than taken from the system's libstb, so
 // that its allocations go through the decoder's ledger (VorbisMemory.h).
 #include <alloca.h>
 #include <assert.h>
@@ -94,4 +95,4 @@ void errand_vorbis_release(struct errand_vorbis_ledger* ledger) {
 #define malloc(n) ledger_malloc(n)
 #define free(p) ledger_free(p)
 #define realloc(p, n) ledger_realloc(p, n)
-#include <stb_vorbis.h>
+#include <errand_stb_vorbis.h>

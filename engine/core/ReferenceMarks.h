@@ -21,6 +21,14 @@ template <class T>
 struct StartReferences {
     static constexpr std::array<std::string_view, 0> names{};
 };
+// Sound sources the component plays itself when something happens (a door's
+// creak, a flush): ERRAND_ONE_SHOT_SOUNDS(HingeDoor, OpenSound, CloseSound).
+// Such a source must not also play when it is activated, or the sound is heard
+// as its scene starts; --check-content warns about one that does.
+template <class T>
+struct OneShotSounds {
+    static constexpr std::array<std::string_view, 0> names{};
+};
 #define ERRAND_REFERENCE_NAME(r, Class, field) ((void)&Class::field, std::string_view(BOOST_PP_STRINGIZE(field))),
 #define ERRAND_REFERENCE_MARK(Mark, Class, ...)                                                          \
     template <>                                                                                          \
@@ -30,3 +38,4 @@ struct StartReferences {
     };
 #define ERRAND_OPTIONAL_REFERENCES(Class, ...) ERRAND_REFERENCE_MARK(OptionalReferences, Class, __VA_ARGS__)
 #define ERRAND_FOUND_AT_START(Class, ...) ERRAND_REFERENCE_MARK(StartReferences, Class, __VA_ARGS__)
+#define ERRAND_ONE_SHOT_SOUNDS(Class, ...) ERRAND_REFERENCE_MARK(OneShotSounds, Class, __VA_ARGS__)

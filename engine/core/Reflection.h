@@ -49,6 +49,8 @@ struct FieldInfo {
     // For references: whether it must be set (ERRAND_OPTIONAL_REFERENCES,
     // ERRAND_FOUND_AT_START).
     ReferenceRule reference_rule = ReferenceRule::Required;
+    // A sound source the component plays on demand (ERRAND_ONE_SHOT_SOUNDS).
+    bool one_shot_sound = false;
     std::function<Value(const Component&)> get;
     // Returns an empty string on success, else what was wrong.
     std::function<std::string(Component&, const Value&)> set;
@@ -510,7 +512,10 @@ const ClassInfo& ClassRegistry::add(std::string name) {
     std::vector<std::string_view> at_start;
     errand_detail::collect_marked<OptionalReferences, T>(optional);
     errand_detail::collect_marked<StartReferences, T>(at_start);
+    std::vector<std::string_view> one_shot;
+    errand_detail::collect_marked<OneShotSounds, T>(one_shot);
     for (FieldInfo& f : info->fields) {
+        f.one_shot_sound = std::find(one_shot.begin(), one_shot.end(), f.name) != one_shot.end();
         if (std::find(optional.begin(), optional.end(), f.name) != optional.end()) {
             f.reference_rule = ReferenceRule::Optional;
         } else if (std::find(at_start.begin(), at_start.end(), f.name) != at_start.end()) {

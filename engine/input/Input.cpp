@@ -431,6 +431,7 @@ void Input::set_pad_axis(int axis, int16_t value) {
 }
 
 void Input::set_pad_button(int button, bool down) {
+    player_presses_ += down ? 1 : 0;
     device_ = InputDevice::Desktop;
     if (std::optional<PadButton> b = pad_button_from_sdl(button)) {
         for (const std::string& action : pad_actions_[size_t(*b)]) {
@@ -440,6 +441,7 @@ void Input::set_pad_button(int button, bool down) {
 }
 
 void Input::key_event(Key key, bool down, bool shift) {
+    player_presses_ += down ? 1 : 0;
     hold_key(key, down);
     if (!desktop_bindings_) {
         return;
@@ -509,6 +511,7 @@ void Input::handle_event(const SDL_Event& e) {
             vec2 pos(e.tfinger.x * float(screen_width_), (1.0f - e.tfinger.y) * float(screen_height_));
             auto it = sdl_fingers_.find(key);
             if (e.type == SDL_FINGERDOWN) {
+                ++player_presses_;
                 if (it == sdl_fingers_.end()) {
                     sdl_fingers_[key] = begin_touch(pos, TouchSource::Screen);
                 }
@@ -526,10 +529,14 @@ void Input::handle_event(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Mouse events SDL makes from touches: the finger is already in the list.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
+            if (e.button.which == SDL_TOUCH_MOUSEID) {
                 return;
             }
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            player_presses_ += down ? 1 : 0;
+            if (e.button.button != SDL_BUTTON_LEFT) {
+                return;
+            }
             device_ = InputDevice::Desktop;
             if (mouse_captured_) {
                 for (const std::string& action : mouse_actions_) {

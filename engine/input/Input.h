@@ -122,6 +122,10 @@ public:
     // out): the key itself and the actions bound to it (with shift down, its
     // Shift+ bindings if it has any). The script's `press` uses it.
     void key_event(Key key, bool down, bool shift = false);
+    // Presses by the player since start: keys, mouse buttons, touches on the
+    // screen and pad buttons going down (a script's press and pad commands too,
+    // as they take the devices' paths; its taps and drags do not count).
+    size_t player_presses() const { return player_presses_; }
     // Opens game controllers; call once SDL's video is up.
     void enable_devices();
     // A game controller is open. The newest one connected is the one played with.
@@ -236,5 +240,6 @@ private:
     std::unique_ptr<Pad> pad_;
     float dead_zone_ = 0.15f;
     bool pad_lost_ = false;
+    size_t player_presses_ = 0;
     bool pad_lost_pending_ = false;
 };

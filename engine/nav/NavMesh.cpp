@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -34,6 +36,174 @@ bool fail(std::string* error, const std::string& what) {
         *error = what;
     }
     return false;
+}
+
+size_t align4(size_t n) {
+    return (n + 3) & ~size_t(3);
+}
+
+bool finite3(const float* v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// Detour trusts a tile whole: its counts place the arrays (a count past the
+// data makes addTile write beyond it) and its indices are followed unchecked
+// by every query. So a stored tile is checked here, in the layout addTile
+// reads, before Detour sees it. Empty when it is sound, else what is wrong.
+std::string tile_fault(const uint8_t* data, size_t size) {
+    if (size < sizeof(dtMeshHeader)) {
+        return "the tile is shorter than its header";
+    }
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
+        return "the tile is not a Detour tile of version " + std::to_string(DT_NAVMESH_VERSION);
+    }
+    // Every count fits what the format can index (polygons and vertices by 16 bits).
+    struct Count {
+        const char* name;
+        int value;
+        int least;
+        int most;
+    };
+    constexpr int k16 = 0xffff;
+    for (const Count& c :
+         {Count{"polyCount", h.polyCount, 1, k16}, Count{"vertCount", h.vertCount, 3, k16},
+          Count{"maxLinkCount", h.maxLinkCount, 1, k16 * DT_VERTS_PER_POLYGON * 2},
+          Count{"detailMeshCount", h.detailMeshCount, 0, k16}, Count{"detailVertCount", h.detailVertCount, 0, 1 << 24},
+          Count{"detailTriCount", h.detailTriCount, 0, 1 << 24}, Count{"bvNodeCount", h.bvNodeCount, 0, 2 * k16},
+          Count{"offMeshConCount", h.offMeshConCount, 0, k16}, Count{"offMeshBase", h.offMeshBase, 0, h.polyCount}}) {
+        if (c.value < c.least || c.value > c.most) {
+            return "the tile's " + std::string(c.name) + " " + std::to_string(c.value) + " is outside " +
+                   std::to_string(c.least) + " to " + std::to_string(c.most);
+        }
+    }
+    if (h.offMeshConCount != h.polyCount - h.offMeshBase) {
+        return "the tile's off-mesh connections do not match its polygons";
+    }
+    const size_t sizes[] = {align4(sizeof(dtMeshHeader)),
+                            align4(sizeof(float) * 3 * size_t(h.vertCount)),
+                            align4(sizeof(dtPoly) * size_t(h.polyCount)),
+                            align4(sizeof(dtLink) * size_t(h.maxLinkCount)),
+                            align4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount)),
+                            align4(sizeof(float) * 3 * size_t(h.detailVertCount)),
+                            align4(4 * size_t(h.detailTriCount)),
+                            align4(sizeof(dtBVNode) * size_t(h.bvNodeCount)),
+                            align4(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount))};
+    size_t offsets[std::size(sizes)] = {};
+    size_t total = 0;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        offsets[i] = total;
+        total += sizes[i];
+    }
+    if (total != size) {
+        return "the tile's counts need " + std::to_string(total) + " bytes, the file holds " + std::to_string(size);
+    }
+    // The bounds are a real box, and quantised against them every point fits 16 bits.
+    if (!finite3(h.bmin) || !finite3(h.bmax) || !std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0)) {
+        return "the tile's bounds are not numbers";
+    }
+    for (int k = 0; k < 3; ++k) {
+        float extent = h.bmax[k] - h.bmin[k];
+        if (!(extent >= 0) || !(extent < 1e6f) || !(h.bvQuantFactor * extent < 65000.0f) ||
+            std::fabs(h.bmin[k]) > 1e6f) {
+            return "the tile's bounds are out of range";
+        }
+    }
+    if (!(h.bmax[0] - h.bmin[0] > 0) || !(h.bmax[2] - h.bmin[2] > 0)) {
+        return "the tile covers no ground";
+    }
+    // Points lie in the box, with room for the height detail above and below it.
+    auto inside = [&](const float* v) {
+        if (!finite3(v)) {
+            return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            float slack = 1.0f + (h.bmax[k] - h.bmin[k]);
+            if (v[k] < h.bmin[k] - slack || v[k] > h.bmax[k] + slack) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto at = [&](size_t part, size_t index, size_t stride) { return data + offsets[part] + index * stride; };
+    auto points_inside = [&](size_t part, int count) {
+        for (int i = 0; i < count; ++i) {
+            float v[3];
+            std::memcpy(v, at(part, size_t(i), sizeof v), sizeof v);
+            if (!inside(v)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!points_inside(1, h.vertCount) || !points_inside(5, h.detailVertCount)) {
+        return "a vertex of the tile lies outside its bounds";
+    }
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly p;
+        std::memcpy(&p, at(2, size_t(i), sizeof p), sizeof p);
+        const bool link = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+        const std::string which = "polygon " + std::to_string(i);
+        if (p.getType() > DT_POLYTYPE_OFFMESH_CONNECTION || link != (i >= h.offMeshBase)) {
+            return which + " is of the wrong type";
+        }
+        if (link ? p.vertCount != 2 : p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) {
+            return which + " has " + std::to_string(p.vertCount) + " vertices";
+        }
+        for (int j = 0; j < p.vertCount; ++j) {
+            if (p.verts[j] >= h.vertCount) {
+                return which + " names vertex " + std::to_string(p.verts[j]) + " of " + std::to_string(h.vertCount);
+            }
+            unsigned nei = p.neis[j];
+            if (!(nei & DT_EXT_LINK) && nei > unsigned(h.polyCount)) {
+                return which + " names neighbour " + std::to_string(nei - 1) + " of " + std::to_string(h.polyCount);
+            }
+        }
+        if (link) {
+            continue;
+        }
+        if (i >= h.detailMeshCount) {
+            return which + " has no height detail";
+        }
+        dtPolyDetail d;
+        std::memcpy(&d, at(4, size_t(i), sizeof d), sizeof d);
+        if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
+            size_t(d.triBase) + d.triCount > size_t(h.detailTriCount)) {
+            return which + "'s height detail lies outside the tile";
+        }
+        // Detour finds the nearest point of a polygon on its detail triangles'
+        // boundary edges, and reads a null point when there are none.
+        bool boundary = false;
+        for (unsigned t = 0; t < d.triCount; ++t) {
+            const uint8_t* tri = at(6, size_t(d.triBase) + t, 4);
+            for (int c = 0; c < 3; ++c) {
+                if (tri[c] >= p.vertCount + d.vertCount) {
+                    return which + "'s height detail names a vertex it does not have";
+                }
+                boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], c) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+        }
+        if (!boundary) {
+            return which + "'s height detail has no boundary edge";
+        }
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        std::memcpy(&n, at(7, size_t(i), sizeof n), sizeof n);
+        if (n.i >= h.polyCount || n.i < -h.bvNodeCount) {
+            return "bounding node " + std::to_string(i) + " names polygon " + std::to_string(n.i);
+        }
+    }
+    for (int i = 0; i < h.offMeshConCount; ++i) {
+        dtOffMeshConnection c;
+        std::memcpy(&c, at(8, size_t(i), sizeof c), sizeof c);
+        if (c.poly != h.offMeshBase + i || !inside(c.pos) || !inside(c.pos + 3) || !std::isfinite(c.rad) ||
+            !(c.rad >= 0) || !(c.rad < 1e6f)) {
+            return "off-mesh connection " + std::to_string(i) + " is malformed";
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -194,8 +364,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavBuildInput& input, const NavBui
 
 std::unique_ptr<NavMesh> NavMesh::from_tile(const std::vector<uint8_t>& tile, const NavBuildSettings& settings,
                                             std::string* error) {
-    if (tile.size() < sizeof(dtMeshHeader)) {
-        fail(error, "the navigation tile is too short");
+    if (std::string fault = tile_fault(tile.data(), tile.size()); !fault.empty()) {
+        fail(error, fault);
         return nullptr;
     }
     std::unique_ptr<NavMesh> out(new NavMesh());

@@ -214,6 +214,56 @@ std::string Navigation::bake_file(const Scene& scene) const {
     return content ? content->path(relative) : Content::default_directory() + "/" + relative;
 }
 
+namespace {
+
+// A tile is tens of kilobytes; anything near this is a damaged file.
+constexpr uint32_t kMaxTile = 64u << 20;
+
+struct BakeFile {
+    uint64_t key = 0;
+    std::vector<uint8_t> tile;
+};
+
+// Reads a bake's frame (magic, key, hash, size) and its tile; the tile's
+// own structure is NavMesh::from_tile's to judge. Empty when it reads, else
+// what is wrong.
+std::string read_bake(std::ifstream& in, BakeFile& out) {
+    char magic[8] = {};
+    uint64_t tile_hash = 0;
+    uint32_t size = 0;
+    in.read(magic, sizeof magic);
+    in.read(reinterpret_cast<char*>(&out.key), sizeof out.key);
+    in.read(reinterpret_cast<char*>(&tile_hash), sizeof tile_hash);
+    in.read(reinterpret_cast<char*>(&size), sizeof size);
+    if (!in || std::memcmp(magic, kBakeMagic, sizeof magic) != 0) {
+        return "not a baked navigation mesh";
+    }
+    out.tile.assign(size <= kMaxTile ? size : 0, 0);
+    in.read(reinterpret_cast<char*>(out.tile.data()), std::streamsize(out.tile.size()));
+    if (size > kMaxTile || !in || in.peek() != std::ifstream::traits_type::eof() || hash_bytes(out.tile) != tile_hash) {
+        return "damaged";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string Navigation::check_bake_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "cannot open " + path;
+    }
+    BakeFile bake;
+    if (std::string fault = read_bake(in, bake); !fault.empty()) {
+        return path + " is " + fault;
+    }
+    std::string error;
+    if (!NavMesh::from_tile(bake.tile, {}, &error)) {
+        return path + ": " + error;
+    }
+    return {};
+}
+
 std::unique_ptr<NavMesh> Navigation::load_bake(const Scene& scene, uint64_t key,
                                                const NavBuildSettings& settings) const {
     const std::string path = bake_file(scene);
@@ -221,32 +271,18 @@ std::unique_ptr<NavMesh> Navigation::load_bake(const Scene& scene, uint64_t key,
     if (!in) {
         return nullptr;
     }
-    char magic[8] = {};
-    uint64_t stored_key = 0;
-    uint64_t tile_hash = 0;
-    uint32_t size = 0;
-    in.read(magic, sizeof magic);
-    in.read(reinterpret_cast<char*>(&stored_key), sizeof stored_key);
-    in.read(reinterpret_cast<char*>(&tile_hash), sizeof tile_hash);
-    in.read(reinterpret_cast<char*>(&size), sizeof size);
-    if (!in || std::memcmp(magic, kBakeMagic, sizeof magic) != 0) {
-        Log::warning("navigation: " + path + " is not a baked navigation mesh; building instead");
-        return nullptr;
-    }
-    if (stored_key != key) {
+    BakeFile bake;
+    std::string fault = read_bake(in, bake);
+    if (fault.empty() && bake.key != key) {
         Log::info("navigation mesh of " + scene.name() + ": the bake is out of date; building instead");
         return nullptr;
     }
-    // A tile is tens of kilobytes; anything near this is a damaged file.
-    constexpr uint32_t kMaxTile = 64u << 20;
-    std::vector<uint8_t> tile(size <= kMaxTile ? size : 0);
-    in.read(reinterpret_cast<char*>(tile.data()), std::streamsize(tile.size()));
-    if (size > kMaxTile || !in || hash_bytes(tile) != tile_hash) {
-        Log::warning("navigation: " + path + " is damaged; building instead");
+    if (!fault.empty()) {
+        Log::warning("navigation: " + path + " is " + fault + "; building instead");
         return nullptr;
     }
     std::string error;
-    std::unique_ptr<NavMesh> mesh = NavMesh::from_tile(tile, settings, &error);
+    std::unique_ptr<NavMesh> mesh = NavMesh::from_tile(bake.tile, settings, &error);
     if (!mesh) {
         Log::warning("navigation: " + path + ": " + error + "; building instead");
     }

@@ -39,6 +39,9 @@ public:
     // from; a scene whose geometry or settings changed since is built anew.
     static uint64_t bake_key(const NavBuildInput& input, const NavBuildSettings& settings);
     std::string bake_file(const Scene& scene) const;
+    // Whether a bake file is one the game would take (its frame and its tile
+    // sound, whatever scene it serves): empty, else the fault, naming the file.
+    static std::string check_bake_file(const std::string& path);
     // Writes the scene's bake; false with the reason when there is nothing to bake.
     bool bake(Scene& scene, std::string* error = nullptr);
 

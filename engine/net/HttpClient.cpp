@@ -2,11 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <span>
 
+#include "engine/net/HttpTransfer.h"
 #include "engine/render/TextureLoader.h"
 
 namespace {
@@ -18,23 +22,21 @@ std::string lower(std::string s) {
     return s;
 }
 
+// This computer: the name "localhost" (which libcurl answers itself, without
+// a lookup), or an address literal in 127.0.0.0/8 or ::1. Anything else is a
+// name the resolver may send out ("127.0.0." with its dot is one).
 bool is_loopback_host(const std::string& host) {
-    if (host == "localhost" || host == "[::1]" || host == "::1") {
+    if (host == "localhost") {
         return true;
     }
-    // 127.0.0.0/8 as a dotted quad; a name that merely starts with 127 is not one.
-    if (!host.starts_with("127.")) {
-        return false;
+    in_addr v4 = {};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
     }
-    int dots = 0;
-    for (char c : host) {
-        if (c == '.') {
-            ++dots;
-        } else if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return dots == 3;
+    std::string bare =
+        host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+    in6_addr v6 = {};
+    return ::inet_pton(AF_INET6, bare.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 struct UrlParts {
@@ -71,65 +73,7 @@ std::string shown(const std::string& url) {
     return s;
 }
 
-std::string trim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.pop_back();
-    }
-    return s;
-}
-
 }  // namespace
-
-// One request as the worker runs it, across its redirects.
-struct HttpTransfer {
-    std::shared_ptr<HttpRequest> request;
-    std::string url;
-    std::string scheme;
-    size_t max_bytes = 0;
-    bool image = false;
-    int redirects = 0;
-    HttpClient::Timeouts timeouts;
-    Clock::time_point deadline;
-    CURL* easy = nullptr;
-    std::string status_line;
-    // Set when we cut the transfer ourselves, so the log says why.
-    std::string cut_reason;
-    char curl_error[CURL_ERROR_SIZE] = {};
-
-    // Adds the next (or first) attempt to the multi handle. False with the
-    // reason in the request when it cannot start.
-    static bool begin(CURLM* multi, HttpTransfer& t);
-    static void end_attempt(CURLM* multi, HttpTransfer& t);
-    // Looks at a finished attempt. True when the transfer is over (the request
-    // filled in); false when it goes on to a redirect target.
-    static bool finish_attempt(CURLM* multi, HttpTransfer& t, CURLcode code);
-    static void complete(HttpTransfer& t) { t.request->done_.store(true, std::memory_order_release); }
-    static void cancel(HttpTransfer& t) {
-        t.request->error_ = "cancelled";
-        complete(t);
-    }
-
-    static size_t on_body(char* data, size_t size, size_t count, void* self) {
-        auto* t = static_cast<HttpTransfer*>(self);
-        size_t n = size * count;
-        std::string& body = t->request->body_;
-        if (body.size() + n > t->max_bytes) {
-            t->cut_reason = "the answer is larger than the limit of " + std::to_string(t->max_bytes) + " bytes";
-            return 0;
-        }
-        body.append(data, n);
-        return n;
-    }
-    static size_t on_header(char* data, size_t size, size_t count, void* self) {
-        auto* t = static_cast<HttpTransfer*>(self);
-        size_t n = size * count;
-        std::string line(data, n);
-        if (line.starts_with("HTTP/")) {
-            t->status_line = trim(line).substr(0, 120);
-        }
-        return n;
-    }
-};
 
 struct HttpClient::Shared {
     std::mutex mutex;
@@ -217,10 +161,7 @@ bool HttpTransfer::begin(CURLM* multi, HttpTransfer& t) {
         t.request->error_ = "timed out after " + std::to_string(t.timeouts.total_ms) + " ms";
         return false;
     }
-    t.request->body_.clear();
-    t.status_line.clear();
-    t.cut_reason.clear();
-    t.curl_error[0] = '\0';
+    reset_answer(t);
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -250,15 +191,21 @@ void HttpTransfer::end_attempt(CURLM* multi, HttpTransfer& t) {
 }
 
 bool HttpTransfer::finish_attempt(CURLM* multi, HttpTransfer& t, CURLcode code) {
-    HttpRequest& r = *t.request;
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
     curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
     std::string next = location ? location : "";
-    r.status_ = status;
     end_attempt(multi, t);
+    if (conclude(t, code, status, next)) {
+        return true;
+    }
+    return !begin(multi, t);
+}
 
+bool HttpTransfer::conclude(HttpTransfer& t, CURLcode code, long status, const std::string& next) {
+    HttpRequest& r = *t.request;
+    r.status_ = status;
     if (code != CURLE_OK) {
         if (!t.cut_reason.empty()) {
             r.error_ = t.cut_reason;
@@ -289,9 +236,6 @@ bool HttpTransfer::finish_attempt(CURLM* multi, HttpTransfer& t, CURLcode code) 
             return true;
         }
         t.url = next;
-        if (!begin(multi, t)) {
-            return true;
-        }
         return false;
     }
     if (status < 200 || status >= 300) {

@@ -591,6 +591,63 @@ std::optional<RaycastHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, flo
     return hit;
 }
 
+namespace {
+
+// Every hit on the layers of a mask, handed on as it is found.
+struct AllHitsCallback : btCollisionWorld::RayResultCallback {
+    AllHitsCallback(const btVector3& from, const btVector3& to, float length, uint32_t mask, bool triggers,
+                    std::vector<RaycastHit>& out)
+        : from_(from), to_(to), length_(length), mask_(mask), triggers_(triggers), out_(out) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(uint32_t(proxy->m_collisionFilterGroup) & mask_)) {
+            return false;
+        }
+        return triggers_ || !is_trigger_object(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderEntry* e = entry_for(r.m_collisionObject, part);
+        if (e) {
+            RaycastHit hit;
+            hit.collider = e->collider;
+            hit.point = gl(from_.lerp(to_, r.m_hitFraction));
+            btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            hit.normal = n.fuzzyZero() ? vec3(0.0f) : glm::normalize(gl(n));
+            hit.distance = r.m_hitFraction * length_;
+            hit.transform = e->body ? &e->body->rb->transform() : &e->collider->transform();
+            out_.push_back(hit);
+        }
+        // Keeps the whole ray: every later hit is still wanted.
+        return m_closestHitFraction;
+    }
+
+private:
+    btVector3 from_;
+    btVector3 to_;
+    float length_;
+    uint32_t mask_;
+    bool triggers_;
+    std::vector<RaycastHit>& out_;
+};
+
+}  // namespace
+
+void PhysicsWorld::raycast_all(vec3 origin, vec3 direction, float max_distance, std::vector<RaycastHit>& out,
+                               LayerMask mask, bool hit_triggers) {
+    out.clear();
+    vec3 dir = math::normalize_or_zero(direction);
+    if (dir == vec3(0.0f) || !(max_distance > 0)) {
+        return;
+    }
+    impl_->sync_if_moved();
+    float length = std::min(max_distance, kMaxRayLength);
+    btVector3 from = bt(origin);
+    btVector3 to = bt(origin + dir * length);
+    AllHitsCallback cb(from, to, length, mask.bits, hit_triggers, out);
+    impl_->world.rayTest(from, to, cb);
+}
+
 std::vector<Collider*> PhysicsWorld::overlap_sphere(vec3 center, float radius, LayerMask mask, bool hit_triggers) {
     std::vector<Collider*> out;
     overlap_sphere(center, radius, out, mask, hit_triggers);

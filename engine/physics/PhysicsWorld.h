@@ -41,6 +41,11 @@ public:
     // The nearest hit along the ray within max_distance, on the layers of mask.
     std::optional<RaycastHit> raycast(vec3 origin, vec3 direction, float max_distance,
                                       LayerMask mask = Layers::default_ray_mask(), bool hit_triggers = true);
+    // Every hit along the ray within max_distance into a list the caller keeps
+    // (cleared first), in no particular order: a collider may be hit more
+    // than once (a mesh's faces).
+    void raycast_all(vec3 origin, vec3 direction, float max_distance, std::vector<RaycastHit>& out,
+                     LayerMask mask = Layers::default_ray_mask(), bool hit_triggers = false);
     // Every collider overlapping the sphere, each once, in the order found.
     std::vector<Collider*> overlap_sphere(vec3 center, float radius, LayerMask mask = Layers::default_ray_mask(),
                                           bool hit_triggers = true);

@@ -1,21 +1,23 @@
 #include "engine/prefs/Preferences.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/JsonFile.h"
@@ -48,6 +50,26 @@ long long corrupt_number(const std::string& name, const std::string& base) {
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+// The suffix write() asks mkostemp for; the six Xs become letters and digits.
+constexpr const char kTemporarySuffix[] = ".tmp.XXXXXX";
+
+// Whether name is PREFIX followed by what mkostemp put in place of the Xs.
+bool is_temporary_name(const std::string& name, const std::string& prefix) {
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) {
+        return false;
+    }
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Whether two files hold the same bytes (false when either cannot be read).
+bool same_bytes(const std::string& a, const std::string& b) {
+    std::vector<uint8_t> x, y;
+    std::string err;
+    return read_file_bytes(a, Preferences::kMaxFileBytes, x, err) &&
+           read_file_bytes(b, Preferences::kMaxFileBytes, y, err) && x == y;
 }
 
 // Flushes a folder, so a rename in it survives a power cut.
@@ -89,6 +111,7 @@ Preferences::Preferences(std::string file) : file_(std::move(file)) {
 }
 
 Preferences::~Preferences() {
+    release();
     flush();
     if (lock_fd_ >= 0) {
         ::close(lock_fd_);
@@ -170,14 +193,34 @@ void Preferences::delete_all() {
 }
 
 bool Preferences::flush() {
-    if (!dirty_) {
+    if (!dirty_ || held_) {
         return true;
     }
     return write();
 }
 
+void Preferences::hold() {
+    if (held_) {
+        return;
+    }
+    flush();
+    kept_ = entries_;
+    held_ = true;
+}
+
+void Preferences::release() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    entries_ = std::move(kept_);
+    kept_.clear();
+    // What is put back is what the file holds, unless the write before the hold failed.
+    dirty_ = write_failed_;
+}
+
 void Preferences::frame_end(World& world) {
-    if (!dirty_) {
+    if (!dirty_ || held_) {
         return;
     }
     double now = world.time().unscaled_time;
@@ -201,7 +244,7 @@ bool Preferences::write() {
         return false;
     }
     // A name of our own in the same folder: two writers never share a temporary.
-    std::string tmp = file_ + ".tmp.XXXXXX";
+    std::string tmp = file_ + kTemporarySuffix;
     auto fail = [&](const char* what) {
         if (!write_failed_) {
             Log::error("preferences: cannot " + std::string(what) + " '" + tmp + "': " + std::strerror(errno));
@@ -246,9 +289,30 @@ bool Preferences::write() {
 }
 
 void Preferences::lock() {
-    lock_fd_ = ::open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    std::error_code ec;
+    auto status = fs::status(file_, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // Not a settings file (a folder, /dev/zero): load() says so, and no
+        // lock file is made beside it.
+        persist_ = false;
+        return;
+    }
+    const std::string lock_file = file_ + ".lock";
+    // Non-blocking: a pipe in place of the lock file must not stop the start.
+    lock_fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    std::string why = lock_fd_ < 0 ? std::strerror(errno) : std::string();
+    struct stat st = {};
+    if (lock_fd_ >= 0 && (::fstat(lock_fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(lock_fd_);
+        lock_fd_ = -1;
+        why = "not a regular file";
+    }
     if (lock_fd_ < 0) {
-        // A folder we cannot write: the writes will say so themselves.
+        // Only the holder of the lock writes, so that a temporary file of
+        // ours without a living writer is known to be stale (see below).
+        persist_ = false;
+        Log::error("preferences: cannot use the lock file '" + lock_file + "' (" + why +
+                   "); settings changed here will not be saved");
         return;
     }
     if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -257,10 +321,37 @@ void Preferences::lock() {
         persist_ = false;
         Log::warning("preferences: another instance of the game is using '" + file_ +
                      "'; settings changed here will not be saved");
+        return;
+    }
+    remove_stale_temporaries();
+}
+
+void Preferences::remove_stale_temporaries() {
+    // Every write's temporary is made and renamed while its writer holds the
+    // lock, and the lock dies with its process. Holding it ourselves, any
+    // temporary of this file is one a killed writer left: none can be in use.
+    const fs::path path(file_);
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = path.filename().string() + ".tmp.";
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (is_temporary_name(name, prefix) && fs::is_regular_file(entry.symlink_status(ec))) {
+            stale.push_back(entry.path());
+        }
+    }
+    size_t removed = 0;
+    for (const auto& p : stale) {
+        removed += fs::remove(p, ec) ? 1 : 0;
+    }
+    if (removed > 0) {
+        Log::info("preferences: removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+                  " left by an interrupted save of '" + file_ + "'");
     }
 }
 
-std::string Preferences::keep_aside(bool move) {
+std::string Preferences::keep_aside(bool move, bool& fresh) {
     const fs::path path(file_);
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::string base = path.filename().string();
@@ -273,6 +364,17 @@ std::string Preferences::keep_aside(bool move) {
         }
     }
     std::sort(kept.begin(), kept.end());
+    // The same bytes as the newest copy (a file whose dropped key was never
+    // written over, at every start): that copy already keeps them, and a new
+    // one would push older, different copies out.
+    if (!kept.empty() && same_bytes(file_, kept.back().second.string())) {
+        fresh = false;
+        if (move && !fs::remove(file_, ec)) {
+            return {};
+        }
+        return kept.back().second.string();
+    }
+    fresh = true;
     long long next = kept.empty() ? 0 : kept.back().first + 1;
     std::string aside = file_ + ".corrupt" + (next == 0 ? "" : "." + std::to_string(next));
     bool ok = move ? std::rename(file_.c_str(), aside.c_str()) == 0
@@ -320,12 +422,15 @@ void Preferences::load() {
         for (const auto& d : dropped) {
             list += (list.empty() ? "" : "; ") + d;
         }
-        std::string aside = persist_ ? keep_aside(false) : std::string();
+        bool fresh = true;
+        std::string aside = persist_ ? keep_aside(false, fresh) : std::string();
         if (aside.empty()) {
             persist_ = false;
         }
         Log::error("preferences file '" + file_ + "': " + list +
-                   (aside.empty() ? "; it will not be written over" : "; kept a copy in '" + aside + "'"));
+                   (aside.empty() ? "; it will not be written over"
+                    : fresh       ? "; kept a copy in '" + aside + "'"
+                                  : "; its copy in '" + aside + "' is kept"));
         return;
     }
     if (!persist_) {
@@ -334,10 +439,12 @@ void Preferences::load() {
         return;
     }
     // Keep a copy of what was there before anything is written again.
-    std::string aside = keep_aside(true);
+    bool fresh = true;
+    std::string aside = keep_aside(true, fresh);
     if (!aside.empty()) {
-        Log::error("preferences file '" + file_ + "' is unreadable (" + err + "); moved it to '" + aside +
-                   "' and started from empty values");
+        Log::error("preferences file '" + file_ + "' is unreadable (" + err + "); " +
+                   (fresh ? "moved it to '" + aside + "'" : "its copy in '" + aside + "' is kept") +
+                   " and started from empty values");
     } else {
         persist_ = false;
         Log::error("preferences file '" + file_ + "' is unreadable (" + err + ") and could not be moved aside (" +
@@ -421,10 +528,31 @@ std::string Preferences::serialize(const Map& entries) {
 }
 
 std::string Preferences::default_file() {
-    if (char* dir = SDL_GetPrefPath("Errand", "Errand")) {
-        std::string path = std::string(dir) + "prefs.json";
-        SDL_free(dir);
-        return path;
+    // The XDG base folder for user data: XDG_DATA_HOME when it is an absolute
+    // path, else HOME/.local/share; the folders below it are the ones the game
+    // has always used.
+    auto absolute = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && v[0] == '/' ? std::string(v) : std::string();
+    };
+    std::string base = absolute("XDG_DATA_HOME");
+    if (base.empty()) {
+        std::string home = absolute("HOME");
+        if (home.empty()) {
+            Log::error(
+                "preferences: neither XDG_DATA_HOME nor HOME names a folder; settings are kept in memory "
+                "and not saved (give one, or --prefs FILE)");
+            return {};
+        }
+        base = home + "/.local/share";
     }
-    return "errand-prefs.json";
+    const fs::path dir = fs::path(base) / "Errand" / "Errand";
+    // Private to the user, as the rules ask of folders they make. One that
+    // cannot be made shows at the lock, which names the path.
+    fs::path made;
+    for (const auto& part : dir) {
+        made /= part;
+        ::mkdir(made.c_str(), 0700);
+    }
+    return (dir / "prefs.json").string();
 }

@@ -14,7 +14,10 @@
 // scene change and when the store is destroyed. Writes are atomic: a temporary
 // file of its own in the same folder, flushed, renamed over the old one, and
 // the folder flushed. One instance of the game owns the file (an advisory lock
-// on FILE.lock); a second one reads it but does not write it.
+// on FILE.lock); a second one reads it but does not write it, and neither does
+// one that cannot take the lock. The owner removes, at start, the temporaries
+// a killed writer left. Only a regular file (or a path still to be made) is a
+// preferences file: anything else is left alone and nothing is saved.
 class Preferences : public System {
 public:
     using Entry = std::variant<int, float, std::string>;
@@ -57,6 +60,12 @@ public:
 
     // Writes now if anything changed since the last write; false if it failed.
     bool flush();
+    // While held, changes stay in memory and nothing is written (the attract
+    // mode plays on a copy of the player's settings); release puts every entry
+    // back as it was when held. Holding writes what was pending first.
+    void hold();
+    void release();
+    bool held() const { return held_; }
 
     const std::string& file() const { return file_; }
     const Map& entries() const { return entries_; }
@@ -68,7 +77,10 @@ public:
     void scene_awoken(World&, Scene&) override { flush(); }
     void scene_unloading(World&, Scene&) override { flush(); }
 
-    // The file in SDL's preference folder for the game (org and app "Errand").
+    // The file in the game's folder of the user's data (XDG_DATA_HOME, else
+    // HOME/.local/share; then Errand/Errand/prefs.json), made if missing. Empty,
+    // with one error line, when neither names a folder: the store then lives in
+    // memory only.
     static std::string default_file();
     // The file format: {"int": {...}, "float": {...}, "string": {...}}. False
     // when the document as a whole is unreadable. A key whose value does not
@@ -81,8 +93,12 @@ private:
     void set(std::string_view key, Entry value);
     void lock();
     void load();
-    // Keeps the file's bytes beside it as FILE.corrupt[.N]; the copy's name, or empty.
-    std::string keep_aside(bool move);
+    // Keeps the file's bytes beside it as FILE.corrupt[.N]; the copy's name, or
+    // empty. Bytes the newest copy already holds are not copied again (fresh
+    // false, and that copy's name); a moved file is then removed.
+    std::string keep_aside(bool move, bool& fresh);
+    // Removes the temporaries an interrupted write of this file left behind.
+    void remove_stale_temporaries();
     bool write();
 
     std::string file_;
@@ -91,6 +107,8 @@ private:
     // False when the file on disk could not be kept safe; nothing is written then.
     bool persist_ = true;
     bool write_failed_ = false;
+    bool held_ = false;
+    Map kept_;
     // FILE.lock, held while this instance lives; -1 without one.
     int lock_fd_ = -1;
     double last_write_ = -1e300;

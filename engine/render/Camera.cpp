@@ -21,19 +21,19 @@ Camera* Camera::main(const World& world) {
 }
 
 Camera* Camera::choose_main(const std::vector<Camera*>& cameras) {
-    Camera* first = nullptr;
+    Camera* best = nullptr;
+    bool best_tagged = false;
     for (Camera* c : cameras) {
         if (!c->is_active()) {
             continue;
         }
-        if (c->game_object().compare_tag("MainCamera")) {
-            return c;
-        }
-        if (!first) {
-            first = c;
+        const bool tagged = c->game_object().compare_tag("MainCamera");
+        if (!best || c->depth > best->depth || (c->depth == best->depth && tagged && !best_tagged)) {
+            best = c;
+            best_tagged = tagged;
         }
     }
-    return first;
+    return best;
 }
 
 glm::mat4 Camera::projection(float aspect) const {

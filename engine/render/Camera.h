@@ -5,10 +5,14 @@
 
 class World;
 
-// A view into the scene. The renderer draws through the main camera: the first
-// active Camera on an object tagged "MainCamera", else the first active Camera.
+// A view into the scene. The renderer draws through the main camera: among the
+// active Cameras of the highest depth, the first on an object tagged
+// "MainCamera", else the first. A camera switched on for a moment (a cut, the
+// catch) takes over by standing above the player's.
 class Camera : public Component {
 public:
+    // Higher draws over lower: the main camera is one of the highest.
+    float depth = 0;
     // Vertical, in degrees.
     float field_of_view = 60;
     float near_clip = 0.1f;
@@ -29,4 +33,4 @@ protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(Camera, (Component), (field_of_view, near_clip, far_clip, background))
+BOOST_DESCRIBE_STRUCT(Camera, (Component), (depth, field_of_view, near_clip, far_clip, background))

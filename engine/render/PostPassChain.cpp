@@ -35,8 +35,9 @@ PostPassChain::~PostPassChain() = default;
 
 bool PostPassChain::init(const std::string& content_dir) {
     content_dir_ = content_dir;
-    if (!read_text_file(content_dir + "/shaders/fullscreen.vert.glsl", fullscreen_vertex_)) {
-        Log::error("renderer: cannot read shader " + content_dir + "/shaders/fullscreen.vert.glsl");
+    std::string error;
+    if (!read_text_file(content_dir + "/shaders/fullscreen.vert.glsl", fullscreen_vertex_, &error)) {
+        Log::error("renderer: cannot read shader: " + error);
         return false;
     }
     copy_ = program("copy");
@@ -83,8 +84,8 @@ ShaderProgram* PostPassChain::program(const std::string& name) {
     }
     std::string path = content_dir_ + "/shaders/" + name + ".glsl";
     std::string source, error;
-    if (!read_text_file(path, source)) {
-        Log::error("renderer: cannot read post pass shader " + path + "; the pass copies the image");
+    if (!read_text_file(path, source, &error)) {
+        Log::error("renderer: cannot read post pass shader: " + error + "; the pass copies the image");
         return nullptr;
     }
     auto built = std::make_unique<ShaderProgram>();
@@ -165,7 +166,9 @@ void PostPassChain::fullscreen(ShaderProgram& p, uint32_t source, uint32_t dest_
 void PostPassChain::collect(const Camera& camera) {
     passes_.clear();
     for (const auto& c : camera.game_object().components()) {
-        if (auto* pass = dynamic_cast<PostPass*>(c.get())) {
+        // A pass that does not apply would only copy: leaving it out gives the
+        // same picture, so a camera may carry many effects that are off.
+        if (auto* pass = dynamic_cast<PostPass*>(c.get()); pass && pass->is_active() && pass->applies()) {
             passes_.push_back(pass);
         }
     }

@@ -53,7 +53,7 @@ public:
     // the window, drawn at its full size; other images at the 3D image's).
     void fullscreen(ShaderProgram& program, uint32_t source, uint32_t dest_fbo);
 
-    // Takes the camera's PostPass components, in component order.
+    // Takes the camera's PostPass components that apply this frame, in component order.
     void collect(const Camera& camera);
     bool empty() const { return passes_.empty(); }
     // The image a step before the chain draws into when the chain has passes.

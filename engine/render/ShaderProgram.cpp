@@ -2,10 +2,9 @@
 
 #include <epoxy/gl.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -97,14 +96,14 @@ int ShaderProgram::location(std::string_view name) {
     return loc;
 }
 
-bool read_text_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool read_text_file(const std::string& path, std::string& out, std::string* error) {
+    std::string err;
+    if (!read_file_text(path, kMaxShaderBytes, out, err)) {
+        if (error) {
+            *error = std::move(err);
+        }
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
     return true;
 }
 
@@ -113,12 +112,8 @@ bool load_shader_files(ShaderProgram& program, const std::string& content_dir, c
     std::string vs, fs, error;
     std::string vpath = content_dir + "/shaders/" + vertex_file;
     std::string fpath = content_dir + "/shaders/" + fragment_file;
-    if (!read_text_file(vpath, vs)) {
-        Log::error("renderer: cannot read shader " + vpath);
-        return false;
-    }
-    if (!read_text_file(fpath, fs)) {
-        Log::error("renderer: cannot read shader " + fpath);
+    if (!read_text_file(vpath, vs, &error) || !read_text_file(fpath, fs, &error)) {
+        Log::error("renderer: cannot read shader: " + error);
         return false;
     }
     if (!defines.empty()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,8 +27,12 @@ private:
     std::map<std::string, int, std::less<>> locations_;
 };
 
-// The whole file into out; false when it cannot be read.
-bool read_text_file(const std::string& path, std::string& out);
+// A shader source is at most this large.
+inline constexpr size_t kMaxShaderBytes = 1u << 20;
+
+// The whole file into out; false, with the reason in error, when it is not a
+// regular file of at most kMaxShaderBytes or cannot be read.
+bool read_text_file(const std::string& path, std::string& out, std::string* error = nullptr);
 
 // Builds program from two files of content_dir/shaders, with defines put in
 // right after the fragment shader's #version line. A failure is logged.

@@ -1,13 +1,13 @@
 #include "engine/render/TextureLoader.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/scene/Content.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 // The decoder itself comes compiled from Debian's libstb.
-#include <stb_image.h>
+#include <errand_stb_image.h>
 
 namespace {
 
@@ -50,6 +50,27 @@ std::optional<Texture2D> decode_image(std::span<const uint8_t> bytes, std::strin
         set_error(error, "not a picture this game can read (a PNG or JPEG file)");
         return std::nullopt;
     }
+    // stb_image grows its buffer to what a PNG chunk claims before it reads
+    // the chunk: a chunk longer than the rest of the file is refused here.
+    if (starts_with(kPng)) {
+        for (size_t at = sizeof kPng; at < bytes.size();) {
+            if (bytes.size() - at < 12) {
+                set_error(error, "the picture is damaged (a PNG chunk is cut short)");
+                return std::nullopt;
+            }
+            const uint8_t* c = bytes.data() + at;
+            const uint64_t length = uint64_t(c[0]) << 24 | uint64_t(c[1]) << 16 | uint64_t(c[2]) << 8 | c[3];
+            if (length > bytes.size() - at - 12) {
+                set_error(error, "the picture is damaged (a PNG chunk claims " + std::to_string(length) +
+                                     " bytes, more than the file holds)");
+                return std::nullopt;
+            }
+            if (std::memcmp(c + 4, "IEND", 4) == 0) {
+                break;
+            }
+            at += 12 + size_t(length);
+        }
+    }
     int w = 0, h = 0, channels = 0;
     // Read the size first so a huge picture is refused before it is decoded.
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) {
@@ -76,25 +97,12 @@ std::optional<Texture2D> decode_image(std::span<const uint8_t> bytes, std::strin
 }
 
 std::optional<Texture2D> load_image_file(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        set_error(error, "cannot open " + path);
-        return std::nullopt;
-    }
-    std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > kMaxImageBytes) {
-        set_error(error, path + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
-                             std::to_string(kMaxImageBytes) + " bytes (16 MiB)");
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) {
-        set_error(error, "cannot read " + path);
-        return std::nullopt;
-    }
+    std::vector<uint8_t> bytes;
     std::string why;
+    if (!read_file_bytes(path, kMaxImageBytes, bytes, why)) {
+        set_error(error, why);
+        return std::nullopt;
+    }
     auto t = decode_image(bytes, &why);
     if (!t) {
         set_error(error, path + ": " + why);

@@ -2,27 +2,20 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileBytes.h"
+
 namespace json_file {
 
-std::optional<std::string> read_text(const std::string& path, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = path + ": cannot be opened";
+std::optional<std::string> read_text(const std::string& path, std::string& err, size_t max_bytes) {
+    std::string text;
+    if (!read_file_text(path, max_bytes, text, err)) {
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        err = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return ss.str();
+    return text;
 }
 
 std::string line_col(const std::string& text, size_t byte) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,8 +9,13 @@
 // syntax errors name the file, line and column.
 namespace json_file {
 
-// The file's bytes, or nullopt with err saying why.
-std::optional<std::string> read_text(const std::string& path, std::string& err);
+// A content text file is at most this large (the largest scene is a few
+// hundred kilobytes).
+inline constexpr size_t kMaxTextBytes = 16u << 20;
+
+// The file's bytes, or nullopt with err saying why (not a regular file, larger
+// than max_bytes, unreadable).
+std::optional<std::string> read_text(const std::string& path, std::string& err, size_t max_bytes = kMaxTextBytes);
 
 // "LINE:COLUMN" of a byte offset, both counted from 1.
 std::string line_col(const std::string& text, size_t byte);

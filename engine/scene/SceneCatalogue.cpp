@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Content.h"
 #include "engine/scene/JsonFile.h"
 
 bool SceneCatalogue::load(const std::string& file, std::string& err) {
@@ -22,6 +23,11 @@ bool SceneCatalogue::parse(const std::string& text, const std::string& file, std
     for (const auto& s : j["scenes"]) {
         if (!s.is_string() || s.get<std::string>().empty()) {
             err = file + ": scene " + std::to_string(names.size()) + " must be a non-empty name";
+            return false;
+        }
+        // A name is a file under content/scenes, so it follows the rule of every content name.
+        if (!is_content_name(s.get<std::string>())) {
+            err = file + ": scene '" + s.get<std::string>() + "' is not a name inside content/scenes";
             return false;
         }
         for (const auto& existing : names) {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
+#include "engine/ui/TrueTypeCheck.h"
 
 namespace {
 
@@ -36,6 +36,7 @@ struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     bool loaded = false;
+    int glyphs = 0;
     int ascent = 0;
     int descent = 0;
     int line_gap = 0;
@@ -100,15 +101,42 @@ Font* Font::default_font() {
 }
 
 bool Font::load(const std::string& path, std::string& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = "cannot open " + path + " (package fonts-dejavu-core)";
+    std::vector<unsigned char> bytes;
+    if (!read_file_bytes(path, kMaxFileBytes, bytes, err)) {
+        err += " (package fonts-dejavu-core)";
         return false;
     }
-    impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!stbtt_InitFont(&impl_->info, impl_->data.data(), stbtt_GetFontOffsetForIndex(impl_->data.data(), 0))) {
-        err = path + " is not a TrueType font";
+    if (!load_bytes(std::move(bytes), err)) {
+        err = path + " is not a usable TrueType font: " + err;
         return false;
+    }
+    return true;
+}
+
+bool Font::load_bytes(std::vector<unsigned char> bytes, std::string& err) {
+    impl_->loaded = false;
+    impl_->atlases.clear();
+    impl_->data = std::move(bytes);
+    if (std::string fault = truetype_fault(impl_->data); !fault.empty()) {
+        err = fault;
+        return false;
+    }
+    if (!stbtt_InitFont(&impl_->info, impl_->data.data(), 0)) {
+        err = "stb_truetype does not read it";
+        return false;
+    }
+    impl_->glyphs = truetype_glyph_count(impl_->data);
+    // The atlases bake these code points through stb_truetype, which takes
+    // their glyph numbers from the character map as they stand.
+    for (auto [first, count] :
+         {std::pair{kFirstRangeStart, kFirstRangeCount}, std::pair{kSecondRangeStart, kSecondRangeCount},
+          std::pair{kThirdRangeStart, kThirdRangeCount}}) {
+        for (int cp = first; cp < first + count; ++cp) {
+            if (stbtt_FindGlyphIndex(&impl_->info, cp) >= impl_->glyphs) {
+                err = "its character map names a glyph it does not have";
+                return false;
+            }
+        }
     }
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->line_gap);
     impl_->loaded = true;
@@ -116,18 +144,29 @@ bool Font::load(const std::string& path, std::string& err) {
 }
 
 float Font::line_height(float pixel_size) const {
+    if (!impl_->loaded) {
+        return 0;
+    }
     float scale = stbtt_ScaleForPixelHeight(&impl_->info, pixel_size);
     return float(impl_->ascent - impl_->descent + impl_->line_gap) * scale;
 }
 
 float Font::ascent(float pixel_size) const {
+    if (!impl_->loaded) {
+        return 0;
+    }
     return float(impl_->ascent) * stbtt_ScaleForPixelHeight(&impl_->info, pixel_size);
 }
 
 float Font::advance(uint32_t codepoint, float pixel_size) const {
+    if (!impl_->loaded) {
+        return 0;
+    }
     int adv = 0;
     int lsb = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, int(codepoint), &adv, &lsb);
+    // A glyph number past the font's glyphs (a damaged map) measures as glyph 0.
+    int glyph = codepoint > 0x10ffff ? 0 : stbtt_FindGlyphIndex(&impl_->info, int(codepoint));
+    stbtt_GetGlyphHMetrics(&impl_->info, glyph < impl_->glyphs ? glyph : 0, &adv, &lsb);
     return float(adv) * stbtt_ScaleForPixelHeight(&impl_->info, pixel_size);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +29,14 @@ public:
     // the font file is missing.
     static Font* default_font();
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // A font is a few megabytes at most; the cap keeps a wrong path from filling memory.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
 
+    // A TrueType file, checked before stb_truetype reads it (TrueTypeCheck.h);
+    // false with the reason in err (naming the file).
     bool load(const std::string& path, std::string& err);
+    // The same from the file's bytes.
+    bool load_bytes(std::vector<unsigned char> bytes, std::string& err);
 
     float line_height(float pixel_size) const;
     float ascent(float pixel_size) const;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 // The toilet flush.
 class WCsfx : public Component {
@@ -11,3 +12,4 @@ public:
     void FlushToilet();
 };
 BOOST_DESCRIBE_STRUCT(WCsfx, (Component), (WCflush, FlushToilet))
+ERRAND_ONE_SHOT_SOUNDS(WCsfx, WCflush)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/mechanisms/HingedPart.h"
 
 // The cell door of the basement intro: it gives way after three hits by thrown
@@ -30,6 +31,7 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
                       (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))
+ERRAND_ONE_SHOT_SOUNDS(CellDoorBreak, CellDoorDamage)
 
 // The damage window a drop opens on the scene's cell door (none is fine): one
 // hit counts for the next 1.5 seconds. Both basement hubs start it from Drop.

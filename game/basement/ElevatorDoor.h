@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Sequence.h"
 #include "game/mechanisms/SlidingDoubleDoor.h"
 
@@ -50,3 +51,6 @@ BOOST_DESCRIBE_STRUCT(ElevatorDoor, (SlidingDoubleDoor),
                        ElevatorScreech1SFXFast, ElevatorScreech1SFXSlow, ElevatorScreech1SFX, ElevatorScreech2SFX,
                        ElevatorCinematicBoom1SFX, ElevatorCinematicBoom2SFX, ElevatorBoom3SFX, ElevatorCrash1SFX,
                        ElevatorCrash2SFX, CallElevator, ElevatorEvent))
+ERRAND_ONE_SHOT_SOUNDS(ElevatorDoor, ElevatorAscendSFX, ElevatorDragSFX, ElevatorScreech1SFXFast,
+                       ElevatorScreech1SFXSlow, ElevatorScreech1SFX, ElevatorScreech2SFX, ElevatorCinematicBoom1SFX,
+                       ElevatorCinematicBoom2SFX, ElevatorBoom3SFX, ElevatorCrash1SFX, ElevatorCrash2SFX)

@@ -109,6 +109,8 @@ BOOST_DESCRIBE_STRUCT(PlayerRaycastBasementMain, (BasementPuzzleState),
                        PullLeverInsideSFX, MoveBookShelfSFX, MovedBookshelf, EndFadeScreen, ObjectiveTxt,
                        FinishedRockPuzzle, InteractButtonClick, ResetCodeRotation1, ResetCodeRotation2,
                        ResetCodeRotation3, ResetCodeRotation4, StartEndSequence, GotCaughtByEmployee, ResetAfterCaught))
+ERRAND_ONE_SHOT_SOUNDS(PlayerRaycastBasementMain, RotatePuzzleLockSFX1, RotatePuzzleLockSFX2, RotatePuzzleLockSFX3,
+                       RotatePuzzleLockSFX4, UsePickaxeSFX, RotateValveInsideSFX, PullLeverInsideSFX, MoveBookShelfSFX)
 ERRAND_FOUND_AT_START(PlayerRaycastBasementMain, checkcurrentcode)
 // The main basement may have no cell door.
 ERRAND_OPTIONAL_REFERENCES(PlayerRaycastBasementMain, celldoorbreak)

@@ -69,6 +69,7 @@ BOOST_DESCRIBE_STRUCT(RaycastBasementIntro, (InteractionHub),
                       (NewsPaperUI, wcsfx, elevatordoor, camerashake, celldoorbreak, FallDoorSFX, NewsPaperSFX,
                        JoyStick, Jstick, DropCurrentItem, CrosshairImage, ObjectiveTxt, InteractButtonClick,
                        QuitNewsPaper, DamageCellDoor, LetMetalDoorFall))
+ERRAND_ONE_SHOT_SOUNDS(RaycastBasementIntro, FallDoorSFX, NewsPaperSFX)
 ERRAND_FOUND_AT_START(RaycastBasementIntro, wcsfx, elevatordoor, celldoorbreak)
 // Declared by the design and never used here.
 ERRAND_OPTIONAL_REFERENCES(RaycastBasementIntro, JoyStick, Jstick, DropCurrentItem, CrosshairImage)

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Reflection.h"
 
 class NavMeshAgent;
@@ -31,3 +32,4 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(EnemyAI, (Component),
                       (wanderRadius, wanderTimer, chaseDistance, target, agent, timer, ChasePlayer, Wander))
+ERRAND_FOUND_AT_START(EnemyAI, target, agent)

@@ -71,13 +71,39 @@ inline constexpr PrefKey FieldOfView{
     kFieldOfViewMin, kFieldOfViewMax};
 // 1 keeps the creature from ever catching the player; it still patrols, sees and chases.
 inline constexpr PrefKey SafeMode{"SafeMode", PrefType::Int, 0, "1: the creature never catches the player"};
+// 1 mixes the sound in 3D for headphones (HRTF); off until the player asks for it.
+inline constexpr PrefKey Headphones{"Headphones", PrefType::Int, 0, "1: 3D sound for headphones"};
+// 1 keeps the screen still where the game would darken or tint it (the dread
+// of the creature's nearness); the sounds stay.
+inline constexpr PrefKey ReduceEffects{"ReduceEffects", PrefType::Int, 0, "1: reduce flashing and screen effects"};
+
+// The screen filter the player looks through: 0 for none, else one of the
+// screen effects by its place in kScreenFilters (from 1).
+struct ScreenFilterName {
+    // The effect's class, and its name in the settings row.
+    std::string_view effect;
+    std::string_view label;
+};
+inline constexpr std::array<ScreenFilterName, 23> kScreenFilters{{
+    {"BadTVEffect", "Bad TV"},         {"BarrelBlurEffect", "Barrel blur"}, {"BleachEffect", "Bleach"},
+    {"BloomEffect", "Bloom"},          {"BrightContrastEffect", "Bright"},  {"DotMatrixEffect", "Dot matrix"},
+    {"EmbossEffect", "Emboss"},        {"HarfToneEffect", "Half tone"},     {"HueSaturationEffect", "Hue"},
+    {"InstaColorEffect", "Old photo"}, {"KaleidoscopeEffect", "Kaleido"},   {"LinesEffect", "Lines"},
+    {"MirrorEffect", "Mirror"},        {"PixcelateEffect", "Pixelate"},     {"PolarPixelateEffect", "Polar"},
+    {"PosterizeEffect", "Posterize"},  {"RGBShiftEffect", "RGB shift"},     {"RippleEffect", "Ripple"},
+    {"ScanlinesEffect", "Scanlines"},  {"SlicesEffect", "Slices"},          {"TiltShiftEffect", "Tilt shift"},
+    {"TraceEdgesEffect", "Edges"},     {"VignetteEffect", "Vignette"},
+}};
+inline constexpr PrefKey ScreenFilter{
+    "ScreenFilter", PrefType::Int, 0, "the screen filter: 0 none, 1 to 23 an effect", 0, float(kScreenFilters.size())};
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 23> kAll{{
+inline constexpr std::array<PrefKey, 26> kAll{{
     FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2], LevelUnlock[3],
     LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8], LevelUnlock[9],
     LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,     HeadBob,
-    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,
+    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,       Headphones,
+    ReduceEffects,    ScreenFilter,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

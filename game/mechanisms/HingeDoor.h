@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "game/mechanisms/HingedPart.h"
 
@@ -32,3 +33,4 @@ private:
     Ref<NavMeshObstacle> obstacle_;
 };
 BOOST_DESCRIBE_STRUCT(HingeDoor, (HingedPart), (IsLocked, ItemToUnlock, OpenSound, CloseSound, OpenDoor))
+ERRAND_ONE_SHOT_SOUNDS(HingeDoor, OpenSound, CloseSound)

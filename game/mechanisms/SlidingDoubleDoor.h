@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 // The fields of a sliding double door, shared by the automatic front door, the
 // power-cut latch on it and the elevator's doors. Not a scene component itself.
@@ -25,3 +26,4 @@ protected:
 BOOST_DESCRIBE_STRUCT(SlidingDoubleDoor, (Component),
                       (LeftDoor, RightDoor, IsOpen, MoveSpeed, OpenPosLeft, OpenPosRight, OriginalPosLeft,
                        OriginalPosRight, DoorSFX))
+ERRAND_ONE_SHOT_SOUNDS(SlidingDoubleDoor, DoorSFX)

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(ExtraSettings)
 
@@ -38,6 +39,21 @@ void ExtraSettings::ToggleAllowCamera() {
     show();
 }
 
+void ExtraSettings::ToggleHeadphones() {
+    Headphones = !Headphones;
+    show();
+}
+
+void ExtraSettings::ToggleReduceEffects() {
+    ReduceEffects = !ReduceEffects;
+    show();
+}
+
+void ExtraSettings::NextScreenFilter() {
+    ScreenFilter = (ScreenFilter + 1) % int(prefs_keys::kScreenFilters.size() + 1);
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -48,6 +64,9 @@ void ExtraSettings::LoadSettings() {
     Captions = setting(*prefs, prefs_keys::Captions) == 1;
     SafeMode = setting(*prefs, prefs_keys::SafeMode) == 1;
     AllowCamera = setting(*prefs, prefs_keys::AllowCamera) == 1;
+    Headphones = setting(*prefs, prefs_keys::Headphones) == 1;
+    ReduceEffects = setting(*prefs, prefs_keys::ReduceEffects) == 1;
+    ScreenFilter = int(setting(*prefs, prefs_keys::ScreenFilter));
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -67,6 +86,10 @@ void ExtraSettings::SaveSettings() {
     prefs->set_int(prefs_keys::Captions.name, Captions ? 1 : 0);
     prefs->set_int(prefs_keys::SafeMode.name, SafeMode ? 1 : 0);
     prefs->set_int(prefs_keys::AllowCamera.name, AllowCamera ? 1 : 0);
+    prefs->set_int(prefs_keys::Headphones.name, Headphones ? 1 : 0);
+    prefs->set_int(prefs_keys::ReduceEffects.name, ReduceEffects ? 1 : 0);
+    apply_sound_settings(world());
+    prefs->set_int(prefs_keys::ScreenFilter.name, ScreenFilter);
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -95,6 +118,17 @@ void ExtraSettings::show() {
     }
     if (AllowCameraText) {
         AllowCameraText->text = AllowCamera ? "Camera: On" : "Camera: Off";
+    }
+    if (HeadphonesText) {
+        HeadphonesText->text = Headphones ? "3D sound: On" : "3D sound: Off";
+    }
+    if (ReduceEffectsText) {
+        ReduceEffectsText->text = ReduceEffects ? "Screen effects: Reduced" : "Screen effects: Full";
+    }
+    if (ScreenFilterText) {
+        const bool none = ScreenFilter < 1 || ScreenFilter > int(prefs_keys::kScreenFilters.size());
+        ScreenFilterText->text = std::string("Screen filter: ") +
+                                 std::string(none ? "Off" : prefs_keys::kScreenFilters[size_t(ScreenFilter - 1)].label);
     }
 }
 

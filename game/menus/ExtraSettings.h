@@ -1,10 +1,12 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 // The pause menu's further settings: invert look, head bob, captions, the camera,
-// field of view and the pad sticks' dead zone.
+// field of view, the pad sticks' dead zone, 3D sound for headphones,
+// reduced screen effects and the screen filter.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -14,6 +16,8 @@ public:
     Ref<Text> CaptionsText;
     Ref<Text> SafeModeText;
     Ref<Text> AllowCameraText;
+    Ref<Text> HeadphonesText;
+    Ref<Text> ReduceEffectsText;
     Ref<Slider> FieldOfViewSlider;
     Ref<Text> FieldOfViewText;
     Ref<Slider> StickDeadZoneSlider;
@@ -23,6 +27,7 @@ public:
     Ref<Text> SensitivityText;
     Ref<Slider> VolumeSlider;
     Ref<Text> VolumeText;
+    Ref<Text> ScreenFilterText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -31,12 +36,21 @@ public:
     bool SafeMode = false;
     // Off until the player switches it on: the camera is never used unasked.
     bool AllowCamera = false;
+    // 3D sound for headphones, heard as soon as it is applied.
+    bool Headphones = false;
+    bool ReduceEffects = false;
+    // 0 for none, else the effect's place in the list of filters (from 1).
+    int ScreenFilter = 0;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
     void ToggleCaptions();
     void ToggleSafeMode();
     void ToggleAllowCamera();
+    void ToggleHeadphones();
+    void ToggleReduceEffects();
+    // The next screen filter, and after the last one none again.
+    void NextScreenFilter();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -49,7 +63,10 @@ private:
     void show();
 };
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
-                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, FieldOfViewSlider,
-                       FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText, SensitivitySlider, SensitivityText,
-                       VolumeSlider, VolumeText, InvertLook, HeadBob, Captions, SafeMode, AllowCamera, ToggleInvertLook,
-                       ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, LoadSettings, SaveSettings))
+                      (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, HeadphonesText,
+                       ReduceEffectsText, FieldOfViewSlider, FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText,
+                       SensitivitySlider, SensitivityText, VolumeSlider, VolumeText, ScreenFilterText, InvertLook,
+                       HeadBob, Captions, SafeMode, AllowCamera, Headphones, ReduceEffects, ScreenFilter,
+                       ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
+                       ToggleHeadphones, ToggleReduceEffects, NextScreenFilter, LoadSettings, SaveSettings))
+ERRAND_OPTIONAL_REFERENCES(ExtraSettings, ScreenFilterText)

@@ -14,9 +14,5 @@ void MenuSettings::LoadSettings() {
 
 void MenuSettings::ApplySettings() {
     settings_rows::store(world(), SensitivitySlider.get(), AudioSlider.get(), Extras.get());
-    auto* prefs = world().system<Preferences>();
-    auto* audio = world().system<Audio>();
-    if (prefs && audio) {
-        audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
-    }
+    apply_sound_settings(world());
 }

@@ -1,5 +1,8 @@
 #include "game/menus/MmenuManager.h"
 
+#include <utility>
+
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/platform/OpenUrl.h"
@@ -7,6 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
 #include "game/interaction/InteractionScheme.h"
+#include "game/menus/SettingsRows.h"
+#include "game/menus/TrailerPlayer.h"
 
 ERRAND_REGISTER_COMPONENT(MmenuManager)
 
@@ -45,9 +50,43 @@ void MmenuManager::basementMainButton() {
     }
 }
 
+// The headphones setting in force from the menu on; back from the trailer,
+// the screen it was started from shows again.
+void MmenuManager::on_start() {
+    apply_headphones(world());
+    auto* trailer = world().system<TrailerPlayer>();
+    if (!trailer || trailer->back_to.empty()) {
+        return;
+    }
+    const std::string back = std::exchange(trailer->back_to, {});
+    if (const MethodInfo* m = class_info()->method(back); m && m->arity == 0) {
+        m->invoke(*this, nullptr);
+    }
+}
+
 // open_url refuses anything but http and https, so a scene cannot run a command through it.
 void MmenuManager::YoutubeButton() {
-    open_url(linkURL);
+    if (!linkURL.empty()) {
+        open_url(linkURL);
+        return;
+    }
+    auto* trailer = world().system<TrailerPlayer>();
+    if (!trailer || !trailer->play) {
+        Log::warning("no trailer to play in this run");
+        return;
+    }
+    // The button lives on the "More" screen.
+    trailer->back_to = GameAd && GameAd->active_in_hierarchy() ? "MoreClick" : "BackButton";
+    trailer->play();
+}
+
+void MmenuManager::PracticeYardClick() {
+    show(false, false, false, false, false);
+    // The menu's canvas, its backdrop included, gives the view to the yard.
+    if (MainScreen && MainScreen->parent()) {
+        MainScreen->parent()->set_active(false);
+    }
+    interaction::set_active(PracticeYard.get(), true);
 }
 
 void MmenuManager::QuitClick() {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "game/menus/MenuSettings.h"
 
 // Switches the main menu's screens and runs its other buttons.
@@ -14,11 +15,14 @@ public:
     Ref<GameObject> CreditsScreen;
     // Shown with the main screen only.
     Ref<GameObject> GameTitleImage;
-    // Set in the scene data; the built-in value is only a placeholder.
-    std::string linkURL = "https://example.com/";
+    // The published trailer's address, set in the scene data. While it is
+    // empty the trailer button plays the game's own trailer (TrailerPlayer).
+    std::string linkURL;
     // The Settings screen (the pause menu's settings, before playing).
     Ref<GameObject> SettingsScreen;
     Ref<MenuSettings> Settings;
+    // Switched on to open the practice yard ("PlayerScene") over the menu.
+    Ref<GameObject> PracticeYard;
 
     void StagesClick();
     void MoreClick();
@@ -27,13 +31,19 @@ public:
     void SettingsClick();
     void basementMainButton();
     void YoutubeButton();
+    // Hides the menu's screens and opens the practice yard.
+    void PracticeYardClick();
     // Saves the preferences and closes the game.
     void QuitClick();
+
+protected:
+    void on_start() override;
 
 private:
     void show(bool main, bool stages, bool more, bool credits, bool title, bool settings = false);
 };
 BOOST_DESCRIBE_STRUCT(MmenuManager, (Component),
                       (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, SettingsScreen,
-                       Settings, StagesClick, MoreClick, CreditsClick, BackButton, SettingsClick, basementMainButton,
-                       YoutubeButton, QuitClick))
+                       Settings, PracticeYard, StagesClick, MoreClick, CreditsClick, BackButton, SettingsClick,
+                       basementMainButton, YoutubeButton, PracticeYardClick, QuitClick))
+ERRAND_OPTIONAL_REFERENCES(MmenuManager, PracticeYard)

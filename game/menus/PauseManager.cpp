@@ -43,11 +43,8 @@ void PauseManager::ApplySettings() {
 }
 
 void PauseManager::on_frame() {
+    apply_sound_settings(world());
     auto* prefs = world().system<Preferences>();
-    auto* audio = world().system<Audio>();
-    if (prefs && audio) {
-        audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
-    }
     if (auto* input = world().system<Input>()) {
         if (prefs) {
             input->set_stick_dead_zone(setting(*prefs, prefs_keys::StickDeadZone));

@@ -1,5 +1,6 @@
 #include "game/menus/SettingsRows.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/Slider.h"
@@ -39,3 +40,20 @@ void store(World& world, const Slider* sensitivity, const Slider* volume, ExtraS
 }
 
 }  // namespace settings_rows
+
+void apply_sound_settings(World& world) {
+    auto* prefs = world.system<Preferences>();
+    auto* audio = world.system<Audio>();
+    if (prefs && audio) {
+        audio->set_master_volume(setting(*prefs, prefs_keys::GameAudio));
+    }
+    apply_headphones(world);
+}
+
+void apply_headphones(World& world) {
+    auto* prefs = world.system<Preferences>();
+    auto* audio = world.system<Audio>();
+    if (prefs && audio) {
+        audio->set_hrtf(setting(*prefs, prefs_keys::Headphones) == 1);
+    }
+}

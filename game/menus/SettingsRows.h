@@ -15,3 +15,10 @@ void load(World& world, Slider* sensitivity, Slider* volume, ExtraSettings* extr
 void store(World& world, const Slider* sensitivity, const Slider* volume, ExtraSettings* extras);
 
 }  // namespace settings_rows
+
+// Puts the stored sound settings in force: the master volume and 3D sound for
+// headphones. Cheap when nothing changed, so a menu may call it every frame.
+void apply_sound_settings(World& world);
+// 3D sound for headphones alone, as stored: the main menu puts it in force as
+// the game opens (the volume waits for a pause menu, as it always has).
+void apply_headphones(World& world);

@@ -45,6 +45,9 @@ void CheckItemPlate::on_frame() {
     if (FlashlightShelf) {
         FlashlightShelf->set_tag("ShelfFlashLight");
     }
+    // The store hub's marker of the flashlight shows from the lights-out until
+    // the flashlight is taken (the hub destroys it then).
+    set_active(interaction::read_object(playerraycast.get(), "FlashlightShelfBeam"), true);
 }
 
 Sequence CheckItemPlate::LightOutSequence() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 
 // A single sliding panel, toggled by the interaction button.
 class DoorMove : public Component {
@@ -20,3 +21,4 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(DoorMove, (Component),
                       (IsMoving, MoveSpeed, MoveToPosition, OriginalPosition, OpenSound, CloseSound, MoveDoor))
+ERRAND_ONE_SHOT_SOUNDS(DoorMove, OpenSound, CloseSound)

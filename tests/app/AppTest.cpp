@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -19,9 +23,8 @@ struct ProcessResult {
     std::string output;
 };
 
-// Runs the errand binary with arguments (shell-quoted by the caller), stderr folded into the output.
-ProcessResult errand(const std::string& args) {
-    std::string command = std::string("'") + ERRAND_BINARY + "' " + args + " 2>&1";
+// Runs a shell command whose stderr the caller folds into stdout.
+ProcessResult run(const std::string& command) {
     ProcessResult r;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -35,6 +38,16 @@ ProcessResult errand(const std::string& args) {
     int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// Runs the errand binary with arguments (shell-quoted by the caller), stderr folded into the output.
+ProcessResult errand(const std::string& args) {
+    return run(std::string("'") + ERRAND_BINARY + "' " + args + " 2>&1");
+}
+
+// The same, killed after the given seconds (status 124).
+ProcessResult errand_within(int seconds, const std::string& args) {
+    return run("timeout -k 2 " + std::to_string(seconds) + " '" + ERRAND_BINARY + "' " + args + " 2>&1");
 }
 
 class AppTest : public ::testing::Test {
@@ -112,6 +125,76 @@ TEST_F(AppTest, CheckContentLoadsEveryAssetAScenePrefabOrControllerRefersTo) {
     EXPECT_EQ(bad.output.find("content ok"), std::string::npos);
 }
 
+// The check covers what a run loads beyond the scenes: the renderer's other
+// shaders, the effects (compiled, where GL can be had), the captions, the
+// bakes and the catalogue's names; any error it prints fails it.
+TEST_F(AppTest, CheckContentCoversEverythingARunMayLoad) {
+    ProcessResult ok = errand("--check-content");
+    EXPECT_NE(ok.output.find("navigation meshes"), std::string::npos) << ok.output;
+    EXPECT_NE(ok.output.find("shaders compiled"), std::string::npos) << ok.output;
+
+    fs::path copy = dir / "content";
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
+        fs::remove(copy / "shaders" / gone);
+    }
+    ProcessResult missing = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    for (const char* gone : {"depth.frag.glsl", "copy.glsl", "outline_dilate.glsl"}) {
+        EXPECT_NE(
+            missing.output.find(std::string("renderer shader: cannot open ") + copy.string() + "/shaders/" + gone),
+            std::string::npos)
+            << missing.output;
+    }
+    fs::remove_all(copy);
+
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    // Reads as text, fails to compile.
+    std::ofstream(copy / "shaders" / "fx_bloom.glsl") << "void main() { frag_color = nonsense; }\n";
+    std::ofstream(copy / "sounds" / "captions.json") << "{\"door_open\": ";
+    // A bake whose vertex count was forged (and its hash made to match).
+    const fs::path bake = copy / "navmesh" / "Basement.navmesh";
+    std::vector<char> bytes;
+    {
+        std::ifstream in(bake, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 28u + 100u);
+    const int32_t forged = 100000000;
+    std::memcpy(&bytes[28 + 28], &forged, sizeof forged);
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t i = 28; i < bytes.size(); ++i) {
+        hash = (hash ^ uint8_t(bytes[i])) * 1099511628211ull;
+    }
+    std::memcpy(&bytes[16], &hash, sizeof hash);
+    std::ofstream(bake, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    ProcessResult bad = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    for (const std::string& expected : {
+             "renderer: post pass shader " + copy.string() + "/shaders/fx_bloom.glsl: ",
+             std::string("captions.json"),
+             "navigation: " + bake.string() + ": the tile's vertCount 100000000 is outside",
+         }) {
+        EXPECT_NE(bad.output.find(expected), std::string::npos) << expected << "\n" << bad.output;
+    }
+
+    std::ofstream(copy / "sounds" / "captions.json") << "{}";
+    fs::copy_file(ERRAND_CONTENT_DIR "/navmesh/Basement.navmesh", bake, fs::copy_options::overwrite_existing);
+    fs::copy_file(ERRAND_CONTENT_DIR "/shaders/fx_bloom.glsl", copy / "shaders" / "fx_bloom.glsl",
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(dir / "outside");
+    fs::copy_file(copy / "scenes" / "End.scene.json", dir / "outside" / "evil2.scene.json");
+    std::ofstream(copy / "scenes" / "catalogue.json") << R"({"scenes": ["Main Menu", "../../outside/evil2"]})";
+    ProcessResult evil = errand("--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(evil.status, 2) << evil.output;
+    EXPECT_NE(evil.output.find("scene '../../outside/evil2' is not a name inside content/scenes"), std::string::npos)
+        << evil.output;
+    ProcessResult run =
+        errand("--headless --frames 1 --scene '../../outside/evil2' " + prefs() + " --content '" + copy.string() + "'");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("evil2.scene.json"), std::string::npos) << run.output;
+}
+
 TEST_F(AppTest, LogFileKeepsEventsAndCollapsesDebugLinesOnlyWhenAskedFor) {
     auto read = [](const std::string& path) {
         std::ifstream in(path);
@@ -181,11 +264,46 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
         {"--headless --autoplay --seeds 1-x", "--seeds must be FIRST-LAST"},
         {"--headless --seeds 1-3", "--autoplay"},
         {"--headless --autoplay --scene Basement", "--autoplay plays from the main menu"},
+        // Every number option by one rule: NaN, infinities and values out of range are refused. --frames stops a
+        // run that takes one, and "1--2" was once the seeds 1 to 2^64 - 2.
+        {"--headless --seconds nan --frames 30", "--seconds must be a number of seconds, 0 or more, not 'nan'"},
+        {"--headless --seconds inf --frames 30", "--seconds must be"},
+        {"--headless --render-scale nan --frames 1", "--render-scale must be a number from 0.25 to 1"},
+        {"--headless --seed 18446744073709551616 --frames 1", "--seed must be a whole number"},
+        {"--headless --size 4294967297x100 --frames 1", "--size must be WIDTHxHEIGHT"},
+        {"--headless --autoplay --seeds 1--2", "--seeds must be FIRST-LAST"},
     };
     for (const auto& [args, message] : cases) {
-        ProcessResult r = errand(args + " " + prefs());
+        ProcessResult r = errand_within(60, args + " " + prefs());
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+    }
+}
+
+// A named file that is not a regular file, or is over the limit, is refused
+// before a byte is read; a pipe would block for ever and a device never ends.
+TEST_F(AppTest, NamedFilesAreReadOnlyWhenTheyAreRegularFilesWithinTheLimit) {
+    const std::string pipe = temp.file("pipe.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string folder = temp.file("folder.script");
+    fs::create_directory(folder);
+    const std::string big = temp.file("big.scene.json");
+    std::ofstream(big) << "{}";
+    fs::resize_file(big, (16u << 20) + 1);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"/dev/null", "/dev/null is a device, not a file"},
+        {pipe, pipe + " is a pipe, not a file"},
+        {folder, folder + " is a folder, not a file"},
+        {big, big + ": the file is 16777217 bytes, over the limit of 16777216 bytes (16 MiB)"},
+    };
+    for (const char* option : {"--scene-file", "--script"}) {
+        for (const auto& [path, message] : files) {
+            // Bounded, so that a reader that waits on the pipe fails here instead of hanging the suite.
+            ProcessResult r =
+                errand_within(20, "--headless --frames 1 " + std::string(option) + " '" + path + "' " + prefs());
+            EXPECT_EQ(r.status, 2) << option << " " << path << "\n" << r.output;
+            EXPECT_NE(r.output.find(message), std::string::npos) << option << " " << path << "\n" << r.output;
+        }
     }
 }
 
@@ -201,6 +319,19 @@ TEST_F(AppTest, AutoplayThatGivesUpExitsOneWithTheReason) {
     }
     EXPECT_NE(r.output.find("load Main Menu"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("autoplay: 0 of 2 finished"), std::string::npos) << r.output;
+}
+
+// The bot empties the preferences file it is given, but only a file: a pipe
+// (as /dev/zero would be) is left where it is, with no lock file beside it.
+TEST_F(AppTest, AutoplayLeavesAPreferencesPathThatIsNotAFile) {
+    const std::string pipe = temp.file("pipe.prefs");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ProcessResult r = errand_within(60, "--headless --autoplay --seeds 1-1 --content '" +
+                                            std::string(ERRAND_TEST_FIXTURES) + "/content' --prefs '" + pipe + "'");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(fs::is_fifo(pipe)) << r.output;
+    EXPECT_FALSE(fs::exists(pipe + ".lock"));
+    EXPECT_NE(r.output.find("preferences path '" + pipe + "' is not a regular file"), std::string::npos) << r.output;
 }
 
 }  // namespace

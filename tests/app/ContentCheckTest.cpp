@@ -87,4 +87,48 @@ TEST_F(ContentCheckTest, AnUnsetRequiredReferenceIsNamedAndAllowedEmptyOnesAreNo
                                                 "field CloseSound: required reference is not set"}));
 }
 
+// A door's creak or a flush is played by its component when something
+// happens; left to play on activation it sounds as soon as the scene loads.
+TEST_F(ContentCheckTest, AOneShotSoundThatPlaysOnActivationIsWarnedAbout) {
+    const std::string text = R"({"objects": [
+        {"name": "Door", "components": [
+            {"class": "DoorManager", "OpenSound": "Door/Open#AudioSource", "CloseSound": "Door/Close#AudioSource"}],
+         "children": [{"name": "Open", "components": [{"class": "AudioSource"}]},
+                      {"name": "Close", "components": [{"class": "AudioSource", "play_on_activate": false}]}]},
+        {"name": "Hum", "components": [{"class": "AudioSource", "loop": true}]}]})";
+    std::vector<std::string> errors;
+    std::unique_ptr<SceneDesc> desc = SceneFile::parse(text, "Door.scene.json", scenes->prefab_dir(), errors);
+    ASSERT_NE(desc, nullptr) << errors.front();
+    std::unique_ptr<Scene> scene = SceneFile::build(*desc, world, -1, errors);
+    ASSERT_NE(scene, nullptr) << errors.front();
+    ContentCheck check(ERRAND_CONTENT_DIR);
+    check.check_scene(*scene, "Door.scene.json", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(check.warnings().size(), 1u);
+    EXPECT_EQ(check.warnings()[0].rfind("Door.scene.json: object \"Door\", component DoorManager, field OpenSound: "
+                                        "the sound \"Door/Open\" plays when it is activated",
+                                        0),
+              0u)
+        << check.warnings()[0];
+}
+
+// No shipped scene plays a door, a flush or another on-demand sound as it loads.
+TEST_F(ContentCheckTest, NoShippedSceneHasAOneShotSoundThatPlaysOnActivation) {
+    ContentCheck check(ERRAND_CONTENT_DIR);
+    std::vector<std::string> errors;
+    for (const std::string& name : scenes->catalogue().names()) {
+        const std::string file = scenes->scene_file(name);
+        auto desc = SceneFile::read(file, scenes->prefab_dir(), errors);
+        ASSERT_NE(desc, nullptr) << file;
+        auto scene = SceneFile::build(*desc, world, -1, errors);
+        ASSERT_NE(scene, nullptr) << file;
+        check.check_scene(*scene, name, errors);
+    }
+    std::string all;
+    for (const std::string& w : check.warnings()) {
+        all += w + "\n";
+    }
+    EXPECT_TRUE(check.warnings().empty()) << all;
+}
+
 }  // namespace

@@ -314,6 +314,15 @@ TEST(AudioLimitsTest, SoundsThatDecodeBeyondTheLimitAreRefusedWithALogLine) {
     EXPECT_NEAR(whole->length(), 12.0f, 0.01f);
 }
 
+// A file whose codebook has no dimensions: the stock decoder converted an
+// infinite float to an integer on it (undefined; the sanitizer run stops on
+// it). Our copy of the decoder refuses the setup.
+TEST(AudioLimitsTest, AMalformedCodebookIsRefusedWithoutUndefinedBehaviour) {
+    std::string err;
+    EXPECT_EQ(AudioClip::load(ERRAND_TEST_FIXTURES "/sounds/codebook-overflow.ogg", "codebook", err), nullptr);
+    EXPECT_NE(err.find("not a readable Ogg Vorbis file"), std::string::npos) << err;
+}
+
 TEST_F(AudioTest, ClipsLoadFromContentAndAMissingOneLogsOnce) {
     std::shared_ptr<AudioClip> step = audio->clip({"footstep_grass_1", nullptr});
     ASSERT_NE(step, nullptr);
@@ -374,6 +383,42 @@ TEST(AudioPrefetchTest, ALoadingScenesClipsAreDecodedBeforeItWakes) {
     world.add_scene(std::move(hurried)).wake();
     EXPECT_TRUE(other.is_playing());
     EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
+}
+
+// A clip the worker refused is remembered as refused: the wake and later
+// plays never decode it again on the main loop (a file that only looks short
+// costs a frame as long as the worker took), even once a good file stands in
+// its place. Its reason is reported once, at its first play.
+TEST(AudioPrefetchTest, AClipTheWorkerRefusedIsNeverDecodedAgain) {
+    namespace fs = std::filesystem;
+    TempDir temp;
+    fs::create_directories(temp.path() / "sounds");
+    const fs::path file = temp.path() / "sounds" / "lying.ogg";
+    std::ofstream(file) << "not a sound";
+    World world;
+    auto& audio = world.add_system(std::make_unique<Audio>(true, temp.path().string()));
+    ASSERT_TRUE(audio.available());
+    auto next = std::make_unique<Scene>(world, "Next", -1);
+    auto& source = next->create_object("Speaker").add_component<AudioSource>();
+    source.clip = {"lying", nullptr};
+    source.play_on_activate = true;
+    world.notify_scene_built(*next);
+    for (int i = 0; i < 1000 && !world.scene_prepared(*next); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(world.scene_prepared(*next));
+    world.step(1.0f / 60.0f);  // the frame's end takes the worker's result
+    fs::copy_file(std::string(ERRAND_CONTENT_DIR) + "/sounds/footstep_grass_1.ogg", file,
+                  fs::copy_options::overwrite_existing);
+
+    LogCapture log;
+    world.add_scene(std::move(next)).wake();
+    EXPECT_FALSE(source.is_playing());
+    source.play();
+    EXPECT_FALSE(source.is_playing());
+    EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.contains_substring("audio clip lying: ")) << "the worker's reason";
+    EXPECT_TRUE(log.contains_substring("not a readable Ogg Vorbis file"));
 }
 
 TEST(AudioCaptionsTest, ABrokenEntryIsReportedAndTheOthersStillCaption) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -224,6 +227,64 @@ TEST_F(NavigationTest, ABakeServesWhileItsGeometryIsUnchanged) {
         EXPECT_FALSE(log.contains_substring("(baked)"));
         EXPECT_TRUE(log.contains_substring("is damaged"));
         EXPECT_EQ(nav->mesh()->polygon_count(), polygons);
+    }
+}
+
+// A bake whose tile was forged (its hash made to match) is refused with one
+// line before Detour sees it, and the mesh is built as if there were none.
+TEST_F(NavigationTest, AForgedBakeIsRefusedWithOneLineAndTheMeshBuilt) {
+    TempDir content;
+    world.add_system(std::make_unique<Content>(content.path().string()));
+    std::string error;
+    ASSERT_TRUE(nav->bake(*scene, &error)) << error;
+    const std::string file = nav->bake_file(*scene);
+    EXPECT_EQ(Navigation::check_bake_file(file), "");
+    std::vector<uint8_t> good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    scene->wake();
+    const int polygons = nav->mesh()->polygon_count();
+    // The frame before the tile: magic, key, tile hash, tile size.
+    constexpr size_t kTile = 8 + 8 + 8 + 4;
+    // Offsets in Detour's tile: its header's counts, and the first
+    // polygon's first vertex (after the 100-byte header and the vertices).
+    struct Forgery {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+        const char* named;
+    };
+    int32_t vert_count = 0;
+    std::memcpy(&vert_count, &good[kTile + 28], 4);
+    const Forgery forgeries[] = {
+        {"vertCount", 28, 100000000, "vertCount"},
+        {"maxLinkCount", 32, 100000000, "maxLinkCount"},
+        {"no links", 32, 0, "maxLinkCount"},
+        {"offMeshConCount", 52, 100000000, "offMeshConCount"},
+        {"a count within range", 44, 3, "bytes"},
+        {"a polygon's vertex", 100 + 12 * size_t(vert_count) + 4, 0xfffe, "names vertex"},
+    };
+    for (const Forgery& f : forgeries) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(&bytes[kTile + f.offset], &f.value, sizeof f.value);
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = kTile; i < bytes.size(); ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+        }
+        std::memcpy(&bytes[16], &hash, sizeof hash);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+        LogCapture log;
+        ASSERT_TRUE(nav->build(*scene)) << f.what;
+        EXPECT_FALSE(log.contains_substring("(baked)")) << f.what;
+        EXPECT_EQ(log.count_level(LogLevel::Warning), 1u) << f.what;
+        EXPECT_TRUE(log.contains_substring("navigation: " + file + ": ")) << f.what;
+        EXPECT_TRUE(log.contains_substring(f.named)) << f.what;
+        EXPECT_EQ(nav->mesh()->polygon_count(), polygons) << f.what;
+        EXPECT_NE(Navigation::check_bake_file(file).find(f.named), std::string::npos) << f.what;
     }
 }
 

@@ -12,6 +12,13 @@ TEST(HttpClientTest, OnlyHttpsOrPlainHttpToThisComputerIsFetched) {
         {"http://[::1]:8080/x", true},
         {"http://127.0.0.1.example/x", false},
         {"http://localhost.example/x", false},
+        // Loopback is an address literal or "localhost"; these are names a resolver would be asked for.
+        {"http://127.0.0./x", false},
+        {"http://127.0.0.1./x", false},
+        {"http://127.1.2.3/x", true},
+        {"http://[0:0:0:0:0:0:0:1]/x", true},
+        {"http://[::2]/x", false},
+        {"http://[::ffff:10.0.0.1]/x", false},
         {"http://10.0.0.1/x", false},
         {"ftp://127.0.0.1/x", false},
         {"file:///etc/passwd", false},

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <tuple>
 
@@ -82,6 +85,28 @@ TEST_F(PreferencesTest, DiskIsWrittenOnlyOnRealChangesAndAtMostOnceASecond) {
     EXPECT_GE(p.write_count(), before + 2);
 }
 
+// A held store plays on a copy: nothing reaches the file, not even at exit,
+// and releasing puts every key back as it was.
+TEST_F(PreferencesTest, AHeldStoreWritesNothingAndReleaseRestoresIt) {
+    {
+        Preferences p(file);
+        p.set_int("SavedScene", 2);
+        p.hold();
+        EXPECT_TRUE(p.held());
+        p.set_int("SavedScene", 4);
+        p.set_int("Captions", 1);
+        EXPECT_TRUE(p.flush());
+        EXPECT_EQ(Preferences(file).get_int("SavedScene"), 2) << "the value from before the hold was written";
+        EXPECT_FALSE(Preferences(file).has_key("Captions"));
+        p.release();
+        EXPECT_EQ(p.get_int("SavedScene"), 2);
+        EXPECT_FALSE(p.has_key("Captions"));
+        p.hold();
+        p.delete_all();
+    }
+    EXPECT_EQ(Preferences(file).get_int("SavedScene"), 2) << "a store destroyed while held keeps the file";
+}
+
 TEST_F(PreferencesTest, CorruptFileIsMovedAsideAndTheGameStartsEmpty) {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"truncated", "{\"int\": {\"SavedScene\": 3"},
@@ -141,6 +166,52 @@ TEST_F(PreferencesTest, OnlyTheNewestCorruptCopiesAreKept) {
     std::ifstream old(file + ".corrupt.999");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(old)), {}), "999");
     EXPECT_TRUE(fs::exists(dir / "other.json.corrupt.5"));
+}
+
+// The file's place by the XDG rules; with neither folder, memory only.
+TEST_F(PreferencesTest, TheDefaultFileFollowsXdgDataHomeThenHomeElseNone) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    const std::string xdg = temp.file("data");
+    const std::string home = temp.file("home");
+    struct Case {
+        const char* xdg_data_home;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {xdg.c_str(), home.c_str(), xdg + "/Errand/Errand/prefs.json"},
+        // A relative XDG_DATA_HOME is ignored, as the rules say.
+        {"relative/data", home.c_str(), home + "/.local/share/Errand/Errand/prefs.json"},
+        {"", home.c_str(), home + "/.local/share/Errand/Errand/prefs.json"},
+        {nullptr, "", ""},
+        {"", "relative", ""},
+    };
+    for (const Case& c : cases) {
+        c.xdg_data_home ? ::setenv("XDG_DATA_HOME", c.xdg_data_home, 1) : ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", c.home, 1);
+        LogCapture log;
+        EXPECT_EQ(Preferences::default_file(), c.expected) << c.home;
+        if (c.expected.empty()) {
+            EXPECT_TRUE(
+                log.contains_substring("neither XDG_DATA_HOME nor HOME names a folder; settings are kept in "
+                                       "memory and not saved"));
+        } else {
+            const fs::path folder = fs::path(c.expected).parent_path();
+            EXPECT_TRUE(fs::is_directory(folder)) << c.expected;
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << c.expected;
+        }
+    }
+    for (const Saved& s : saved) {
+        s.value ? ::setenv(s.name, s.value->c_str(), 1) : ::unsetenv(s.name);
+    }
 }
 
 // Keys with a known type: read in that type from any section when the value
@@ -205,6 +276,38 @@ TEST_F(PreferencesRulesTest, AValueThatDoesNotFitItsKeyIsKeptAsideWithOneLine) {
     }
 }
 
+TEST_F(PreferencesRulesTest, AFileKeptAsideOnceIsNotCopiedAgainAtEveryStart) {
+    const std::string dropped = R"({"float": {"TestStage": 2.5}, "string": {"Other": "kept"}})";
+    write_file(dropped);
+    std::ofstream(file + ".corrupt") << "an older, different copy";
+    for (int start = 0; start < 3; ++start) {
+        LogCapture log;
+        Preferences p(file);
+        EXPECT_EQ(p.get_string("Other"), "kept");
+        EXPECT_TRUE(log.contains_substring(start == 0 ? "kept a copy in '" + file + ".corrupt.1'"
+                                                      : "its copy in '" + file + ".corrupt.1' is kept"))
+            << start;
+    }
+    EXPECT_FALSE(fs::exists(file + ".corrupt.2"));
+    std::ifstream older(file + ".corrupt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(older)), {}), "an older, different copy");
+    // An unreadable file the newest copy already holds is not copied either; it still makes way.
+    write_file("not json");
+    std::ofstream(file + ".corrupt.1", std::ios::trunc) << "not json";
+    {
+        LogCapture log;
+        Preferences p(file);
+        EXPECT_TRUE(p.entries().empty());
+        EXPECT_TRUE(log.contains_substring("its copy in '" + file + ".corrupt.1' is kept"));
+    }
+    EXPECT_FALSE(fs::exists(file + ".corrupt.2"));
+    EXPECT_FALSE(fs::exists(file));
+    // A different fault is kept in a new copy.
+    write_file(R"({"float": {"TestStage": 3.5}})");
+    { Preferences p(file); }
+    EXPECT_TRUE(fs::exists(file + ".corrupt.2"));
+}
+
 TEST_F(PreferencesRulesTest, ValuesAreClampedToTheKeyRangeWhenRead) {
     const std::vector<std::tuple<std::string, float, int>> cases = {
         {R"({"float": {"TestVolume": 3e38}, "int": {"TestStage": 2000000000}})", 1.0f, 100},
@@ -232,6 +335,33 @@ TEST_F(PreferencesTest, ADirectoryInPlaceOfTheFileIsReportedAndLeftAlone) {
     EXPECT_FALSE(log.contains_substring("syntax error"));
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_TRUE(fs::exists(fs::path(file) / "inside"));
+    EXPECT_FALSE(fs::exists(file + ".lock"));
+}
+
+TEST_F(PreferencesTest, OnlyARegularFileIsAPreferencesFileOrItsLock) {
+    // A pipe in place of the file (as /dev/zero is a device): no lock file is made beside it.
+    const std::string pipe = temp.file("pipe.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    {
+        LogCapture log;
+        Preferences p(pipe);
+        p.set_int("SavedScene", 2);
+        EXPECT_FALSE(p.flush());
+        EXPECT_TRUE(log.contains_substring("preferences path '" + pipe + "' is not a regular file"));
+    }
+    EXPECT_FALSE(fs::exists(pipe + ".lock"));
+    // A pipe in place of the lock: the start goes on (opening it does not wait) and nothing is saved.
+    write_file(R"({"int": {"SavedScene": 3}})");
+    ASSERT_EQ(::mkfifo((file + ".lock").c_str(), 0644), 0);
+    LogCapture log;
+    {
+        Preferences p(file);
+        EXPECT_EQ(p.get_int("SavedScene"), 3);
+        p.set_int("SavedScene", 4);
+        EXPECT_FALSE(p.flush());
+    }
+    EXPECT_TRUE(log.contains_substring("cannot use the lock file '" + file + ".lock'"));
+    EXPECT_EQ(Preferences(temp.file("prefs.json")).get_int("SavedScene"), 3);
 }
 
 TEST_F(PreferencesTest, ASecondInstanceReadsTheFileAndSaysOnceItWillNotSave) {
@@ -330,7 +460,54 @@ TEST_F(PreferencesTest, FileSurvivesAKillAtAnyMoment) {
         Preferences p(file);
         EXPECT_EQ(log.count_level(LogLevel::Error), 0u) << "round " << round;
         EXPECT_FALSE(fs::exists(file + ".corrupt")) << "round " << round;
+        // A kill between the temporary's making and its rename leaves it; the next start removes it.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos)
+                << "round " << round << ": " << entry.path();
+        }
     }
+}
+
+TEST_F(PreferencesTest, TheOwnerRemovesOnlyItsOwnFilesStaleTemporaries) {
+    write_file(R"({"int": {"SavedScene": 3}})");
+    const std::vector<std::string> stale = {"prefs.json.tmp.Ab12Cd", "prefs.json.tmp.000000"};
+    const std::vector<std::string> kept = {
+        "other.json.tmp.Ab12Cd",      // another file's
+        "prefs.json.tmp.Ab12Cd.old",  // not a name a write makes
+        "prefs.json.tmp.Ab-2Cd",
+        "prefs.json.tmp.",
+    };
+    auto make = [&](const std::vector<std::string>& names) {
+        for (const auto& n : names) {
+            std::ofstream(dir / n) << "{\"int\": {";
+        }
+    };
+    make(stale);
+    make(kept);
+    fs::create_directory(dir / "prefs.json.tmp.Folder");
+    {
+        // While another instance owns the file, its write may be under way: nothing is touched.
+        Preferences owner(file);
+        for (const auto& n : stale) {
+            EXPECT_FALSE(fs::exists(dir / n)) << n;
+        }
+        make(stale);
+        Preferences second(file);
+        for (const auto& n : stale) {
+            EXPECT_TRUE(fs::exists(dir / n)) << n;
+        }
+    }
+    LogCapture log;
+    Preferences next(file);
+    EXPECT_EQ(next.get_int("SavedScene"), 3);
+    for (const auto& n : stale) {
+        EXPECT_FALSE(fs::exists(dir / n)) << n;
+    }
+    for (const auto& n : kept) {
+        EXPECT_TRUE(fs::exists(dir / n)) << n;
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "prefs.json.tmp.Folder"));
+    EXPECT_TRUE(log.contains_substring("removed 2 temporary files left by an interrupted save"));
 }
 
 TEST_F(PreferencesTest, TwoWritersOnOneFileNeverLeaveItBrokenOrLoseAWrite) {

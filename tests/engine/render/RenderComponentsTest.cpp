@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cstdio>
 #include <fstream>
 
@@ -32,6 +34,29 @@ TEST(CameraTest, MainCameraIsTheFirstActiveTaggedOneElseTheFirstActive) {
     EXPECT_EQ(Camera::main(world), &first) << "a disabled camera is not a main camera";
     first.game_object().set_active(false);
     EXPECT_EQ(Camera::main(world), nullptr);
+}
+
+// A cut's camera switched on after the player's takes over by its depth, tag
+// or not, and gives the view back when it goes off again.
+TEST(CameraTest, TheHighestDepthWinsWhateverTheOrderAndTag) {
+    World world;
+    Scene& scene = world.create_scene("S");
+    scene.wake();
+    auto& player = scene.create_object("Player").add_component<Camera>();
+    player.game_object().set_tag("MainCamera");
+    auto& cut = scene.create_object("Cut").add_component<Camera>();
+    cut.game_object().set_active(false);
+    cut.depth = 1;
+    EXPECT_EQ(Camera::main(world), &player);
+    cut.game_object().set_active(true);
+    EXPECT_EQ(Camera::main(world), &cut) << "the untagged camera stands higher";
+    EXPECT_EQ(Camera::choose_main({&player, &cut}), &cut);
+    EXPECT_EQ(Camera::choose_main({&cut, &player}), &cut);
+    cut.depth = -1;
+    EXPECT_EQ(Camera::main(world), &player) << "a lower camera never takes over";
+    cut.depth = 1;
+    cut.game_object().set_active(false);
+    EXPECT_EQ(Camera::main(world), &player);
 }
 
 TEST(RenderComponentsTest, FieldsAreReflectedForScenes) {
@@ -133,7 +158,25 @@ TEST_F(TextureLoaderTest, OversizedOrBrokenPicturesAreRefusedWithAReason) {
             "7\x1a\x00\x00\x00\x00\x00\x00\x00\x00\x00",
             26);
     }
+    {
+        // A JPEG Huffman table of 512 codes: the stock decoder wrote past its
+        // size list (the sanitizer run stops on it).
+        std::ofstream jpeg(temp("huffman.jpg"), std::ios::binary);
+        jpeg << std::string("\xff\xd8\xff\xc4\x00\x13\x00", 7) << std::string(16, '\x20');
+    }
+    {
+        // An IDAT chunk that claims 2 GiB: the stock decoder grew its buffer to that first.
+        ASSERT_TRUE(write_png(temp("chunk.png"), solid(2, 2)));
+        std::fstream png(temp("chunk.png"), std::ios::binary | std::ios::in | std::ios::out);
+        std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+        size_t idat = bytes.find("IDAT");
+        ASSERT_NE(idat, std::string::npos);
+        png.seekp(std::streamoff(idat - 4));
+        png.write("\x7f\xff\x00\x00", 4);
+    }
     const Case cases[] = {
+        {"huffman.jpg", "not a picture this game can read"},
+        {"chunk.png", "a PNG chunk claims 2147418112 bytes, more than the file holds"},
         {"wide.png", "4097 x 1, over the limit of 4096 x 4096"},
         {"tall.png", "1 x 4097, over the limit"},
         {"big.png", "over the limit of 16777216"},

@@ -260,3 +260,24 @@ TEST_F(SceneManagerTest, BrokenSceneNeverReplacesTheCurrentOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue name is a file under content/scenes: a name that climbs out,
+// starts at the root or hides a NUL is refused with the file and the name.
+TEST(SceneCatalogueTest, NamesFollowTheContentPathRules) {
+    for (const char* name : {"../../outside/evil2", "/etc/passwd", "a\\\\b", "Basement/../../x"}) {
+        SceneCatalogue catalogue;
+        std::string err;
+        EXPECT_FALSE(
+            catalogue.parse(std::string(R"({"scenes": ["Main Menu", ")") + name + "\"]}", "catalogue.json", err))
+            << name;
+        EXPECT_NE(err.find("catalogue.json: scene '"), std::string::npos) << err;
+        EXPECT_NE(err.find("is not a name inside content/scenes"), std::string::npos) << err;
+    }
+    SceneCatalogue catalogue;
+    std::string err;
+    EXPECT_TRUE(catalogue.parse(R"({"scenes": ["Main Menu", "Levels/Basement"]})", "catalogue.json", err)) << err;
+}
+
+}  // namespace

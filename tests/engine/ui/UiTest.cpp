@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "support/SdlEvents.h"
+#include "support/TempDir.h"
 #include "support/TestBindings.h"
 
 namespace {
@@ -463,3 +469,92 @@ TEST_F(UiTest, TouchControlsHideOnTheDesktopAndComeBackWithTheFirstTouch) {
     EXPECT_FALSE(drawn(hint));
     EXPECT_EQ(target.clicks, 2);
 }
+
+namespace {
+
+// stb_truetype follows a font's offsets unchecked, so a damaged font is
+// refused at load, with the file and what is wrong, before it reads a glyph.
+TEST(FontTest, ADamagedFontIsRefusedBeforeItsGlyphsAreRead) {
+    std::ifstream in(Font::kDefaultPath, std::ios::binary);
+    ASSERT_TRUE(in) << "fonts-dejavu-core is missing";
+    const std::vector<uint8_t> good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto u16 = [](const std::vector<uint8_t>& d, size_t at) { return uint32_t(d[at] << 8 | d[at + 1]); };
+    auto u32 = [&](const std::vector<uint8_t>& d, size_t at) { return u16(d, at) << 16 | u16(d, at + 2); };
+    auto put16 = [](std::vector<uint8_t>& d, size_t at, uint32_t v) {
+        d[at] = uint8_t(v >> 8);
+        d[at + 1] = uint8_t(v);
+    };
+    auto table = [&](const char* tag) -> std::pair<size_t, size_t> {
+        for (uint32_t i = 0; i < u16(good, 4); ++i) {
+            size_t rec = 12 + 16 * size_t(i);
+            if (std::equal(tag, tag + 4, good.begin() + std::ptrdiff_t(rec))) {
+                return {u32(good, rec + 8), u32(good, rec + 12)};
+            }
+        }
+        ADD_FAILURE() << tag;
+        return {0, 0};
+    };
+    const auto [loca, loca_length] = table("loca");
+    const auto [head, head_length] = table("head");
+    const auto [hhea, hhea_length] = table("hhea");
+    const auto [glyf, glyf_length] = table("glyf");
+    const bool long_loca = u16(good, head + 50) != 0;
+
+    // The first glyph with an outline, and where it starts in glyf.
+    auto glyph_at = [&](size_t g) {
+        return long_loca ? size_t(u32(good, loca + 4 * g)) : 2 * size_t(u16(good, loca + 2 * g));
+    };
+    size_t drawn = 1;
+    while (glyph_at(drawn) == glyph_at(drawn + 1)) {
+        ++drawn;
+    }
+    const std::string drawn_fault = "glyph " + std::to_string(drawn) + " is malformed";
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> apply;
+        const char* named;
+    };
+    const Damage damages[] = {
+        {"cut in half", [](std::vector<uint8_t>& d) { d.resize(d.size() / 2); }, "outside the file"},
+        {"more tables than the file holds", [&](std::vector<uint8_t>& d) { put16(d, 4, 0xffff); },
+         "table directory is cut short"},
+        {"no horizontal metrics", [&](std::vector<uint8_t>& d) { put16(d, hhea + 34, 0); }, "horizontal metrics"},
+        {"a glyph past the glyph table",
+         [&](std::vector<uint8_t>& d) {
+             // Glyph 3 ends past the end of glyf (and every glyph after it starts there).
+             for (size_t g = 4; g < loca_length / (long_loca ? 4 : 2); ++g) {
+                 size_t at = loca + g * (long_loca ? 4 : 2);
+                 if (long_loca) {
+                     put16(d, at, uint32_t((glyf_length + 64) >> 16));
+                     put16(d, at + 2, uint32_t(glyf_length + 64) & 0xffff);
+                 } else {
+                     put16(d, at, uint32_t((glyf_length + 64) / 2));
+                 }
+             }
+         },
+         "glyph 3 is malformed"},
+        {"a glyph's box inside out", [&](std::vector<uint8_t>& d) { put16(d, glyf + glyph_at(drawn) + 2, 0x7fff); },
+         drawn_fault.c_str()},
+    };
+    (void)head_length;
+    (void)hhea_length;
+    TempDir temp;
+    for (const Damage& damage : damages) {
+        std::vector<uint8_t> bytes = good;
+        damage.apply(bytes);
+        const std::string file = temp.file("damaged.ttf");
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Font font;
+        std::string err;
+        EXPECT_FALSE(font.load(file, err)) << damage.what;
+        EXPECT_NE(err.find(file + " is not a usable TrueType font: "), std::string::npos) << err;
+        EXPECT_NE(err.find(damage.named), std::string::npos) << damage.what << ": " << err;
+        EXPECT_EQ(font.line_height(20), 0.0f);
+    }
+    Font font;
+    std::string err;
+    EXPECT_TRUE(font.load(Font::kDefaultPath, err)) << err;
+}
+
+}  // namespace

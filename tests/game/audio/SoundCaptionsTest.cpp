@@ -1,6 +1,10 @@
+#include <set>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
 #include "game/audio/SoundCaptions.h"
 #include "tests/game/GameFixture.h"
 
@@ -85,6 +89,34 @@ TEST_F(SoundCaptionsTest, ShowsAtMostItsLinesWithTheHighestPriorityFirstAndNoTex
     wake();
     frames(2);
     EXPECT_EQ(shown(), (Lines{"[generator winds down]", "[breaker lever clunks]", "[door creaks open]"}));
+}
+
+// Only a steady loop (an ambience, a hum) goes without a caption: every sound
+// a shipped scene plays for an event has its line.
+TEST_F(SoundCaptionsTest, EveryEventSoundOfTheShippedScenesHasACaption) {
+    auto* scenes = world.system<SceneManager>();
+    auto* audio = world.system<Audio>();
+    std::vector<std::string> errors;
+    std::set<std::string> missing;
+    for (const std::string& name : scenes->catalogue().names()) {
+        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
+        ASSERT_NE(desc, nullptr) << name;
+        auto built = SceneFile::build(*desc, world, -1, errors);
+        ASSERT_NE(built, nullptr) << name;
+        built->visit([&](GameObject& o) {
+            for (const auto& c : o.components()) {
+                auto* source = dynamic_cast<AudioSource*>(c.get());
+                if (source && !source->loop && !source->clip.empty() && !audio->caption(source->clip.name)) {
+                    missing.insert(source->clip.name + " (" + name + ": " + o.path() + ")");
+                }
+            }
+        });
+    }
+    std::string all;
+    for (const std::string& m : missing) {
+        all += m + "\n";
+    }
+    EXPECT_TRUE(missing.empty()) << "sounds without a caption:\n" << all;
 }
 
 }  // namespace

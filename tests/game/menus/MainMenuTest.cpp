@@ -46,10 +46,10 @@ TEST(MmenuManagerTest, EachHandlerShowsItsScreenAndHidesTheOthers) {
     }
 }
 
-TEST(MmenuManagerTest, BasementButtonLoadsTheMainBasementAndTheLinkIsAPlaceholder) {
+TEST(MmenuManagerTest, BasementButtonLoadsTheMainBasementAndNoTrailerLinkIsBuiltIn) {
     FlowWorld w;
     auto& menu = w.scene("Main Menu").create_object("Menu").add_component<MmenuManager>();
-    EXPECT_EQ(menu.linkURL.rfind("https://", 0), 0u);
+    EXPECT_EQ(menu.linkURL, "") << "no published trailer: the button plays the game's own";
     w.world.active_scene()->wake();
     menu.basementMainButton();
     w.frames(1);

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -24,7 +27,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 const char* kFixture = ERRAND_TEST_FIXTURES "/scenes/NewsPanel.scene.json";
-const char* kSceneTitle = "No news yet.";
+// The game's own item (content/news), shown before anything is fetched.
+const char* kBundledTitle = "The store stays open late tonight. Mind the basement.";
 
 // A PNG of the given size in memory, written through the engine's own encoder.
 std::string png(int width, int height) {
@@ -63,6 +67,7 @@ protected:
         ASSERT_TRUE(server.listening());
         EngineOptions options;
         options.content_dir = ERRAND_CONTENT_DIR;
+        options.prefs_file = prefs_file();
         install_engine_systems(world, options);
         source = &world.add_system(std::make_unique<NewsSource>(server.url("/GameData.json")));
         http = world.system<HttpClient>();
@@ -86,6 +91,9 @@ protected:
     bool settled() const {
         return log->contains_substring("Error loading") || (image() && image()->sprite.name == "news picture");
     }
+
+    // Empty: the preferences stay in memory, and nothing is kept between entries.
+    virtual std::string prefs_file() const { return {}; }
 
     GameObject* find(const char* path) const { return world.active_scene()->find_path(path); }
     Text* title() const { return find("Canvas/Panel/Title")->get_component<Text>(); }
@@ -127,7 +135,7 @@ TEST_F(NewsPanelTest, TitleAndLinkArriveBeforeAPictureThatFails) {
     EXPECT_EQ(title()->text, "A");
     EXPECT_EQ(count_prefix("Error loading image: "), 1u);
     EXPECT_EQ(count_prefix("Error loading JSON data: "), 0u);
-    EXPECT_EQ(image()->sprite.name, "solid") << "a failed picture keeps the scene's";
+    EXPECT_EQ(image()->sprite.name, "solid") << "a failed picture shows the scene's frame, not the last item's";
 
     // Every click opens the same link.
     tap_panel();
@@ -147,7 +155,7 @@ TEST_F(NewsPanelTest, ThePictureIsShownWholeAndEachEntryFetchesAgain) {
     EXPECT_EQ(image()->color.rgba(), vec4(1)) << "the picture is not tinted by the empty frame's colour";
     EXPECT_EQ(log->count_level(LogLevel::Error), 0u);
 
-    // A changed document shows on the next entry; nothing is cached.
+    // A changed document shows on the next entry; with the preferences in memory nothing is kept.
     server.serve("/GameData.json", 200, document("Second", "https://example.org/2", server.url("/p.png")));
     enter();
     EXPECT_EQ(title()->text, "Second");
@@ -210,8 +218,8 @@ TEST_F(NewsPanelTest, ABadDocumentOrAFailedFetchLeavesThePanelAsTheSceneHasIt) {
         }
         EXPECT_TRUE(line.starts_with("Error loading JSON data: ")) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-        EXPECT_EQ(title()->text, kSceneTitle);
-        EXPECT_EQ(image()->sprite.name, "solid");
+        EXPECT_EQ(title()->text, kBundledTitle);
+        EXPECT_EQ(image()->sprite.name, "bundled news picture");
         tap_panel();
         EXPECT_EQ(count_prefix("link"), 0u) << "a failed document adds no link";
         log = std::make_unique<LogCapture>();
@@ -234,7 +242,7 @@ TEST_F(NewsPanelTest, TheGameKeepsItsFramesWhileABodyDrips) {
     // so a loop that waited on the download would have run only a handful.
     EXPECT_GT(frames_run, 100);
     EXPECT_LT(took, std::chrono::seconds(3));
-    EXPECT_EQ(title()->text, kSceneTitle);
+    EXPECT_EQ(title()->text, kBundledTitle);
 }
 
 TEST_F(NewsPanelTest, ABadPictureOrLinkKeepsTheTitleAndOpensNothingUnsafe) {
@@ -275,6 +283,110 @@ TEST_F(NewsPanelTest, ABadPictureOrLinkKeepsTheTitleAndOpensNothingUnsafe) {
         EXPECT_EQ(count_prefix("link refused"), 1u);
         EXPECT_EQ(count_prefix("link not opened"), 0u);
     }
+}
+
+// With no news address the panel shows the game's own item at once and asks
+// no server for anything.
+TEST_F(NewsPanelTest, WithNoAddressTheGamesOwnNewsShowsAtOnce) {
+    source->url.clear();
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(kFixture));
+    world.step(kDt);
+    EXPECT_EQ(title()->text, kBundledTitle);
+    ASSERT_TRUE(image()->sprite.loaded && image()->sprite.loaded->texture);
+    EXPECT_EQ(image()->sprite.name, "bundled news picture");
+    EXPECT_GT(image()->sprite.loaded->texture->width, 0);
+    for (int i = 0; i < 30; ++i) {
+        world.step(kDt);
+    }
+    EXPECT_EQ(server.hits("/GameData.json"), 0);
+    EXPECT_EQ(count_prefix("Error loading"), 0u);
+    tap_panel();
+    EXPECT_EQ(count_prefix("link"), 0u) << "the game's own item has no link";
+}
+
+// The same panel with a preferences file: a good remote item is kept beside
+// it and shown on the next entry while the server is gone.
+class KeptNewsTest : public NewsPanelTest {
+protected:
+    std::string prefs_file() const override { return folder + "/prefs.json"; }
+    static std::string make_folder() {
+        std::string f = ::testing::TempDir() + "errand-kept-news-" + std::to_string(::getpid());
+        std::filesystem::remove_all(f);
+        std::filesystem::create_directories(f);
+        return f;
+    }
+    std::string folder = make_folder();
+};
+
+TEST_F(KeptNewsTest, TheLastGoodNewsShowsWhenTheServerIsGone) {
+    server.serve("/GameData.json", 200, document("Remote", "https://example.org/r", server.url("/p.png")));
+    server.serve("/p.png", 200, png(3, 2), "Content-Type: image/png\r\n");
+    enter();
+    EXPECT_EQ(title()->text, "Remote");
+    EXPECT_EQ(image()->sprite.name, "news picture");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/news/GameData.json"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/news/picture.png"));
+
+    // Offline: the kept item at once, title, link and picture.
+    source->url = "http://127.0.0.1:1/GameData.json";
+    log = std::make_unique<LogCapture>();
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(kFixture));
+    world.step(kDt);
+    EXPECT_EQ(title()->text, "Remote");
+    ASSERT_TRUE(image()->sprite.loaded && image()->sprite.loaded->texture);
+    EXPECT_EQ(image()->sprite.name, "kept news picture");
+    EXPECT_EQ(image()->sprite.loaded->texture->width, 3);
+    enter();
+    EXPECT_EQ(count_prefix("Error loading JSON data: "), 1u);
+    EXPECT_EQ(title()->text, "Remote") << "a failed fetch keeps the kept item";
+    tap_panel();
+    EXPECT_EQ(log->count("link not opened without a window: https://example.org/r"), 1u);
+
+    // A bad document from the server keeps the old one; a broken kept file
+    // falls back to the game's own item with one line.
+    server.serve("/GameData.json", 200, "<html>moved</html>");
+    source->url = server.url("/GameData.json");
+    log = std::make_unique<LogCapture>();
+    enter();
+    EXPECT_EQ(count_prefix("Error loading JSON data: the document is not JSON"), 1u);
+    EXPECT_EQ(title()->text, "Remote");
+    std::ofstream(folder + "/news/GameData.json") << "{ broken";
+    source->url = "http://127.0.0.1:1/GameData.json";
+    log = std::make_unique<LogCapture>();
+    enter();
+    EXPECT_EQ(title()->text, kBundledTitle);
+    EXPECT_EQ(count_prefix("Error loading saved news: "), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A world made without the network (as the fuzz harnesses make theirs) has no
+// web client: the panel says so and nothing reaches the server.
+TEST(NewsOfflineTest, AWorldWithoutTheNetworkFetchesNothing) {
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening());
+    server.serve("/GameData.json", 200, document("Fresh", "https://example.org/", server.url("/p.png")));
+    World world;
+    EngineOptions options;
+    options.content_dir = ERRAND_CONTENT_DIR;
+    options.network = false;
+    install_engine_systems(world, options);
+    world.add_system(std::make_unique<NewsSource>(server.url("/GameData.json")));
+    EXPECT_EQ(world.system<HttpClient>(), nullptr);
+    LogCapture log;
+    ASSERT_TRUE(world.system<SceneManager>()->load_file(kFixture));
+    for (int i = 0; i < 10; ++i) {
+        world.step(kDt);
+    }
+    EXPECT_TRUE(log.contains("Error loading JSON data: no web access in this run"));
+    EXPECT_EQ(server.hits("/GameData.json"), 0);
+    // A document that arrived anyway asks for its picture through the same client.
+    auto* panel = world.active_scene()->find_components<JSONDataLoader>(true).front();
+    panel->ProcessJSONData(document("Fresh", "https://example.org/", server.url("/p.png")));
+    EXPECT_TRUE(log.contains("Error loading image: no web access in this run"));
+    EXPECT_EQ(server.hits("/p.png"), 0);
 }
 
 }  // namespace

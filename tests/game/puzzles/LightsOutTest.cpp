@@ -76,6 +76,9 @@ TEST_F(LightsOutTest, ThreeGroceriesChangeNothing) {
 
 TEST_F(LightsOutTest, FourthGroceryStartsTheLightsOutInThatFrameInThreeSteps) {
     LogCapture log;
+    GameObject& beam = object("FlashlightShelfBeam");
+    beam.set_active(false);
+    raycast->FlashlightShelfBeam = &beam;
     place_all();
     frame();
     EXPECT_EQ(log.count("Play Lights out Event"), 1u);
@@ -89,6 +92,7 @@ TEST_F(LightsOutTest, FourthGroceryStartsTheLightsOutInThatFrameInThreeSteps) {
     EXPECT_FALSE(on(&CheckItemPlate::DoorTrigger));
     EXPECT_TRUE(on(&CheckItemPlate::DoorClosedMessageTrigger));
     EXPECT_TRUE(on(&CheckItemPlate::LightFlashlight));
+    EXPECT_TRUE(beam.active_self()) << "the flashlight is marked once the power is gone";
     EXPECT_EQ(plate->game_object().tag(), "Untagged");
     EXPECT_EQ(plate->FlashlightShelf->tag(), "ShelfFlashLight");
     ASSERT_NE(plate->FlashlightShelf->get_component<Outline>(), nullptr);

@@ -1,0 +1,31 @@
+#include "game/effects/ScreenEffectCue.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Preferences.h"
+#include "game/effects/ScreenEffects.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/interaction/InteractionScheme.h"
+
+ERRAND_REGISTER_COMPONENT(ScreenEffectCue)
+
+void ScreenEffectCue::on_frame() {
+    ScreenEffect* effect = nullptr;
+    for (const auto& c : game_object().components()) {
+        if (c.get() == this) {
+            break;
+        }
+        if (c->class_name() == EffectClass) {
+            effect = dynamic_cast<ScreenEffect*>(c.get());
+        }
+    }
+    if (!effect) {
+        return;
+    }
+    const bool shown = WhileShown && WhileShown->active_in_hierarchy();
+    const bool flagged = WhileFlagOf && !Flag.empty() && interaction::read_flag(WhileFlagOf.get(), Flag);
+    const auto* prefs = world().system<Preferences>();
+    const bool reduced = prefs && setting(*prefs, prefs_keys::ReduceEffects) == 1;
+    effect->on = !reduced && (shown || flagged);
+}

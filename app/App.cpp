@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
+#include <string>
 #include <string_view>
 
 #include "app/AttractMode.h"
@@ -208,6 +210,12 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     return 0;
 }
 
+// A seed from the system's entropy source, for a launch that names none.
+uint64_t launch_seed() {
+    std::random_device device;
+    return (uint64_t(device()) << 32) | uint64_t(device());
+}
+
 }  // namespace
 
 int run_errand(int argc, char** argv) {
@@ -248,7 +256,9 @@ int run_errand(int argc, char** argv) {
     auto* frames_opt = cli.add_option("--frames", frames_text, "Stop after N frames");
     auto* seconds_opt = cli.add_option("--seconds", seconds_text, "Stop after S seconds of unscaled time");
     auto* dt_opt = cli.add_option("--dt", dt_text, "Frame time in seconds (default 1/60, or 1/target frame rate)");
-    auto* seed_opt = cli.add_option("--seed", seed_text, "Seed of every random draw");
+    auto* seed_opt = cli.add_option("--seed", seed_text,
+                                    "Seed of every random draw (default: fixed for headless runs and the bot, "
+                                    "else drawn anew each launch)");
     cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
     cli.add_option("--log", log_file, "Write the log to this file");
     cli.add_option("--log-level", log_level,
@@ -422,6 +432,14 @@ int run_errand(int argc, char** argv) {
         return run_autoplay(bot);
     }
     bool tool = check || list || bake;
+    // A played launch draws a new basement; headless runs are replays and keep
+    // the fixed seed. The seed is on record so that a run can be replayed.
+    if (seed_opt->count() == 0 && !headless && !tool) {
+        seed = launch_seed();
+    }
+    if (!tool) {
+        Log::info("seed: " + std::to_string(seed));
+    }
     EngineOptions engine;
     engine.headless = headless || tool;
     engine.width = run.width;

@@ -1264,6 +1264,7 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
     engine.content_dir = run.content_dir;
     engine.prefs_file = prefs;
     engine.seed = seed;
+    Log::info("seed: " + std::to_string(seed));
     AutoplayResult result;
     {
         World world;

@@ -17,7 +17,8 @@ using script_detail::shown;
 namespace {
 
 bool is_pseudo_field(std::string_view f) {
-    return f == "active" || f == "name" || f == "tag" || f == "position" || f == "euler";
+    return f == "active" || f == "name" || f == "tag" || f == "position" || f == "euler" || f == "x" || f == "y" ||
+           f == "z";
 }
 
 Value pseudo_field(const GameObject& o, std::string_view f) {
@@ -32,6 +33,11 @@ Value pseudo_field(const GameObject& o, std::string_view f) {
     }
     if (f == "position") {
         return o.transform().position();
+    }
+    // One axis of the world position, to compare with < and >.
+    if (f == "x" || f == "y" || f == "z") {
+        const vec3 p = o.transform().position();
+        return double(f == "x" ? p.x : f == "y" ? p.y : p.z);
     }
     return o.transform().euler_angles();
 }
@@ -186,7 +192,7 @@ std::optional<Value> ScriptDriver::read_field(std::string_view field, std::strin
         return pseudo_field(*h.object, last);
     }
     err = h.component ? "unknown field " + std::string(h.component->class_name()) + "." + last
-                      : "unknown Object field '" + last + "' (active, name, tag, position, euler)";
+                      : "unknown Object field '" + last + "' (active, name, tag, position, euler, x, y, z)";
     return std::nullopt;
 }
 
@@ -248,6 +254,9 @@ std::string ScriptDriver::write_field(std::string_view field, const ScriptToken&
     if (!is_pseudo_field(last)) {
         return h.component ? "unknown field " + std::string(h.component->class_name()) + "." + last
                            : "unknown Object field '" + last + "'";
+    }
+    if (last == "x" || last == "y" || last == "z") {
+        return "Object." + last + " is read only: set Object.position";
     }
     GameObject& o = *h.object;
     if (last == "name" || last == "tag") {

@@ -97,7 +97,7 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     }
     world.add_system(std::make_unique<PhysicsWorld>());
     world.add_system(std::make_unique<DebugLines>());
-    world.add_system(std::make_unique<Navigation>());
+    world.add_system(std::make_unique<Navigation>()).set_wait_for_builds(options.headless);
     // After navigation: 3D sounds follow agents to where this frame left them.
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));
     // Downloads start a worker thread only when the first one is asked for.

@@ -16,6 +16,6 @@ shot() {  # NAME SECONDS ARGS...
   "$game" --prefs "$prefs" --size 1280x720 --seconds "$seconds" --screenshot "$out/$name.png" "$@" > /dev/null
   echo "wrote $out/$name.png"
 }
-shot main-menu 2 --scene "Main Menu"
-shot store 5 --script tools/shots/store_lit.script
+shot main-menu 2 --seed 24301 --scene "Main Menu"
+shot store 5 --seed 24301 --script tools/shots/store_lit.script
 shot basement 4 --scene BASETEST --seed 1 --script tools/shots/basetest_corridor.script

@@ -477,6 +477,25 @@ NavPath NavMesh::find_path(vec3 from, vec3 to) {
     return path;
 }
 
+std::pair<vec3, vec3> NavMesh::bounds() const {
+    vec3 lo(0.0f);
+    vec3 hi(0.0f);
+    bool any = false;
+    const dtNavMesh& m = *impl_->mesh;
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = m.getTile(i);
+        if (!tile || !tile->header) {
+            continue;
+        }
+        const vec3 tile_lo(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]);
+        const vec3 tile_hi(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]);
+        lo = any ? glm::min(lo, tile_lo) : tile_lo;
+        hi = any ? glm::max(hi, tile_hi) : tile_hi;
+        any = true;
+    }
+    return {lo, hi};
+}
+
 std::vector<vec3> NavMesh::debug_triangles() const {
     std::vector<vec3> out;
     const dtNavMesh& m = *impl_->mesh;

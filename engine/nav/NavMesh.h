@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/describe.hpp>
@@ -70,6 +71,8 @@ public:
     // The same, into a buffer the caller keeps.
     NavPathStatus find_path(vec3 from, vec3 to, std::vector<vec3>& corners);
     std::vector<vec3> debug_triangles() const;
+    // The box around every walkable polygon (min, max).
+    std::pair<vec3, vec3> bounds() const;
 
     // Engine use, for agents: the polygon under a point, and a corridor's polygons.
     std::optional<std::pair<PolyRef, vec3>> nearest_poly(vec3 point, vec3 extents);

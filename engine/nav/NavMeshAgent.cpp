@@ -59,6 +59,21 @@ void NavMeshAgent::forget_mesh(const NavMesh& mesh) {
     }
 }
 
+void NavMeshAgent::mesh_replaced(const NavMesh& old, NavMesh& now) {
+    NavAgentState& s = *state_;
+    if (s.mesh != &old) {
+        return;
+    }
+    s.mesh = &now;
+    s.placed = false;
+    if (!is_active() || !place(transform().position())) {
+        return;
+    }
+    if (has_path) {
+        plan(destination);
+    }
+}
+
 bool NavMeshAgent::place(vec3 position) {
     NavAgentState& s = *state_;
     auto hit = s.mesh->nearest_poly(position - vec3(0, base_offset, 0), s.mesh->query_extents());

@@ -47,6 +47,9 @@ public:
     // Engine use: one frame of motion, and letting go of a mesh that goes away.
     void advance(float dt);
     void forget_mesh(const NavMesh& mesh);
+    // The scene's mesh was built anew (round an obstacle): the agent stands on
+    // the new one and its path is planned again from where it is.
+    void mesh_replaced(const NavMesh& old, NavMesh& now);
 
 protected:
     void on_activate() override;

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSettings.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
@@ -112,6 +113,22 @@ NavBuildInput Navigation::gather(const Scene& scene) {
     scene.visit([&](GameObject& o) {
         if (!on_active_path(o)) {
             return;
+        }
+        // An open door leaf: it and its children only block.
+        NavMeshObstacle* obstacle = o.get_component<NavMeshObstacle>();
+        if (obstacle && obstacle->enabled() && obstacle->carving) {
+            std::vector<const GameObject*> stack{&o};
+            while (!stack.empty()) {
+                const GameObject* cur = stack.back();
+                stack.pop_back();
+                if (!cur->active_self()) {
+                    continue;
+                }
+                add_colliders(*cur, false);
+                for (const GameObject* child : cur->children()) {
+                    stack.push_back(child);
+                }
+            }
         }
         NavMeshSurface* surface = o.get_component<NavMeshSurface>();
         if (!surface || !surface->enabled()) {
@@ -389,11 +406,132 @@ void Navigation::scene_awoken(World&, Scene& scene) {
 }
 
 void Navigation::scene_unloading(World&, Scene& scene) {
+    // A worker still building for it finishes first (the future waits).
+    std::erase_if(rebuilds_, [&](const PendingBuild& p) { return p.scene == &scene; });
+    std::erase(again_, &scene);
     drop(scene);
+}
+
+void Navigation::add_obstacle(NavMeshObstacle& obstacle) {
+    if (std::find(obstacles_.begin(), obstacles_.end(), &obstacle) == obstacles_.end()) {
+        obstacles_.push_back(&obstacle);
+        // The mesh it wakes with already has it as it stands.
+        obstacle.seen_signature = obstacle.signature();
+        obstacle.changed = false;
+        obstacle.still_time = 0;
+    }
+}
+
+void Navigation::remove_obstacle(NavMeshObstacle& obstacle) {
+    std::erase(obstacles_, &obstacle);
+    // An open leaf switched off leaves its doorway free.
+    if (obstacle.seen_signature != 0 && !obstacle.game_object().destroy_pending()) {
+        Scene& scene = obstacle.scene();
+        if (std::find(again_.begin(), again_.end(), &scene) == again_.end()) {
+            again_.push_back(&scene);
+        }
+    }
+}
+
+bool Navigation::rebuild_pending(const Scene& scene) const {
+    return std::any_of(rebuilds_.begin(), rebuilds_.end(), [&](const PendingBuild& p) { return p.scene == &scene; }) ||
+           std::find(again_.begin(), again_.end(), &scene) != again_.end();
+}
+
+void Navigation::rebuild(Scene& scene) {
+    if (std::any_of(rebuilds_.begin(), rebuilds_.end(), [&](const PendingBuild& p) { return p.scene == &scene; })) {
+        // One at a time per scene: the next starts when this one is in.
+        if (std::find(again_.begin(), again_.end(), &scene) == again_.end()) {
+            again_.push_back(&scene);
+        }
+        return;
+    }
+    std::erase(again_, &scene);
+    NavBuildInput input = gather(scene);
+    if (input.indices.empty()) {
+        return;
+    }
+    NavBuildSettings settings = settings_of(scene);
+    auto work = [input = std::move(input), settings] { return build_now(input, settings); };
+    rebuilds_.push_back({&scene, std::async(std::launch::async, std::move(work))});
+}
+
+void Navigation::install_rebuilds(bool wait) {
+    for (size_t i = 0; i < rebuilds_.size();) {
+        PendingBuild& p = rebuilds_[i];
+        if (!wait && p.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        Built built = p.result.get();
+        const Scene* scene = p.scene;
+        rebuilds_.erase(rebuilds_.begin() + std::ptrdiff_t(i));
+        auto it = std::find_if(meshes_.begin(), meshes_.end(), [&](const SceneMesh& m) { return m.scene == scene; });
+        if (!built.mesh || it == meshes_.end()) {
+            if (!built.mesh) {
+                Log::error("navigation mesh of " + scene->name() + ": " + built.error);
+            }
+            continue;
+        }
+        std::unique_ptr<NavMesh> old = std::move(it->mesh);
+        it->mesh = std::move(built.mesh);
+        for (NavMeshAgent* a : agents_) {
+            a->mesh_replaced(*old, *it->mesh);
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "navigation mesh of %s rebuilt round its obstacles: %d polygons in %.1f ms",
+                      scene->name().c_str(), it->mesh->polygon_count(), built.ms);
+        Log::debug(line);
+    }
+}
+
+void Navigation::wait_for_rebuilds() const {
+    for (const PendingBuild& p : rebuilds_) {
+        p.result.wait();
+    }
+}
+
+void Navigation::watch_obstacles(float dt) {
+    for (NavMeshObstacle* o : obstacles_) {
+        const uint64_t now = o->signature();
+        if (now != o->seen_signature) {
+            o->seen_signature = now;
+            o->still_time = 0;
+            o->changed = true;
+            continue;
+        }
+        if (!o->changed) {
+            continue;
+        }
+        o->still_time += dt;
+        if (o->still_time >= kObstacleSettle) {
+            o->changed = false;
+            Scene& scene = o->scene();
+            if (std::find(again_.begin(), again_.end(), &scene) == again_.end()) {
+                again_.push_back(&scene);
+            }
+        }
+    }
+    // Only scenes that still have a mesh: one being unloaded may have
+    // switched its doors off on the way out.
+    std::erase_if(again_, [&](const Scene* scene) {
+        return std::none_of(meshes_.begin(), meshes_.end(), [&](const SceneMesh& m) { return m.scene == scene; });
+    });
+    // A copy: rebuild() edits the list.
+    const std::vector<const Scene*> due = again_;
+    for (const Scene* scene : due) {
+        if (!std::any_of(rebuilds_.begin(), rebuilds_.end(), [&](const PendingBuild& p) { return p.scene == scene; })) {
+            rebuild(const_cast<Scene&>(*scene));
+        }
+    }
 }
 
 void Navigation::frame_end(World& world) {
     float dt = world.time().delta;
+    // Built last frame (or waited for now in a fixed-frame run), then this
+    // frame's changes sent off: a rebuild lands on the frame after its request.
+    install_rebuilds(wait_for_builds_);
+    watch_obstacles(dt);
     // Index loop: an agent's move may switch another off.
     for (size_t i = 0; i < agents_.size(); ++i) {
         agents_[i]->advance(dt);

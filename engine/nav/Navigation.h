@@ -10,6 +10,7 @@
 #include "engine/nav/NavMesh.h"
 
 class NavMeshAgent;
+class NavMeshObstacle;
 
 // Navigation meshes, one per awake scene that marks geometry with
 // NavMeshSurface; and the agents, which move once per frame after the
@@ -46,6 +47,26 @@ public:
 
     void add_agent(NavMeshAgent& agent);
     void remove_agent(NavMeshAgent& agent);
+    void add_obstacle(NavMeshObstacle& obstacle);
+    void remove_obstacle(NavMeshObstacle& obstacle);
+
+    // How long an obstacle stands still after a change before its scene's mesh
+    // is built anew (seconds of scaled time).
+    static constexpr float kObstacleSettle = 0.2f;
+    // Builds the scene's mesh anew on a worker from what stands there now;
+    // installed at a later frame's end. The main loop's share is the gather.
+    void rebuild(Scene& scene);
+    // Whether a rebuild is on its way for the scene.
+    bool rebuild_pending(const Scene& scene) const;
+    // Puts rebuilds that are done in place (all of them, waiting, when builds
+    // are waited for); the agents on a replaced mesh re-plan from where they are.
+    void install_rebuilds(bool wait);
+    // Waits for the rebuilds on their way to be done, without putting them in place.
+    void wait_for_rebuilds() const;
+    // A run with a fixed frame time waits for a rebuild at the next frame's end,
+    // so that a seed and a script give the same frames on any machine; a window
+    // run takes it once it is done.
+    void set_wait_for_builds(bool wait) { wait_for_builds_ = wait; }
 
     void scene_built(World& world, Scene& scene) override;
     bool scene_prepared(const Scene& scene) const override;
@@ -76,7 +97,14 @@ private:
     bool install(Scene& scene, Built built);
     void drop(const Scene& scene);
 
+    void watch_obstacles(float dt);
+
     std::vector<SceneMesh> meshes_;
     std::vector<PendingBuild> pending_;
+    std::vector<PendingBuild> rebuilds_;
+    // Scenes whose obstacles changed while a rebuild was on its way.
+    std::vector<const Scene*> again_;
     std::vector<NavMeshAgent*> agents_;
+    std::vector<NavMeshObstacle*> obstacles_;
+    bool wait_for_builds_ = true;
 };

@@ -236,6 +236,16 @@ struct PhysicsWorld::Impl {
             return;
         }
         configure_body(b);
+        // Continuous collision for anything that moves more than half its own
+        // thinnest size in a step: a small item thrown hard would otherwise pass
+        // through a thin wall between two steps.
+        btVector3 lo;
+        btVector3 hi;
+        b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 size = hi - lo;
+        const float thinnest = std::max(0.0f, float(std::min({size.x(), size.y(), size.z()})));
+        b.body->setCcdMotionThreshold(0.5f * thinnest);
+        b.body->setCcdSweptSphereRadius(0.4f * thinnest);
         btTransform pose = pose_of(t);
         b.body->setWorldTransform(pose);
         b.body->setInterpolationWorldTransform(pose);

@@ -1,5 +1,8 @@
 #include "game/flow/SceneLoader.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
@@ -24,8 +27,16 @@ void SceneLoader::PlayClick() {
     // component's first frame starts a new game.
     if (SceneCheck == 1) {
         auto* prefs = world().system<Preferences>();
-        scenes->load(prefs ? prefs->get_int(prefs_keys::SavedScene.name) : 0);
-    } else {
-        scenes->load(scene_names::IntroCutScene);
+        const int saved = prefs ? prefs->get_int(prefs_keys::SavedScene.name) : 0;
+        // The menu itself (index 0) and anything past the build list cannot be
+        // resumed: the player would be stuck on the menu until the preferences
+        // were cleared, so a new game starts instead.
+        if (saved >= 1 && size_t(saved) < scenes->catalogue().size()) {
+            scenes->load(saved);
+            return;
+        }
+        Log::warning(std::string("\"") + std::string(prefs_keys::SavedScene.name) + "\" is " + std::to_string(saved) +
+                     ", outside the playable build list: starting a new game");
     }
+    scenes->load(scene_names::IntroCutScene);
 }

@@ -1,7 +1,11 @@
 #include "game/interaction/InteractionHub.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -134,11 +138,17 @@ void InteractionHub::PickItem(ItemPickup& item) {
 }
 
 void InteractionHub::drop_item(ItemPickup& item, float push) {
+    // It leaves from a point the player could reach: on this side of whatever
+    // stands between the eye and the hand.
+    const vec3 start = interaction::keep_near_side(world().system<PhysicsWorld>(), transform().position(),
+                                                   item.transform().position(), held_clearance(), &item.game_object());
     if (Item_collider) {
         Item_collider->set_enabled(true);
     }
     pickedItem = nullptr;
     item.game_object().set_parent(nullptr);
+    item.transform().set_position(start);
+    item.released();
     if (Rigidbody* body = item.Rb()) {
         body->is_kinematic = false;
         body->add_velocity_change(item.transform().forward() * push);
@@ -146,5 +156,18 @@ void InteractionHub::drop_item(ItemPickup& item, float push) {
 }
 
 void InteractionHub::move_holder() {
-    interaction::move_holder(ItemSlot.get(), target.get(), smoothSpeed, time().delta);
+    interaction::move_holder(ItemSlot.get(), target.get(), smoothSpeed, time().delta, &transform(), held_clearance(),
+                             pickedItem ? &pickedItem->game_object() : nullptr);
+}
+
+float InteractionHub::held_clearance() const {
+    // Half the carried item's size (its collider is off, its bounds still
+    // known), so no part of it sinks into the wall; a small margin in hand.
+    constexpr float kEmptyHands = 0.05f;
+    if (!pickedItem || !Item_collider) {
+        return kEmptyHands;
+    }
+    const auto [lo, hi] = PhysicsWorld::collider_bounds(*Item_collider);
+    const vec3 size = hi - lo;
+    return std::clamp(0.5f * std::max({size.x, size.y, size.z}), kEmptyHands, 0.3f) + 0.02f;
 }

@@ -196,12 +196,15 @@ protected:
     // Pick: the item stops being simulated, its collider goes off so the ray and
     // the world ignore it, and it sits at the holder's origin.
     void PickItem(ItemPickup& item);
-    // Drop: the item leaves from where it was held with a push along its own
+    // Drop: the item leaves from where it was held (never past a wall in front
+    // of the eye) with a push along its own
     // forward direction, whatever its mass.
     void drop_item(ItemPickup& item, float push);
 
     // The end of every ray pass.
     void move_holder();
+    // How far the carried item keeps from a wall in front of the eye.
+    float held_clearance() const;
 
 private:
     // Seconds left of "My hands are full." after a press on an item with full hands.

@@ -51,8 +51,17 @@ void locked_door_text(const GameObject* holder, const HingeDoor& door, Text* loo
 // the same item never unlocks again.
 void door_action(GameObject* holder, HingeDoor& door, bool& latch);
 
-// The item holder follows its target point with a lag and takes its rotation at once.
-void move_holder(GameObject* holder, const Transform* target, float smooth_speed, float dt);
+// The item holder follows its target point with a lag and takes its rotation at
+// once; with an eye, it never goes past the first solid between the eye and the
+// point it would reach, keeping clearance on the near side.
+void move_holder(GameObject* holder, const Transform* target, float smooth_speed, float dt,
+                 const Transform* eye = nullptr, float clearance = 0, const GameObject* carried = nullptr);
+
+// The point on the segment from eye to point that keeps clearance on the near
+// side of the first solid the segment crosses (triggers and the "Ignore Raycast"
+// layer let it through, and so do the carried item and loose bodies); the point
+// itself when nothing is in the way.
+vec3 keep_near_side(PhysicsWorld* physics, vec3 eye, vec3 point, float clearance, const GameObject* carried = nullptr);
 
 // Another subsystem's component (the breaker, the toilet flush, the camera
 // shake), reached by its class name and its described fields and methods, so

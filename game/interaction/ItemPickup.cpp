@@ -1,6 +1,36 @@
 #include "game/interaction/ItemPickup.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/nav/Navigation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+// Faster than this, the simulation is moving it; slower, it lies still.
+constexpr float kMovingSpeed = 0.3f;
+constexpr float kStillSpeed = 0.05f;
+// Still this long counts as at rest.
+constexpr float kRestTime = 0.3f;
+// A settle this close to the last rest is that rest (a shelf's few centimetres).
+constexpr float kSettleDistance = 0.3f;
+// A player's reach from where they can stand: across, and from the floor up.
+constexpr float kReachAcross = 1.5f;
+constexpr float kReachDown = 0.6f;
+constexpr float kReachUp = 2.4f;
+// The eye above the floor, and how far the interaction ray reaches from it.
+constexpr float kEyeHeight = 1.5f;
+constexpr float kReach = 2.6f;
+// How far under the walkable floor an item has fallen out of the level; and
+// under its last rest where the scene has no navigation mesh.
+constexpr float kBelowFloor = 2.0f;
+constexpr float kBelowRest = 10.0f;
+}  // namespace
 
 Rigidbody* ItemPickup::Rb() const {
     return rb.get();
@@ -10,6 +40,120 @@ void ItemPickup::on_created() {
     if (!rb) {
         rb = get_component<Rigidbody>();
     }
+}
+
+void ItemPickup::released() {
+    disturbed_ = true;
+    still_ = 0;
+    still_checked_ = false;
+}
+
+void ItemPickup::on_frame() {
+    Rigidbody* body = rb.get();
+    const Collider* collider = get_component<Collider>();
+    // Carried, set into a holder or on the counter: kinematic or without its
+    // collider, nothing moves it but the code that put it there.
+    if (!body || body->is_kinematic || !collider || !collider->enabled()) {
+        return;
+    }
+    const vec3 position = transform().position();
+    if (!has_rest_) {
+        has_rest_ = true;
+        rest_position_ = position;
+        rest_rotation_ = transform().rotation();
+    }
+    if (position.y < floor_height()) {
+        return_to_rest();
+        return;
+    }
+    const float speed = glm::length(body->velocity);
+    if (speed > kMovingSpeed) {
+        disturbed_ = true;
+    }
+    if (speed > kStillSpeed) {
+        still_ = 0;
+        still_checked_ = false;
+        return;
+    }
+    still_ += time().delta;
+    if (still_ < kRestTime || still_checked_) {
+        return;
+    }
+    still_checked_ = true;
+    // Lying where the scene (or a puzzle) put it is a good rest by definition;
+    // only where the simulation took it is looked at.
+    if (!disturbed_ || glm::distance(position, rest_position_) < kSettleDistance || reachable(position)) {
+        disturbed_ = false;
+        rest_position_ = position;
+        rest_rotation_ = transform().rotation();
+        return;
+    }
+    return_to_rest();
+}
+
+bool ItemPickup::reachable(vec3 point) const {
+    auto* navigation = world().system<Navigation>();
+    NavMesh* mesh = navigation ? navigation->mesh_for(&scene()) : nullptr;
+    if (!mesh) {
+        return true;
+    }
+    auto* physics = world().system<PhysicsWorld>();
+    // Where a player could stand: the nearest walkable point, and the walkable
+    // points on rings round the item; from each, the eye looks for it.
+    const float mid = 0.5f * (kReachUp - kReachDown);
+    const float half = 0.5f * (kReachUp + kReachDown);
+    auto sees_it_from = [&](vec3 around, float across) {
+        const auto floor = mesh->nearest_poly(around - vec3(0, mid, 0), vec3(across, half, across));
+        if (!floor) {
+            return false;
+        }
+        const vec3 eye = floor->second + vec3(0, kEyeHeight, 0);
+        const vec3 to_item = point - eye;
+        const float distance = glm::length(to_item);
+        const float below = point.y - floor->second.y;
+        if (below < -kReachDown || below > kReachUp || distance > kReach) {
+            return false;
+        }
+        if (!physics || distance < 1e-3f) {
+            return true;
+        }
+        const auto hit = physics->raycast(eye, to_item / distance, distance, Layers::default_ray_mask(), false);
+        return !hit || (hit->collider && &hit->collider->game_object() == &game_object()) ||
+               hit->transform == &transform();
+    };
+    if (sees_it_from(point, kReachAcross)) {
+        return true;
+    }
+    for (const float radius : {0.8f, 1.5f, 2.2f}) {
+        for (int i = 0; i < 8; ++i) {
+            const float a = glm::radians(45.0f * float(i));
+            if (sees_it_from(point + radius * vec3(std::sin(a), 0, std::cos(a)), 0.3f)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+float ItemPickup::floor_height() const {
+    auto* navigation = world().system<Navigation>();
+    if (NavMesh* mesh = navigation ? navigation->mesh_for(&scene()) : nullptr) {
+        return mesh->bounds().first.y - kBelowFloor;
+    }
+    return rest_position_.y - kBelowRest;
+}
+
+void ItemPickup::return_to_rest() {
+    Log::info("item returned: " + (ItemName.empty() ? game_object().name() : ItemName));
+    transform().set_position_and_rotation(rest_position_, rest_rotation_);
+    if (Rigidbody* body = rb.get()) {
+        body->velocity = vec3(0.0f);
+        body->angular_velocity = vec3(0.0f);
+        body->wake_up();
+    }
+    disturbed_ = false;
+    still_ = 0;
+    still_checked_ = false;
 }
 
 ERRAND_REGISTER_COMPONENT(ItemPickup)

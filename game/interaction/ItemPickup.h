@@ -7,6 +7,12 @@
 
 // Marks an object the player can carry (its tag is "PickupAble"). Its identity
 // is the object's name; ItemName is only what the look-at text shows.
+//
+// It also keeps the item in play: an item that falls below the level, or comes
+// to rest where no walkable place reaches it (behind a wall, outside the
+// building), goes back to its last resting place that a player could reach,
+// with one line "item returned: NAME". Drops, throws, the drop of a catch and
+// pushes all end the same way.
 class ItemPickup : public Component {
 public:
     std::string ItemName;
@@ -15,8 +21,29 @@ public:
 
     Rigidbody* Rb() const;
 
+    // The hands let go of it: where it comes to rest is checked.
+    void released();
+    // Whether a player could reach an item lying at point: a walkable place from
+    // whose eye height the interaction ray gets to it with nothing solid between.
+    bool reachable(vec3 point) const;
+
 protected:
     void on_created() override;
+    void on_frame() override;
+
+private:
+    void return_to_rest();
+    // The height below which an item has fallen out of the level.
+    float floor_height() const;
+
+    bool has_rest_ = false;
+    vec3 rest_position_{0.0f};
+    quat rest_rotation_{1, 0, 0, 0};
+    // Moved by the simulation (a throw, a fall, a push) since its last good rest.
+    bool disturbed_ = false;
+    // How long it has been still, and whether this stillness was looked at.
+    float still_ = 0;
+    bool still_checked_ = false;
 };
 BOOST_DESCRIBE_STRUCT(ItemPickup, (Component), (ItemName, rb))
 ERRAND_FOUND_AT_START(ItemPickup, rb)

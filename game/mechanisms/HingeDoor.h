@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ReferenceMarks.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "game/mechanisms/HingedPart.h"
 
 // A hinge door that swings about the vertical axis between its closed and open
@@ -22,6 +23,14 @@ public:
 
 protected:
     HingeDoor() : HingedPart(SwingAxis::Y) {}
+
+    // Unless it rests shut, the leaf is an obstacle walkers go round; shut, its
+    // doorway stays on the way for whoever opens it.
+    void on_start() override;
+    void on_frame() override;
+
+private:
+    Ref<NavMeshObstacle> obstacle_;
 };
 BOOST_DESCRIBE_STRUCT(HingeDoor, (HingedPart), (IsLocked, ItemToUnlock, OpenSound, CloseSound, OpenDoor))
 ERRAND_ONE_SHOT_SOUNDS(HingeDoor, OpenSound, CloseSound)

@@ -374,3 +374,34 @@ TEST_F(AppTest, AutoplayLeavesAPreferencesPathThatIsNotAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The seed on record: a played launch draws a new one, a headless run (a
+// replay) keeps the fixed one, and --seed always wins.
+TEST_F(AppTest, EachPlayedLaunchLogsItsOwnSeedAndHeadlessRunsKeepTheFixedOne) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto seed_of = [&](const std::string& args, const std::string& name) {
+        const std::string log = (dir / (name + ".log")).string();
+        ProcessResult r =
+            errand(args + " --scene 'Main Menu' --frames 2 --size 320x180 --log '" + log + "' " + prefs());
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto at = line.find("\tinfo\tseed: ");
+            if (at != std::string::npos) {
+                return line.substr(at + 12);
+            }
+        }
+        return std::string("no seed line");
+    };
+    const std::string first = seed_of("", "first");
+    const std::string second = seed_of("", "second");
+    EXPECT_NE(first, "no seed line");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(seed_of("--seed 7", "given"), "7");
+    EXPECT_EQ(seed_of("--headless", "headless"), "24301");
+}
+
+}  // namespace

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSettings.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/Navigation.h"
@@ -294,6 +296,61 @@ TEST_F(NavigationTest, TheMeshGoesWithItsScene) {
     EXPECT_FALSE(nav->mesh());
     EXPECT_FALSE(nav->sample_position(vec3(0), 2));
     EXPECT_EQ(nav->find_path(vec3(0), vec3(1)).status, NavPathStatus::Invalid);
+}
+
+}  // namespace
+
+namespace {
+
+// A leaf across the wall's gap: while it carves, the two halves of the floor
+// are apart; moved or switched off, the gap is open again once it stands still.
+TEST_F(NavigationTest, AnObstacleIsBuiltIntoTheMeshOnceItStandsStillAndAgentsReplan) {
+    GameObject& leaf = box("Leaf", {8, 1, 0}, {4, 2, 0.3f}, nullptr);
+    auto& obstacle = leaf.add_component<NavMeshObstacle>();
+    obstacle.carving = false;
+    NavMeshAgent& a = agent({-5, 0, -5});
+    a.speed = 1;
+    scene->wake();
+    const vec3 across{-5, 0, 5};
+    ASSERT_TRUE(a.set_destination(across));
+    EXPECT_EQ(a.path_status, NavPathStatus::Complete);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        NavPathStatus then;
+        // A move waits to see the obstacle stand still; switching it off does not.
+        bool settles = true;
+    };
+    const Step steps[] = {
+        {"carving", [&] { obstacle.carving = true; }, NavPathStatus::Partial},
+        {"swung out of the gap",
+         [&] {
+             leaf.transform().set_position({8, 1, 3});
+         },
+         NavPathStatus::Complete},
+        {"back in the gap",
+         [&] {
+             leaf.transform().set_position({8, 1, 0});
+         },
+         NavPathStatus::Partial},
+        {"switched off", [&] { obstacle.set_enabled(false); }, NavPathStatus::Complete, false},
+    };
+    const float dt = 0.05f;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const NavPathStatus before = nav->find_path({-5, 0, -5}, across).status;
+        s.change();
+        // Not while it could still be moving.
+        frames(int(Navigation::kObstacleSettle / dt) - 1, dt);
+        if (s.settles) {
+            EXPECT_EQ(nav->find_path({-5, 0, -5}, across).status, before);
+        }
+        frames(3, dt);
+        EXPECT_FALSE(nav->rebuild_pending(*scene));
+        EXPECT_EQ(nav->find_path({-5, 0, -5}, across).status, s.then);
+        EXPECT_EQ(a.path_status, s.then);
+    }
 }
 
 }  // namespace

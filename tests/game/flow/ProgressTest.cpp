@@ -21,13 +21,9 @@ TEST(SceneLoaderTest, PlayResumesOnlyWhenTheOpeningIsMarkedExactlyOne) {
     };
     // The fixture build list: 0 "Main Menu", 1 "IntroCutScene", 2 "BlankScene2", 3 "Basement", 4 "BASETEST", 5 "End".
     const Case cases[] = {
-        {0, true, 3, "IntroCutScene"},
-        {0.5f, true, 3, "IntroCutScene"},
-        {2, true, 3, "IntroCutScene"},
-        {1, true, 3, "Basement"},
+        {0, true, 3, "IntroCutScene"}, {0.5f, true, 3, "IntroCutScene"},
+        {2, true, 3, "IntroCutScene"}, {1, true, 3, "Basement"},
         {1, true, 5, "End"},
-        // Nothing saved yet: the resume loads build index 0.
-        {1, false, 0, "Main Menu"},
     };
     for (const auto& c : cases) {
         FlowWorld w;
@@ -42,6 +38,31 @@ TEST(SceneLoaderTest, PlayResumesOnlyWhenTheOpeningIsMarkedExactlyOne) {
         loader.PlayClick();
         w.frames(1);
         EXPECT_EQ(w.active(), c.expected) << "FirstScenePlayed " << c.first_scene_played;
+    }
+}
+
+TEST(SceneLoaderTest, ASavedSceneOutsideThePlayableBuildListStartsANewGameWithAWarning) {
+    struct Case {
+        bool saved;
+        int saved_scene;
+    };
+    // The menu itself, past the end, negative, and nothing saved (read as 0).
+    const Case cases[] = {{true, 0}, {true, 999}, {true, -5}, {false, 0}};
+    for (const auto& c : cases) {
+        FlowWorld w;
+        w.prefs->set_float(FirstScenePlayed.name, 1);
+        if (c.saved) {
+            w.prefs->set_int(SavedScene.name, c.saved_scene);
+        }
+        auto& loader = w.scene("Menu").create_object("Play").add_component<SceneLoader>();
+        w.world.active_scene()->wake();
+        w.frames(1);
+        LogCapture log;
+        loader.PlayClick();
+        w.frames(1);
+        EXPECT_EQ(w.active(), "IntroCutScene") << c.saved_scene;
+        EXPECT_EQ(log.count_level(LogLevel::Warning), 1u) << c.saved_scene;
+        EXPECT_TRUE(log.contains_substring("\"SavedScene\" is " + std::to_string(c.saved_scene))) << c.saved_scene;
     }
 }
 

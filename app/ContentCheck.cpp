@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +19,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/PostPass.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureLoader.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/JsonFile.h"
@@ -42,13 +41,11 @@ bool is_post_shader(const std::string& file) {
 }
 
 std::string check_shader_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot open " + path;
+    std::string text, err;
+    if (!read_text_file(path, text, &err)) {
+        return err;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         return path + " is empty";
     }
     return {};

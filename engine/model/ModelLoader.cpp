@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+// tiny_gltf uses the file streams without including them.
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/FileBytes.h"
 #include "engine/scene/Content.h"
 
 // The parser is compiled here and nowhere else. It reads no file itself: the
@@ -523,20 +525,10 @@ std::map<std::string, Entry>& entries() {
 
 Entry load(const std::string& file, const std::string& name) {
     ModelBudget budget;
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return {nullptr, "model '" + name + "': cannot open " + file};
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > budget.max_file_bytes) {
-        return {nullptr, "model '" + name + "': " + file + " is over the limit of " +
-                             std::to_string(budget.max_file_bytes) + " bytes"};
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) {
-        return {nullptr, "model '" + name + "': cannot read " + file};
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!read_file_bytes(file, budget.max_file_bytes, bytes, err)) {
+        return {nullptr, "model '" + name + "': " + err};
     }
     Entry e;
     e.model = parse_glb(bytes, name, budget, &e.error);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -224,23 +225,26 @@ struct BakeFile {
     std::vector<uint8_t> tile;
 };
 
-// Reads a bake's frame (magic, key, hash, size) and its tile; the tile's
-// own structure is NavMesh::from_tile's to judge. Empty when it reads, else
-// what is wrong.
-std::string read_bake(std::ifstream& in, BakeFile& out) {
-    char magic[8] = {};
+// The frame before the tile: magic, key, tile hash, tile size.
+constexpr size_t kFrameBytes = 8 + sizeof(uint64_t) + sizeof(uint64_t) + sizeof(uint32_t);
+
+// Reads a bake's frame and its tile from the whole file; the tile's own
+// structure is NavMesh::from_tile's to judge. Empty when it reads, else what
+// is wrong.
+std::string read_bake(const std::vector<uint8_t>& bytes, BakeFile& out) {
     uint64_t tile_hash = 0;
     uint32_t size = 0;
-    in.read(magic, sizeof magic);
-    in.read(reinterpret_cast<char*>(&out.key), sizeof out.key);
-    in.read(reinterpret_cast<char*>(&tile_hash), sizeof tile_hash);
-    in.read(reinterpret_cast<char*>(&size), sizeof size);
-    if (!in || std::memcmp(magic, kBakeMagic, sizeof magic) != 0) {
+    if (bytes.size() < kFrameBytes || std::memcmp(bytes.data(), kBakeMagic, 8) != 0) {
         return "not a baked navigation mesh";
     }
-    out.tile.assign(size <= kMaxTile ? size : 0, 0);
-    in.read(reinterpret_cast<char*>(out.tile.data()), std::streamsize(out.tile.size()));
-    if (size > kMaxTile || !in || in.peek() != std::ifstream::traits_type::eof() || hash_bytes(out.tile) != tile_hash) {
+    std::memcpy(&out.key, bytes.data() + 8, sizeof out.key);
+    std::memcpy(&tile_hash, bytes.data() + 16, sizeof tile_hash);
+    std::memcpy(&size, bytes.data() + 24, sizeof size);
+    if (size > kMaxTile || bytes.size() - kFrameBytes != size) {
+        return "damaged";
+    }
+    out.tile.assign(bytes.begin() + std::ptrdiff_t(kFrameBytes), bytes.end());
+    if (hash_bytes(out.tile) != tile_hash) {
         return "damaged";
     }
     return {};
@@ -249,12 +253,13 @@ std::string read_bake(std::ifstream& in, BakeFile& out) {
 }  // namespace
 
 std::string Navigation::check_bake_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!read_file_bytes(path, kFrameBytes + kMaxTile, bytes, err)) {
+        return err;
     }
     BakeFile bake;
-    if (std::string fault = read_bake(in, bake); !fault.empty()) {
+    if (std::string fault = read_bake(bytes, bake); !fault.empty()) {
         return path + " is " + fault;
     }
     std::string error;
@@ -267,12 +272,19 @@ std::string Navigation::check_bake_file(const std::string& path) {
 std::unique_ptr<NavMesh> Navigation::load_bake(const Scene& scene, uint64_t key,
                                                const NavBuildSettings& settings) const {
     const std::string path = bake_file(scene);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        // No bake: the mesh is built, as for a scene never baked.
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!read_file_bytes(path, kFrameBytes + kMaxTile, bytes, err)) {
+        Log::warning("navigation: " + err + "; building instead");
         return nullptr;
     }
     BakeFile bake;
-    std::string fault = read_bake(in, bake);
+    std::string fault = read_bake(bytes, bake);
     if (fault.empty() && bake.key != key) {
         Log::info("navigation mesh of " + scene.name() + ": the bake is out of date; building instead");
         return nullptr;

@@ -360,6 +360,32 @@ TEST_F(AppTest, AutoplayKeepsTheFrameTimeAndTheFrameLimit) {
     EXPECT_EQ(total, 200) << limited.output;
 }
 
+// The content check reads every file through the same door: a pipe in place
+// of a bake, a shader or a model is named, not waited on.
+TEST_F(AppTest, CheckContentNamesAPipeInPlaceOfAContentFile) {
+    fs::path copy = dir / "content";
+    fs::copy(ERRAND_CONTENT_DIR, copy, fs::copy_options::recursive);
+    std::string model;
+    for (const auto& entry : fs::directory_iterator(copy / "models" / "props")) {
+        if (entry.path().extension() == ".glb") {
+            model = entry.path().string();
+            break;
+        }
+    }
+    ASSERT_FALSE(model.empty());
+    const std::vector<std::string> pipes = {(copy / "navmesh" / "Basement.navmesh").string(),
+                                            (copy / "shaders" / "ui.frag.glsl").string(), model};
+    for (const auto& p : pipes) {
+        fs::remove(p);
+        ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0) << p;
+    }
+    ProcessResult r = errand_within(60, "--check-content --content '" + copy.string() + "'");
+    EXPECT_EQ(r.status, 2) << r.output;
+    for (const auto& p : pipes) {
+        EXPECT_NE(r.output.find(p + " is a pipe, not a file"), std::string::npos) << p << "\n" << r.output;
+    }
+}
+
 // The bot empties the preferences file it is given, but only a file: a pipe
 // (as /dev/zero would be) is left where it is, with no lock file beside it.
 TEST_F(AppTest, AutoplayLeavesAPreferencesPathThatIsNotAFile) {

@@ -21,6 +21,9 @@ bool safe_mode(const World& world) {
     return prefs && setting(*prefs, prefs_keys::SafeMode) == 1;
 }
 
+// A step aside is walked for this long before the way is chosen again.
+constexpr float kStepAsideSeconds = 1.0f;
+
 // The agent halts its stopping distance short of where it is sent; this much
 // past that still counts as there.
 constexpr float kStopSlack = 0.1f;
@@ -142,13 +145,23 @@ bool AIController::step_aside() {
     if (glm::length(away) > stepAsideDistance) {
         return false;
     }
-    // Off to the side of the line between them, so the way the player was
-    // going opens up.
-    away = glm::length(away) > 1e-3f ? glm::normalize(away) : transform().forward();
-    const vec3 side(-away.z, 0, away.x);
-    agent->set_destination(transform().position() + (away + side) * (2 * stepAsideDistance));
     playerInSight = false;
     waitingAtWaypoint = false;
+    if (stepAsideLeft_ > 0) {
+        return true;
+    }
+    // Off to the side of the line between them, so the way the player was
+    // going opens up; against a wall or a corner, the first way it can walk.
+    away = glm::length(away) > 1e-3f ? glm::normalize(away) : transform().forward();
+    const vec3 side(-away.z, 0, away.x);
+    for (const vec3 dir : {away + side, away - side, away, side, -side, -away}) {
+        const vec3 to = transform().position() + glm::normalize(dir) * (2 * stepAsideDistance);
+        if (agent->calculate_path(to, &path_) == NavPathStatus::Complete) {
+            agent->set_destination(to);
+            break;
+        }
+    }
+    stepAsideLeft_ = kStepAsideSeconds;
     return true;
 }
 
@@ -159,6 +172,7 @@ void AIController::on_frame() {
     if (graceLeft > 0) {
         graceLeft = std::max(0.0f, graceLeft - time().delta);
     }
+    stepAsideLeft_ = std::max(0.0f, stepAsideLeft_ - time().delta);
     const vec3 position = transform().position();
     if (!navigatingStairs && step_aside()) {
         return;

@@ -79,6 +79,8 @@ private:
     // Kept from frame to frame so the sight test and the path check allocate nothing.
     std::vector<Collider*> seen_;
     std::vector<vec3> path_;
+    // Seconds the step aside under way still runs.
+    float stepAsideLeft_ = 0;
 };
 BOOST_DESCRIBE_STRUCT(AIController, (Component),
                       (waypoints, waypointReachedThreshold, floorLayer, floorDetectionDistance, waypointWaitTime,

@@ -42,6 +42,9 @@ TEST_F(AIControllerTest, SightConeIsStrictAndCatchLimitsAreInclusive) {
 }
 
 TEST_F(AIControllerTest, SafeModeChasesButNeverCatches) {
+    // The chase right up to the player is what this looks at; stepping out of
+    // their way has a test of its own.
+    ai_->stepAsideDistance = 0;
     wake();
     set_safe_mode(1);
     place_creature({0, 0, 0});

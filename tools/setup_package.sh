@@ -11,17 +11,6 @@ if [ "${1:-}" = "--validate" ]; then
   PACKAGES+=(debootstrap desktop-file-utils appstream lintian)
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup_package: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# shellcheck source=tools/apt_install.sh
+source "$(dirname "${BASH_SOURCE[0]}")/apt_install.sh"
+install_missing "setup_package" "${PACKAGES[@]}"

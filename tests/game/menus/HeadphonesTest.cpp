@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ struct Launch {
 };
 
 TEST(HeadphonesTest, TheRowSwitches3DSoundWhenAppliedAndItIsKeptForTheNextLaunch) {
-    const std::string file = testing::TempDir() + "/headphones.prefs";
+    // A name of this run's own: other runs of the suite on the machine use the same folder.
+    const std::string file = testing::TempDir() + "/headphones." + std::to_string(::getpid()) + ".prefs";
     std::remove(file.c_str());
     {
         Launch game(file);

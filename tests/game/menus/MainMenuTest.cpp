@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -57,7 +58,7 @@ TEST(MmenuManagerTest, BasementButtonLoadsTheMainBasementAndNoTrailerLinkIsBuilt
 }
 
 TEST(MmenuManagerTest, QuitSavesThePreferencesAndAsksTheLoopToStop) {
-    std::string file = testing::TempDir() + "/quit.prefs";
+    std::string file = testing::TempDir() + "/quit." + std::to_string(::getpid()) + ".prefs";
     std::remove(file.c_str());
     {
         FlowWorld w(file);

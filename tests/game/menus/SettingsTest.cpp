@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -43,7 +44,7 @@ TEST(DefaultSetsTest, FirstLaunchWritesDefaultsForOneSecondThenLeavesThemToThePl
 }
 
 TEST(DefaultSetsTest, ClosingWithinTheFirstSecondWritesTheDefaultsAgainNextLaunch) {
-    std::string file = testing::TempDir() + "/defaults.prefs";
+    std::string file = testing::TempDir() + "/defaults." + std::to_string(::getpid()) + ".prefs";
     std::remove(file.c_str());
     {
         FlowWorld w(file);

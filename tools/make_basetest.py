@@ -328,31 +328,17 @@ def reverb_areas():
 
 
 def creature(at):
-    """The creature: a tall figure of primitives on its navigation agent, its
+    """The creature: a tall gaunt figure on its navigation agent, its
     origin half a metre up (what it sees from and catches from). Its catch
     camera and the catch's sounds are its children, switched on by the
     "Caught" clip of its animator; it comes before the player in the scene so
     that camera, while on, is the one the scene is drawn through."""
-    skin, dark = "#b9b2a4", "#161412"
-
-    def limb(name, pivot, length, width):
-        return obj(name, pos=pivot, children=[
-            obj("Limb", pos=[0, -length / 2, 0], scale=[width, length, width], components=[mesh(dark)])])
-
-    model = obj("Model", children=[
-        obj("Torso", pos=[0, 0.9, 0], scale=[0.46, 0.85, 0.26], components=[mesh(dark)]),
-        obj("Head", pos=[0, 1.5, 0.04], children=[
-            obj("Skull", scale=[0.3, 0.38, 0.3], components=[mesh(skin, "Sphere")]),
-            obj("EyeL", pos=[-0.07, 0.04, 0.14], scale=[0.05, 0.05, 0.03],
-                components=[mesh("#ffe0a0", "Sphere", unlit=True)]),
-            obj("EyeR", pos=[0.07, 0.04, 0.14], scale=[0.05, 0.05, 0.03],
-                components=[mesh("#ffe0a0", "Sphere", unlit=True)]),
-            obj("Mouth", pos=[0, -0.1, 0.13], scale=[0.12, 0.05, 0.03], components=[mesh("#2a0806")])]),
-        limb("ArmL", [-0.3, 1.28, 0], 1.0, 0.1),
-        limb("ArmR", [0.3, 1.28, 0], 1.0, 0.1),
-        limb("LegL", [-0.13, 0.48, 0], 0.98, 0.15),
-        limb("LegR", [0.13, 0.48, 0], 0.98, 0.15),
-    ])
+    # The body: content/models/creature.glb (tools/models/build_creature.py),
+    # posed by the animator; its feet on the floor half a metre below the
+    # origin. Its Head follows the skull's joint, at the face, for whatever
+    # looks at it or frames it.
+    model = obj("Model", pos=[0, -0.5, 0], components=[comp("ModelRenderer", model="creature")], children=[
+        obj("Head", components=[comp("JointAttachment", joint="head", at=[0, 2.03, 0.16])])])
     waypoints = [f"Waypoints/Waypoint{i + 1}" for i in range(12)]
     return obj("Creature", pos=[at[0], at[1] + 0.5, at[2]], layer="Enemy", active=False, components=[
         # A thin pole, and stopping short of the player, so that in safe mode it stares
@@ -373,7 +359,7 @@ def creature(at):
         comp("MovementDetector", EnemyCharacteranimator="Creature#Animator", AIcontroll="Creature#AIController",
              EnemyFootstepPlayer="Creature/Footsteps", EnemyGargleSFX="Creature/Gargle",
              catchmanag="CatchManager#CatchManager"),
-        comp("Animator", controller="Creature"),
+        comp("Animator", controller="Creature", model="Creature/Model#ModelRenderer"),
         # Its sight as debug drawing (F3): the same reach and opening as its own test.
         comp("Viewcone", viewRadius=11, viewDistance=11, viewAngle=90),
     ], children=[
@@ -382,8 +368,9 @@ def creature(at):
                                                               aicontroll="Creature#AIController")]),
         obj("Footsteps", active=False, components=[
             comp("AudioSource", volume=0.9, play_on_activate=False, spatial=True, min_distance=2, max_distance=25),
+            # No beat of their own: each step is a foot coming down in the walk.
             comp("EnemyFootsteps", SoundsTest=["creature_step_1", "creature_step_2", "creature_step_3"],
-                 TimeBetweenSteps=0.5)]),
+                 TimeBetweenSteps=0)]),
         obj("Gargle", active=False, components=[
             comp("AudioSource", clip="creature_gargle", volume=0.5, loop=True, spatial=True, min_distance=1.5,
                  max_distance=14)]),
@@ -819,43 +806,53 @@ CLIPS = [
     clip("RightGateOpen", 2.0, [
         {"path": "", "property": "position", "keys": [[0, [19.2, 1.1, 28.85]], [2.0, [20.1, 1.1, 28.85]]]}]),
 ]
-# The creature: a slow breath at rest, a stiff loping walk, and the catch: the
-# arms come up, the head jerks forward, and the catch camera, its light and
-# the three sounds come on.
+# The creature's catch: the catch camera, its light and the three sounds come
+# on while the model lunges at the camera (its "Catch" clip).
 CLIPS += [
-    clip("CreatureIdle", 2.0, [
-        {"path": "Model/Head", "property": "rotation", "keys": [[0, [6, 0, 4]], [1.0, [10, 0, -3]], [2.0, [6, 0, 4]]]},
-        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, -4]], [1.0, [4, 0, -6]], [2.0, [0, 0, -4]]]},
-        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 4]], [1.0, [4, 0, 6]], [2.0, [0, 0, 4]]]}]),
-    clip("CreatureWalk", 1.0, [
-        {"path": "Model/LegL", "property": "rotation", "keys": [[0, [28, 0, 0]], [0.5, [-28, 0, 0]], [1.0, [28, 0, 0]]]},
-        {"path": "Model/LegR", "property": "rotation", "keys": [[0, [-28, 0, 0]], [0.5, [28, 0, 0]], [1.0, [-28, 0, 0]]]},
-        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [-30, 0, -5]], [0.5, [30, 0, -5]], [1.0, [-30, 0, -5]]]},
-        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [30, 0, 5]], [0.5, [-30, 0, 5]], [1.0, [30, 0, 5]]]},
-        {"path": "Model/Head", "property": "rotation", "keys": [[0, [12, 0, 6]], [0.5, [12, 0, -6]], [1.0, [12, 0, 6]]]}]),
     clip("CreatureCaught", 2.5, [
         {"path": "CatchCamera", "property": "active", "keys": [[0, True]]},
         {"path": "CatchSounds/Boom", "property": "active", "keys": [[0, True]]},
         {"path": "CatchSounds/HeartBeat", "property": "active", "keys": [[0, False], [0.3, True]]},
-        {"path": "CatchSounds/Scream", "property": "active", "keys": [[0, False], [0.5, True]]},
-        {"path": "Model/ArmL", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, -12]], [2.5, [-95, 0, -10]]]},
-        {"path": "Model/ArmR", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.25, [-100, 0, 12]], [2.5, [-95, 0, 10]]]},
-        {"path": "Model/Head", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.4, [22, 0, 0]], [0.6, [14, 0, 8]], [2.5, [18, 0, -6]]]},
-        {"path": "Model/Head", "property": "position", "keys": [[0, [0, 1.5, 0.04]], [0.4, [0, 1.46, 0.22]], [2.5, [0, 1.46, 0.26]]]}],
+        {"path": "CatchSounds/Scream", "property": "active", "keys": [[0, False], [0.5, True]]}],
         # One jolt of the catch camera at the boom. A method event fires once;
         # a key on the request flag would hold it for frames and start a shake
         # in each, every one from where the last had jolted the camera to.
         [{"time": 0, "target": "CatchCamera#ShakeCam", "method": "Shake"}]),
 ]
+# The creature's states, each a clip of its model: at rest, walking its patrol,
+# running a chase, looking about at a waypoint, shoving a door open, the catch.
+# The patrol and the chase blend the walk and the run by the creature's speed
+# (each full at its "at", in metres a second); the chase leans to the run.
+LOCOMOTION_PATROL = [{"clip": "Walk", "at": 2.0}, {"clip": "Run", "at": 4.0}]
+LOCOMOTION_CHASE = [{"clip": "Walk", "at": 1.0}, {"clip": "Run", "at": 3.0}]
 CREATURE_CONTROLLER = {
-    "states": [{"name": "Idle", "clip": "CreatureIdle", "loop": True},
-               {"name": "Walk", "clip": "CreatureWalk", "loop": True},
-               {"name": "Caught", "clip": "CreatureCaught"}],
-    "parameters": {"IsMoving": False, "IsCaught": False},
+    "states": [{"name": "Idle", "motion": "Idle", "loop": True, "fade": 0.3},
+               {"name": "Walk", "motion": LOCOMOTION_PATROL, "loop": True, "fade": 0.25},
+               {"name": "Run", "motion": LOCOMOTION_CHASE, "loop": True, "fade": 0.2},
+               {"name": "Search", "motion": "Search", "loop": True, "fade": 0.4},
+               {"name": "Door", "motion": "Door", "fade": 0.15},
+               {"name": "Caught", "clip": "CreatureCaught", "motion": "Catch", "fade": 0.08}],
+    "parameters": {"IsMoving": False, "IsCaught": False, "IsChasing": False, "IsSearching": False,
+                   "OpensDoor": False},
     "transitions": [{"from": "*", "to": "Caught", "when": {"IsCaught": True}},
                     {"from": "Caught", "to": "Idle", "when": {"IsCaught": False}},
-                    {"from": "Idle", "to": "Walk", "when": {"IsMoving": True, "IsCaught": False}},
-                    {"from": "Walk", "to": "Idle", "when": {"IsMoving": False, "IsCaught": False}}],
+                    # A trigger: the door probe sets it as it opens a door.
+                    {"from": "*", "to": "Door", "when": {"OpensDoor": True, "IsCaught": False}},
+                    {"from": "Door", "to": "Run", "at_end": True, "when": {"IsMoving": True, "IsChasing": True}},
+                    {"from": "Door", "to": "Walk", "at_end": True, "when": {"IsMoving": True}},
+                    {"from": "Door", "to": "Idle", "at_end": True, "when": {}},
+                    {"from": "Idle", "to": "Run", "when": {"IsMoving": True, "IsChasing": True}},
+                    {"from": "Idle", "to": "Walk", "when": {"IsMoving": True}},
+                    {"from": "Idle", "to": "Search", "when": {"IsSearching": True}},
+                    {"from": "Search", "to": "Run", "when": {"IsMoving": True, "IsChasing": True}},
+                    {"from": "Search", "to": "Walk", "when": {"IsMoving": True}},
+                    {"from": "Search", "to": "Idle", "when": {"IsSearching": False}},
+                    {"from": "Walk", "to": "Run", "when": {"IsMoving": True, "IsChasing": True}},
+                    {"from": "Run", "to": "Walk", "when": {"IsMoving": True, "IsChasing": False}},
+                    {"from": "Walk", "to": "Search", "when": {"IsMoving": False, "IsSearching": True}},
+                    {"from": "Run", "to": "Search", "when": {"IsMoving": False, "IsSearching": True}},
+                    {"from": "Walk", "to": "Idle", "when": {"IsMoving": False}},
+                    {"from": "Run", "to": "Idle", "when": {"IsMoving": False}}],
     "default": "Idle",
 }
 CONTROLLERS = {

@@ -9,6 +9,12 @@ in vec2 a_uv;
 in vec4 a_tangent;
 in vec2 a_uv1;
 #endif
+#ifdef SKINNED
+// Four joints of the palette and their weights, which sum to one.
+in vec4 a_joints;
+in vec4 a_weights;
+uniform mat4 u_bones[64];
+#endif
 
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
@@ -39,12 +45,25 @@ out vec2 v_uv1;
 #endif
 
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+    vec3 position = a_position;
+    vec3 normal = a_normal;
+#ifdef PBR
+    vec3 tangent = a_tangent.xyz;
+#endif
+#ifdef SKINNED
+    // The joints' matrices are rigid (no shear), so they turn normals as they turn points.
+    mat4 skin = a_weights.x * u_bones[int(a_joints.x)] + a_weights.y * u_bones[int(a_joints.y)] +
+                a_weights.z * u_bones[int(a_joints.z)] + a_weights.w * u_bones[int(a_joints.w)];
+    position = (skin * vec4(a_position, 1.0)).xyz;
+    normal = mat3(skin) * a_normal;
+    tangent = mat3(skin) * a_tangent.xyz;
+#endif
+    vec4 world = u_model * vec4(position, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    v_normal = u_normal_matrix * normal;
     v_uv = a_uv * u_tiling;
 #ifdef PBR
-    v_tangent = vec4(mat3(u_model) * a_tangent.xyz, a_tangent.w);
+    v_tangent = vec4(mat3(u_model) * tangent, a_tangent.w);
     v_uv1 = a_uv1;
 #endif
     vec3 n = normalize(v_normal);

@@ -353,12 +353,44 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
         State s;
         FieldReader state(js, where, err);
         if (!state.string("name", s.name) || !state.string("clip", s.clip) || !state.boolean("loop", s.loop) ||
-            !state.number("speed", s.speed)) {
+            !state.number("speed", s.speed) || !state.number("fade", s.fade, 0)) {
             return nullptr;
         }
         if (s.name.empty()) {
             err = where + " needs a name";
             return nullptr;
+        }
+        if (auto m = js.find("motion"); m != js.end()) {
+            if (m->is_string()) {
+                s.motion.push_back({m->get<std::string>(), 0});
+            } else if (m->is_array() && !m->empty()) {
+                for (size_t mi = 0; mi < m->size(); ++mi) {
+                    std::string at_where;
+                    const json* pm = object_at(*m, mi, where, "motion", at_where, err);
+                    if (!pm) {
+                        return nullptr;
+                    }
+                    Motion motion;
+                    FieldReader reader(*pm, at_where, err);
+                    if (!reader.string("clip", motion.clip) || !reader.number("at", motion.at, 0)) {
+                        return nullptr;
+                    }
+                    if (!s.motion.empty() && motion.at <= s.motion.back().at) {
+                        err = at_where + ": 'at' must rise from one motion to the next";
+                        return nullptr;
+                    }
+                    s.motion.push_back(std::move(motion));
+                }
+            } else {
+                err = where + ": 'motion' must be a clip's name or a list of {clip, at}, not " + json_file::kind_of(*m);
+                return nullptr;
+            }
+            for (const Motion& motion : s.motion) {
+                if (motion.clip.empty()) {
+                    err = where + ": a motion needs a clip";
+                    return nullptr;
+                }
+            }
         }
         c->states.push_back(std::move(s));
     }

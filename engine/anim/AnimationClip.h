@@ -56,11 +56,21 @@ struct AssetTypeName<AnimationClip> {
 // The states, bool parameters and transitions of an animator, from
 // content/animations/<name>.controller.json.
 struct AnimatorController {
+    // A clip of the animator's skinned model; a state of several blends them
+    // by the object's speed over the ground, each clip full at its `at`.
+    struct Motion {
+        std::string clip;
+        float at = 0;
+    };
     struct State {
         std::string name;
         std::string clip;
         bool loop = false;
         float speed = 1;
+        // "motion": a model clip's name, or [{"clip", "at"}...] in rising order.
+        std::vector<Motion> motion;
+        // Seconds the model takes to blend from the pose it had into this state's.
+        float fade = 0.2f;
     };
     struct Transition {
         // "*" leaves any state.

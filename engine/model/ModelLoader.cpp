@@ -177,6 +177,55 @@ bool read_indices(const tinygltf::Model& m, int index, size_t vertex_count, std:
     return true;
 }
 
+// A skinned primitive's JOINTS_0: four unsigned bytes or shorts a vertex, each
+// below joint_count.
+bool read_joints(const tinygltf::Model& m, int index, size_t joint_count, std::vector<vec4>& out, std::string& why) {
+    if (index < 0 || size_t(index) >= m.accessors.size()) {
+        why = "a joints accessor index is out of range";
+        return false;
+    }
+    const tinygltf::Accessor& a = m.accessors[size_t(index)];
+    if (a.type != TINYGLTF_TYPE_VEC4 || a.sparse.isSparse || a.bufferView < 0 ||
+        size_t(a.bufferView) >= m.bufferViews.size() ||
+        (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+         a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)) {
+        why = "joints accessor " + std::to_string(index) + " is not four unsigned bytes or shorts a vertex";
+        return false;
+    }
+    const tinygltf::BufferView& view = m.bufferViews[size_t(a.bufferView)];
+    if (view.buffer < 0 || size_t(view.buffer) >= m.buffers.size()) {
+        why = "buffer view " + std::to_string(a.bufferView) + " names no buffer";
+        return false;
+    }
+    const std::vector<unsigned char>& data = m.buffers[size_t(view.buffer)].data;
+    const size_t size = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ? 1 : 2;
+    const size_t element = size * 4;
+    const size_t stride = view.byteStride ? view.byteStride : element;
+    const size_t start = view.byteOffset + a.byteOffset;
+    if (a.count == 0 || stride < element || view.byteOffset + view.byteLength > data.size() ||
+        start + stride * (a.count - 1) + element > view.byteOffset + view.byteLength) {
+        why = "joints accessor " + std::to_string(index) + " does not fit its buffer";
+        return false;
+    }
+    out.resize(a.count);
+    for (size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = data.data() + start + stride * i;
+        for (int c = 0; c < 4; ++c) {
+            uint16_t v = p[c * size];
+            if (size == 2) {
+                std::memcpy(&v, p + 2 * c, 2);
+            }
+            if (v >= joint_count) {
+                why = "joints accessor " + std::to_string(index) + " names joint " + std::to_string(v) + " of " +
+                      std::to_string(joint_count);
+                return false;
+            }
+            out[i][c] = float(v);
+        }
+    }
+    return true;
+}
+
 glm::mat4 node_matrix(const tinygltf::Node& n) {
     if (n.matrix.size() == 16) {
         glm::mat4 m(1);
@@ -238,6 +287,9 @@ struct Builder {
     ModelData& out;
     std::string why;
     std::map<int, size_t> part_of_material;
+    // Each node's glTF world, as the walk down the scene found it.
+    std::map<int, glm::mat4> node_world;
+    int skin = -1;
 
     bool node(int index, const glm::mat4& parent, int depth) {
         if (index < 0 || size_t(index) >= m.nodes.size() || depth > 64) {
@@ -246,6 +298,7 @@ struct Builder {
         }
         const tinygltf::Node& n = m.nodes[size_t(index)];
         const glm::mat4 world = parent * node_matrix(n);
+        node_world[index] = world;
         if (n.mesh >= 0 && !mesh(n, world)) {
             return false;
         }
@@ -262,8 +315,26 @@ struct Builder {
             why = "node \"" + n.name + "\" names a mesh out of range";
             return false;
         }
-        // glTF is right-handed; the engine's x points the other way.
-        const glm::mat4 world = glm::scale(glm::mat4(1), vec3(-1, 1, 1)) * gltf_world;
+        const bool skinned = n.skin >= 0 && !ends_with(n.name, "_collider");
+        if (skinned) {
+            if (size_t(n.skin) >= m.skins.size()) {
+                why = "node \"" + n.name + "\" names a skin out of range";
+                return false;
+            }
+            if (skin >= 0 && skin != n.skin) {
+                why = "it has more than one skin";
+                return false;
+            }
+            skin = n.skin;
+            if (m.skins[size_t(skin)].joints.empty() || m.skins[size_t(skin)].joints.size() > size_t(kMaxModelJoints)) {
+                why = "its skin has " + std::to_string(m.skins[size_t(skin)].joints.size()) + " joints, not 1 to " +
+                      std::to_string(kMaxModelJoints);
+                return false;
+            }
+        }
+        // glTF is right-handed; the engine's x points the other way. A
+        // skinned mesh is placed by its joints alone, never by its node.
+        const glm::mat4 world = glm::scale(glm::mat4(1), vec3(-1, 1, 1)) * (skinned ? glm::mat4(1) : gltf_world);
         const glm::mat3 linear(world);
         const glm::mat3 normals = glm::inverseTranspose(linear);
         const bool flips = glm::determinant(linear) < 0;
@@ -329,15 +400,48 @@ struct Builder {
                 !optional("TANGENT", 4, tan)) {
                 return false;
             }
+            std::vector<vec4> joints;
+            std::vector<float> weights;
+            if (skinned) {
+                auto j = p.attributes.find("JOINTS_0");
+                if (j == p.attributes.end() || !p.attributes.count("WEIGHTS_0")) {
+                    why = "mesh \"" + m.meshes[size_t(n.mesh)].name + "\" is skinned but has no joints or weights";
+                    return false;
+                }
+                if (p.attributes.count("JOINTS_1") || p.attributes.count("WEIGHTS_1")) {
+                    why = "mesh \"" + m.meshes[size_t(n.mesh)].name + "\" has more than four weights a vertex";
+                    return false;
+                }
+                if (!read_joints(m, j->second, m.skins[size_t(skin)].joints.size(), joints, why) ||
+                    !optional("WEIGHTS_0", 4, weights)) {
+                    return false;
+                }
+                if (joints.size() != count) {
+                    why = "the JOINTS_0 list is not as long as the positions";
+                    return false;
+                }
+            }
             if (p.material >= int(m.materials.size())) {
                 why = "a primitive names a material out of range";
                 return false;
             }
-            auto [it, made] = part_of_material.try_emplace(p.material, out.parts.size());
+            // Skinned and rigid triangles never share a part: they draw differently.
+            auto [it, made] =
+                part_of_material.try_emplace(skinned ? -1000000 - p.material : p.material, out.parts.size());
             if (made) {
                 out.parts.emplace_back().material = p.material;
             }
             ModelPart& part = out.parts[it->second];
+            if (skinned) {
+                for (size_t i = 0; i < count; ++i) {
+                    ModelSkinVertex sv;
+                    sv.joints = joints[i];
+                    const vec4 w(weights[i * 4], weights[i * 4 + 1], weights[i * 4 + 2], weights[i * 4 + 3]);
+                    const float total = w.x + w.y + w.z + w.w;
+                    sv.weights = total > 1e-6f ? w / total : vec4(1, 0, 0, 0);
+                    part.skin.push_back(sv);
+                }
+            }
             const uint32_t base = uint32_t(part.vertices.size());
             const size_t first_index = part.indices.size();
             for (size_t i = 0; i < count; ++i) {
@@ -391,6 +495,171 @@ struct Builder {
         return true;
     }
 };
+
+void node_rest(const tinygltf::Node& n, vec3& t, glm::quat& r, vec3& s) {
+    t = vec3(0);
+    r = glm::quat(1, 0, 0, 0);
+    s = vec3(1);
+    if (n.matrix.size() == 16) {
+        glm::mat4 mm(1);
+        for (int i = 0; i < 16; ++i) {
+            glm::value_ptr(mm)[i] = float(n.matrix[size_t(i)]);
+        }
+        t = vec3(mm[3]);
+        s = vec3(glm::length(vec3(mm[0])), glm::length(vec3(mm[1])), glm::length(vec3(mm[2])));
+        r = glm::quat_cast(glm::mat3(vec3(mm[0]) / s.x, vec3(mm[1]) / s.y, vec3(mm[2]) / s.z));
+        return;
+    }
+    if (n.translation.size() == 3) {
+        t = vec3(float(n.translation[0]), float(n.translation[1]), float(n.translation[2]));
+    }
+    if (n.rotation.size() == 4) {
+        r = glm::normalize(
+            glm::quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2])));
+    }
+    if (n.scale.size() == 3) {
+        s = vec3(float(n.scale[0]), float(n.scale[1]), float(n.scale[2]));
+    }
+}
+
+// The skin's joints, parents first, from the nodes the walk placed.
+bool build_skin(const tinygltf::Model& m, const Builder& b, ModelSkin& out, std::map<int, int>& joint_of_node,
+                std::string& why) {
+    const tinygltf::Skin& skin = m.skins[size_t(b.skin)];
+    std::map<int, int> parent_node;
+    for (size_t i = 0; i < m.nodes.size(); ++i) {
+        for (int child : m.nodes[i].children) {
+            parent_node[child] = int(i);
+        }
+    }
+    std::vector<float> inverse;
+    if (skin.inverseBindMatrices >= 0) {
+        if (!read_floats(m, skin.inverseBindMatrices, 16, inverse, why)) {
+            return false;
+        }
+        if (inverse.size() / 16 != skin.joints.size()) {
+            why = "the skin's inverse bind matrices are not one for each joint";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < skin.joints.size(); ++i) {
+        const int node = skin.joints[i];
+        if (node < 0 || size_t(node) >= m.nodes.size() || joint_of_node.count(node)) {
+            why = "the skin names a joint node out of range or twice";
+            return false;
+        }
+        joint_of_node[node] = int(i);
+    }
+    for (size_t i = 0; i < skin.joints.size(); ++i) {
+        const int node = skin.joints[i];
+        ModelJoint& j = out.joints.emplace_back();
+        j.name = m.nodes[size_t(node)].name;
+        node_rest(m.nodes[size_t(node)], j.translation, j.rotation, j.scale);
+        if (!inverse.empty()) {
+            j.inverse_bind = glm::make_mat4(inverse.data() + i * 16);
+        }
+        auto up = parent_node.find(node);
+        if (up != parent_node.end() && joint_of_node.count(up->second)) {
+            j.parent = joint_of_node[up->second];
+        } else if (up != parent_node.end()) {
+            auto placed = b.node_world.find(up->second);
+            j.base = placed != b.node_world.end() ? placed->second : glm::mat4(1);
+        }
+    }
+    // Parents first; a joint whose parent chain never ends loops.
+    std::vector<int> depth(out.joints.size(), -1);
+    for (size_t i = 0; i < out.joints.size(); ++i) {
+        int d = 0;
+        for (int k = int(i); out.joints[size_t(k)].parent >= 0; k = out.joints[size_t(k)].parent) {
+            if (++d > kMaxModelJoints) {
+                why = "the skin's joints loop";
+                return false;
+            }
+        }
+        depth[i] = d;
+    }
+    for (int d = 0; d <= kMaxModelJoints; ++d) {
+        for (size_t i = 0; i < depth.size(); ++i) {
+            if (depth[i] == d) {
+                out.order.push_back(int(i));
+            }
+        }
+    }
+    return true;
+}
+
+float extra_number(const tinygltf::Value& extras, const char* key, float fallback) {
+    if (!extras.IsObject() || !extras.Has(key) || !extras.Get(key).IsNumber()) {
+        return fallback;
+    }
+    const double v = extras.Get(key).GetNumberAsDouble();
+    return std::isfinite(v) ? float(v) : fallback;
+}
+
+// The clips that move the skin's joints; channels on other nodes are left out.
+bool build_animations(const tinygltf::Model& m, const std::map<int, int>& joint_of_node,
+                      std::vector<ModelAnimation>& out, std::string& why) {
+    for (const tinygltf::Animation& a : m.animations) {
+        ModelAnimation& clip = out.emplace_back();
+        clip.name = a.name;
+        for (const tinygltf::AnimationChannel& c : a.channels) {
+            auto joint = joint_of_node.find(c.target_node);
+            if (joint == joint_of_node.end() || c.target_path == "weights") {
+                continue;
+            }
+            if (c.sampler < 0 || size_t(c.sampler) >= a.samplers.size()) {
+                why = "animation \"" + a.name + "\" has a channel without a sampler";
+                return false;
+            }
+            const tinygltf::AnimationSampler& s = a.samplers[size_t(c.sampler)];
+            ModelChannel& ch = clip.channels.emplace_back();
+            ch.joint = joint->second;
+            ch.path = c.target_path == "translation" ? ModelChannelPath::Translation
+                      : c.target_path == "scale"     ? ModelChannelPath::Scale
+                                                     : ModelChannelPath::Rotation;
+            const int components = ch.path == ModelChannelPath::Rotation ? 4 : 3;
+            std::vector<float> values;
+            if (!read_floats(m, s.input, 1, ch.times, why) || !read_floats(m, s.output, components, values, why)) {
+                return false;
+            }
+            // A cubic spline keeps (in-tangent, value, out-tangent): its values are played linearly.
+            const bool cubic = s.interpolation == "CUBICSPLINE";
+            const size_t per_key = cubic ? 3 : 1;
+            if (values.size() != ch.times.size() * size_t(components) * per_key) {
+                why = "animation \"" + a.name + "\" has a sampler with not one value for each time";
+                return false;
+            }
+            ch.step = s.interpolation == "STEP";
+            for (size_t k = 0; k < ch.times.size(); ++k) {
+                if (k > 0 && ch.times[k] < ch.times[k - 1]) {
+                    why = "animation \"" + a.name + "\" has times that go backwards";
+                    return false;
+                }
+                const float* v = values.data() + (k * per_key + (cubic ? 1 : 0)) * size_t(components);
+                ch.values.push_back(components == 4 ? vec4(v[0], v[1], v[2], v[3]) : vec4(v[0], v[1], v[2], 0));
+            }
+            clip.length = std::max(clip.length, ch.times.back());
+        }
+        clip.ground_speed = std::max(0.0f, extra_number(a.extras, "ground_speed", 0));
+        if (a.extras.IsObject() && a.extras.Has("loop") && a.extras.Get("loop").IsBool()) {
+            clip.loop = a.extras.Get("loop").Get<bool>();
+        }
+        if (a.extras.IsObject() && a.extras.Has("events") && a.extras.Get("events").IsArray()) {
+            const tinygltf::Value& events = a.extras.Get("events");
+            for (size_t i = 0; i < events.ArrayLen(); ++i) {
+                const tinygltf::Value& e = events.Get(int(i));
+                if (!e.IsObject() || !e.Has("method") || !e.Get("method").IsString() ||
+                    e.Get("method").Get<std::string>().empty()) {
+                    why = "animation \"" + a.name + "\" has an event without a method";
+                    return false;
+                }
+                clip.events.push_back(
+                    {std::clamp(extra_number(e, "time", 0), 0.0f, clip.length), e.Get("method").Get<std::string>()});
+            }
+        }
+    }
+    return true;
+}
 
 ModelTextureSlot texture_slot(const tinygltf::Model& m, int texture, int uv_set) {
     ModelTextureSlot s;
@@ -472,7 +741,7 @@ std::shared_ptr<const ModelData> parse_glb(std::span<const uint8_t> bytes, const
         out.occlusion_texture = texture_slot(m, mat.occlusionTexture.index, mat.occlusionTexture.texCoord);
         out.emissive_texture = texture_slot(m, mat.emissiveTexture.index, mat.emissiveTexture.texCoord);
     }
-    Builder build{m, budget, *data, {}, {}};
+    Builder build{m, budget, *data, {}, {}, {}, -1};
     const int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (m.scenes.empty() || size_t(scene) >= m.scenes.size()) {
         return fail("it has no scene");
@@ -484,6 +753,13 @@ std::shared_ptr<const ModelData> parse_glb(std::span<const uint8_t> bytes, const
     }
     if (data->parts.empty()) {
         return fail("it draws nothing (no mesh outside its colliders)");
+    }
+    if (build.skin >= 0) {
+        std::map<int, int> joint_of_node;
+        if (!build_skin(m, build, data->skin, joint_of_node, build.why) ||
+            !build_animations(m, joint_of_node, data->animations, build.why)) {
+            return fail(build.why);
+        }
     }
     data->lo = vec3(1e30f);
     data->hi = vec3(-1e30f);

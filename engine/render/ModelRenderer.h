@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -14,6 +15,9 @@ public:
     std::string model;
     // Multiplies every material's base colour: one model in several paints.
     Color color{1, 1, 1, 1};
+    // A skinned model's joint matrices, bind pose to posed, set by the
+    // Animator that poses it; empty draws the bind pose.
+    std::vector<glm::mat4> palette;
 
     // The model, loaded on first use; null when it cannot be.
     std::shared_ptr<const ModelData> data() const;

@@ -174,6 +174,10 @@ SeenFaces seen_faces(PrimitiveMesh mesh, const glm::mat4& model, const glm::mat3
     return out;
 }
 
+// How far past its bind pose's bounds a skinned model's pose may reach, in
+// its own metres: its bounds for culling grow by this much.
+constexpr float kSkinnedReach = 0.8f;
+
 // A model's part on the GPU, and the textures of its material: base colour,
 // normal, metallic-roughness, occlusion, emissive (0 where it has none).
 struct GpuPart {
@@ -183,6 +187,8 @@ struct GpuPart {
     std::array<GLuint, 5> maps{};
     vec3 lo{0};
     vec3 hi{0};
+    // A skinned part's joints and weights (attributes 6 and 7), beside its vertices.
+    GLuint skin_vbo = 0;
 };
 
 struct GpuModel {
@@ -216,6 +222,23 @@ GpuMesh upload_model_mesh(const std::vector<ModelVertex>& vertices, const std::v
     glBindVertexArray(0);
     g.count = GLsizei(indices.size());
     return g;
+}
+
+// A skinned part's joints and weights into the part's vertex array.
+GLuint upload_model_skin(const GpuMesh& mesh, const std::vector<ModelSkinVertex>& skin) {
+    GLuint vbo = 0;
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(skin.size() * sizeof(ModelSkinVertex)), skin.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(ModelSkinVertex),
+                          reinterpret_cast<void*>(offsetof(ModelSkinVertex, joints)));
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(ModelSkinVertex),
+                          reinterpret_cast<void*>(offsetof(ModelSkinVertex, weights)));
+    glBindVertexArray(0);
+    return vbo;
 }
 
 void delete_mesh(GpuMesh& m) {
@@ -255,6 +278,8 @@ struct Renderer::Impl {
     // same for models' materials.
     std::array<ShaderProgram, kExactPointsPerObject + 1> mesh_programs;
     std::array<ShaderProgram, kExactPointsPerObject + 1> pbr_programs;
+    // Models' skinned parts: the same, posed by a bone palette in the vertex shader.
+    std::array<ShaderProgram, kExactPointsPerObject + 1> skinned_programs;
     ShaderProgram flat_program;
     ShaderProgram depth_program;
     PostPassChain posts;
@@ -309,10 +334,11 @@ struct Renderer::Impl {
             directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
             spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
             normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
-            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1;
+            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, bones = -1;
     };
     std::array<MeshUniforms, kExactPointsPerObject + 1> lit_u;
     std::array<MeshUniforms, kExactPointsPerObject + 1> pbr_u;
+    std::array<MeshUniforms, kExactPointsPerObject + 1> skinned_u;
     MeshUniforms flat_u;
     MeshUniforms* u = &flat_u;
     // The mesh program in use this frame, and the lit one for each draw.
@@ -409,6 +435,7 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.maps = p.location("u_maps");
     u.uv_sets = p.location("u_uv_sets");
     u.emissive_uv = p.location("u_emissive_uv");
+    u.bones = p.location("u_bones");
     return u;
 }
 
@@ -627,7 +654,24 @@ void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights)
             choose_lights(item, ambient, chosen);
             lights = &chosen;
         }
-        use_mesh_program(pbr_programs[size_t(lights->points)], pbr_u[size_t(lights->points)]);
+        if (part.skin_vbo) {
+            use_mesh_program(skinned_programs[size_t(lights->points)], skinned_u[size_t(lights->points)]);
+        } else {
+            use_mesh_program(pbr_programs[size_t(lights->points)], pbr_u[size_t(lights->points)]);
+        }
+    }
+    if (part.skin_vbo && u->bones >= 0) {
+        // The pose its animator gave it; the bind pose until it has one.
+        static const std::array<glm::mat4, kMaxModelJoints> kBindPose = [] {
+            std::array<glm::mat4, kMaxModelJoints> a;
+            a.fill(glm::mat4(1));
+            return a;
+        }();
+        const std::vector<glm::mat4>& palette = item.model_renderer->palette;
+        const size_t joints = item.model_renderer->data() ? item.model_renderer->data()->skin.joints.size() : 0;
+        const bool posed = !palette.empty() && palette.size() == joints;
+        glUniformMatrix4fv(u->bones, GLsizei(std::min<size_t>(posed ? palette.size() : joints, kMaxModelJoints)),
+                           GL_FALSE, posed ? &palette[0][0][0] : &kBindPose[0][0][0]);
     }
     const Color tint = item.model_renderer->color;
     const vec4 base = mat.base_color * tint.rgba();
@@ -709,6 +753,12 @@ const GpuModel* Renderer::Impl::gpu_model(const std::shared_ptr<const ModelData>
         part.mesh = upload_model_mesh(p.vertices, p.indices);
         part.lo = p.lo;
         part.hi = p.hi;
+        if (!p.skin.empty() && p.skin.size() == p.vertices.size()) {
+            part.skin_vbo = upload_model_skin(part.mesh, p.skin);
+            // Posed, a limb reaches well past the bind pose's box.
+            part.lo -= vec3(kSkinnedReach);
+            part.hi += vec3(kSkinnedReach);
+        }
         if (p.material >= 0 && size_t(p.material) < data->materials.size()) {
             const ModelMaterial& m = data->materials[size_t(p.material)];
             part.material = &m;
@@ -730,7 +780,8 @@ void Renderer::Impl::gather_models(const std::array<vec4, 6>& planes, const glm:
             continue;
         }
         const glm::mat4 model = r->transform().local_to_world();
-        const auto [model_lo, model_hi] = math::transform_bounds(model, g->data->lo, g->data->hi);
+        const vec3 reach(g->data->skinned() ? kSkinnedReach : 0.0f);
+        const auto [model_lo, model_hi] = math::transform_bounds(model, g->data->lo - reach, g->data->hi + reach);
         if (!sphere_visible(planes, (model_lo + model_hi) * 0.5f, glm::distance(model_lo, model_hi) * 0.5f)) {
             continue;
         }
@@ -752,7 +803,8 @@ void Renderer::Impl::gather_models(const std::array<vec4, 6>& planes, const glm:
             if (alpha == ModelAlpha::Blend || r->color.a < 0.999f) {
                 transparent.push_back(item);
             } else {
-                (alpha == ModelAlpha::Mask ? masked : opaque).push_back(item);
+                // Skinned parts lay their own depth: the depth pass does not pose them.
+                (alpha == ModelAlpha::Mask || part.skin_vbo ? masked : opaque).push_back(item);
             }
         }
     }
@@ -924,6 +976,10 @@ void Renderer::Impl::warm_up() {
     for (ShaderProgram& pbr : pbr_programs) {
         programs.emplace_back(&pbr, &model_mesh);
     }
+    const GLuint model_skin = upload_model_skin(model_mesh, std::vector<ModelSkinVertex>(model_quad.size()));
+    for (ShaderProgram& skinned : skinned_programs) {
+        programs.emplace_back(&skinned, &model_mesh);
+    }
     for (auto [lit, drawn] : programs) {
         lit->use();
         glBindVertexArray(drawn->vao);
@@ -953,6 +1009,7 @@ void Renderer::Impl::warm_up() {
     glBindVertexArray(0);
     glFinish();
     delete_mesh(model_mesh);
+    glDeleteBuffers(1, &model_skin);
     delete_render_target(t);
     outline.warm_up(quad);
     posts.warm_up(posts.copy_program());
@@ -1027,6 +1084,9 @@ void Renderer::Impl::release() {
     for (auto& [data, model] : gpu_models) {
         for (GpuPart& part : model.parts) {
             delete_mesh(part.mesh);
+            if (part.skin_vbo) {
+                glDeleteBuffers(1, &part.skin_vbo);
+            }
         }
         if (!model.owned.empty()) {
             glDeleteTextures(GLsizei(model.owned.size()), model.owned.data());
@@ -1056,7 +1116,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         const std::string count = "#define POINT_LIGHTS " + std::to_string(points) + "\n";
         ok = load_shader_files(m.mesh_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
              load_shader_files(m.pbr_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define PBR\n" + count);
+                               "#define PBR\n" + count) &&
+             load_shader_files(m.skinned_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                               "#define PBR\n#define SKINNED\n" + count);
     }
     ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
@@ -1074,6 +1136,7 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     for (size_t points = 0; points < m.mesh_programs.size(); ++points) {
         m.lit_u[points] = Impl::mesh_uniforms(m.mesh_programs[points]);
         m.pbr_u[points] = Impl::mesh_uniforms(m.pbr_programs[points]);
+        m.skinned_u[points] = Impl::mesh_uniforms(m.skinned_programs[points]);
     }
     {
         Texture2D flat;

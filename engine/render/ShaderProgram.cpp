@@ -64,6 +64,8 @@ bool ShaderProgram::build(const std::string& vertex_source, const std::string& f
     glBindAttribLocation(program, 3, "a_color");
     glBindAttribLocation(program, 4, "a_tangent");
     glBindAttribLocation(program, 5, "a_uv1");
+    glBindAttribLocation(program, 6, "a_joints");
+    glBindAttribLocation(program, 7, "a_weights");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "game/interaction/InteractionScheme.h"
 #include "game/mechanisms/DoorManager.h"
@@ -48,6 +49,12 @@ void AIraycast::on_after_frame() {
         // Once per closing: a door already swinging open is left to swing.
         if (door->rests_closed()) {
             door->OpenDoor();
+            // The creature's shove at the door, when it has a body to show it.
+            if (aicontroll) {
+                if (auto* animator = aicontroll->get_component<Animator>()) {
+                    animator->set_trigger("OpensDoor");
+                }
+            }
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "game/enemy/EnemyFootsteps.h"
 #include "game/interaction/InteractionScheme.h"
 
 ERRAND_REGISTER_COMPONENT(MovementDetector)
@@ -15,6 +16,16 @@ constexpr float kMinSquaredStep = 9.99999944e-11f;
 
 void MovementDetector::on_start() {
     lastPosition = transform().position();
+}
+
+void MovementDetector::Footstep() {
+    GameObject* steps = EnemyFootstepPlayer.get();
+    if (!steps || !steps->active_in_hierarchy()) {
+        return;
+    }
+    if (auto* footsteps = steps->get_component<EnemyFootsteps>()) {
+        footsteps->Sounds();
+    }
 }
 
 void MovementDetector::on_frame() {
@@ -32,6 +43,10 @@ void MovementDetector::on_frame() {
         Log::debug(isMoving ? "Enemy is moving" : "Enemy is not moving");
         if (EnemyCharacteranimator) {
             EnemyCharacteranimator->set_bool("IsMoving", isMoving);
+            if (AIcontroll) {
+                EnemyCharacteranimator->set_bool("IsChasing", AIcontroll->playerInSight);
+                EnemyCharacteranimator->set_bool("IsSearching", AIcontroll->waitingAtWaypoint);
+            }
         }
         interaction::set_active(EnemyFootstepPlayer.get(), isMoving);
     }

@@ -6,8 +6,10 @@
 
 class Animator;
 
-// On the creature: its walking and caught animation states, its footsteps
-// while it moves, and its gargle while it is not catching anyone.
+// On the creature: its animation states (walking, chasing, searching at a
+// waypoint, caught), its footsteps while it moves, and its gargle while it is
+// not catching anyone. The steps sound at its walk's foot contacts (the model
+// clips' "Footstep" events, which its Animator calls here).
 class MovementDetector : public Component {
 public:
     Ref<Animator> EnemyCharacteranimator;
@@ -19,10 +21,13 @@ public:
     vec3 lastPosition{0.0f};
     bool isMoving = false;
 
+    // One foot down: a step, while the footsteps are on.
+    void Footstep();
+
 protected:
     void on_start() override;
     void on_frame() override;
 };
 BOOST_DESCRIBE_STRUCT(MovementDetector, (Component),
                       (EnemyCharacteranimator, AIcontroll, EnemyFootstepPlayer, EnemyGargleSFX, catchmanag, CanGargle,
-                       lastPosition, isMoving))
+                       lastPosition, isMoving, Footstep))

@@ -18,7 +18,9 @@ void StepSounds::on_activate() {
     }
     // One loop per activation; the object's deactivation ends it.
     stop_all_sequences();
-    start_sequence(StepLoop());
+    if (TimeBetweenSteps > 0) {
+        start_sequence(StepLoop());
+    }
 }
 
 void StepSounds::on_deactivate() {

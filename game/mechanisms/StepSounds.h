@@ -10,7 +10,8 @@ class AudioSource;
 // Footsteps while active: a random clip of the list every TimeBetweenSteps
 // seconds, skipped while the previous one still sounds. Each activation
 // starts again with a step at once. The player's surfaces and the creature
-// share it.
+// share it. With TimeBetweenSteps 0 it keeps no beat of its own: each step
+// is asked for (the creature's come from its walk's foot contacts).
 class StepSounds : public Component {
 public:
     std::vector<Asset<AudioClip>> SoundsTest;

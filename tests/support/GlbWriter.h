@@ -14,14 +14,21 @@ public:
     nlohmann::json doc = {
         {"asset", {{"version", "2.0"}}}, {"scene", 0}, {"scenes", {{{"nodes", nlohmann::json::array()}}}}};
 
-    // An accessor over floats (components 2, 3 or 4 a vertex); returns its index.
+    // An accessor over floats (components 1 to 4, or 16 for matrices); returns its index.
     int floats(const std::vector<float>& values, int components) {
         static const char* kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
         int view = add_view(values.data(), values.size() * 4);
         doc["accessors"].push_back({{"bufferView", view},
                                     {"componentType", 5126},
                                     {"count", values.size() / size_t(components)},
-                                    {"type", kTypes[components]}});
+                                    {"type", components == 16 ? "MAT4" : kTypes[components]}});
+        return int(doc["accessors"].size()) - 1;
+    }
+    // Four joint indices a vertex, as unsigned bytes (a skinned mesh's JOINTS_0).
+    int joints(const std::vector<uint8_t>& values) {
+        int view = add_view(values.data(), values.size());
+        doc["accessors"].push_back(
+            {{"bufferView", view}, {"componentType", 5121}, {"count", values.size() / 4}, {"type", "VEC4"}});
         return int(doc["accessors"].size()) - 1;
     }
     int indices(const std::vector<uint32_t>& values) {

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include <fstream>
+
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/model/ModelLoader.h"
@@ -11,6 +14,7 @@
 #include "engine/scene/Content.h"
 #include "support/GlbWriter.h"
 #include "support/PixelTest.h"
+#include "support/SkinnedGlb.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -107,6 +111,86 @@ TEST_F(ModelRendererTest, MissingModelIsReportedOnceAndDrawsNothing) {
     EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
     EXPECT_TRUE(log.contains_substring("Ghost#ModelRenderer: model 'props/not-there': cannot open"));
     EXPECT_EQ(renderer_->stats().meshes, 0);
+}
+
+// The skinned square drawn through its animator's pose: in the bind pose
+// where it was modelled, and carried 2 m aside by its joint (glTF's +x, the
+// engine's -x) once the clip has played, all of it moved in the vertex shader.
+TEST_F(ModelRendererTest, ASkinnedModelIsDrawnInThePoseItsAnimatorGivesIt) {
+    skinned_square().write(dir_.file("models/skin.glb"));
+    std::filesystem::create_directories(dir_.path() / "animations");
+    std::ofstream(dir_.file("animations/Skin.controller.json"))
+        << R"({"states": [{"name": "Rest", "motion": "Hold", "loop": true},
+                          {"name": "Reach", "motion": "Reach", "fade": 0}]})";
+    add_lamp({0, 0, -3}, 2);
+    GameObject& o = scene_->create_object("Skinned");
+    o.set_active(false);
+    auto& r = o.add_component<ModelRenderer>();
+    r.model = "skin";
+    auto& animator = o.add_component<Animator>();
+    animator.controller = "Skin";
+    animator.model.reset(&r);
+    o.set_active(true);
+    world_.step(0.1f);
+    Texture2D image = render();
+    EXPECT_GT(brightness(image, kSize / 2, kSize / 2), 20) << "the bind pose covers the centre";
+
+    animator.play("Reach");
+    for (int i = 0; i < 12; ++i) {
+        world_.step(0.1f);
+    }
+    image = render();
+    EXPECT_EQ(brightness(image, kSize / 2, kSize / 2), 0) << "the posed square has left the centre";
+    int left = 0, right = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            (x < kSize / 2 ? left : right) += brightness(image, x, y) > 20 ? 1 : 0;
+        }
+    }
+    EXPECT_TRUE((left > 20) != (right > 20)) << "left " << left << ", right " << right;
+}
+
+// The shipped creature, posed at rest by its animator, stands where it is
+// put: lit by a lamp it covers the middle of the view from its feet to its head.
+TEST_F(ModelRendererTest, TheCreatureStandsInItsIdlePose) {
+    std::filesystem::copy_file(std::string(ERRAND_CONTENT_DIR) + "/models/creature.glb",
+                               dir_.file("models/creature.glb"));
+    std::filesystem::create_directories(dir_.path() / "animations");
+    std::ofstream(dir_.file("animations/Body.controller.json"))
+        << R"({"states": [{"name": "Idle", "motion": "Idle", "loop": true}]})";
+    add_lamp({0, 1.5f, -3}, 3);
+    add_lamp({1, 1.5f, -3}, 3);
+    add_lamp({-1, 1.5f, -3}, 3);
+    add_lamp({-1, 0.5f, -3}, 3);
+    GameObject& o = scene_->create_object("Creature");
+    o.set_active(false);
+    o.transform().set_position({0, -0.6f, 0});
+    GameObject& body = scene_->create_object("Model", &o);
+    body.transform().set_local_position({0, -0.5f, 0});
+    auto& r = body.add_component<ModelRenderer>();
+    r.model = "creature";
+    auto& animator = o.add_component<Animator>();
+    animator.controller = "Body";
+    animator.model.reset(&r);
+    o.set_active(true);
+    world_.step(0.1f);
+    const Texture2D image = render();
+    // The rows it covers, and how far it spreads across the middle ones.
+    int top = kSize, bottom = -1, widest = 0;
+    for (int y = 0; y < kSize; ++y) {
+        int lit = 0;
+        for (int x = 0; x < kSize; ++x) {
+            lit += brightness(image, x, y) > 10 ? 1 : 0;
+        }
+        if (lit > 0) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        widest = std::max(widest, lit);
+    }
+    // 2.25 m tall at 4 m in a 60 degree view: about half the picture's height.
+    EXPECT_NEAR(bottom - top, kSize / 2, kSize / 8) << "rows " << top << " to " << bottom;
+    EXPECT_LT(widest, kSize / 4) << "a gaunt figure, not a box";
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "engine/anim/JointAttachment.h"
+
+ERRAND_REGISTER_COMPONENT(JointAttachment)

@@ -6,6 +6,7 @@
 #include "engine/model/ModelLoader.h"
 #include "support/ExpectVec.h"
 #include "support/GlbWriter.h"
+#include "support/SkinnedGlb.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -173,6 +174,62 @@ TEST(ModelLoaderTest, FaultyModelsAreRefusedWithTheirReason) {
              w.node({{"mesh", w.mesh({w.square()})}});
          },
          tiny, "m across, over"},
+        // Skins: the vertex shader's palette holds 64 bones, and four weights a vertex.
+        {"a skin of 65 joints",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             for (int i = 0; i < 63; ++i) {
+                 w.doc["skins"][0]["joints"].push_back(w.node({{"name", "extra"}}));
+             }
+             w.doc["skins"][0].erase("inverseBindMatrices");
+         },
+         {},
+         "65 joints, not 1 to 64"},
+        {"a vertex on a joint the skin does not have",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             w.doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] =
+                 w.joints({2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+         },
+         {},
+         "names joint 2 of 2"},
+        {"eight weights a vertex",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             auto& a = w.doc["meshes"][0]["primitives"][0]["attributes"];
+             a["JOINTS_1"] = a["JOINTS_0"];
+             a["WEIGHTS_1"] = a["WEIGHTS_0"];
+         },
+         {},
+         "more than four weights a vertex"},
+        {"a skinned mesh without weights",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             w.doc["meshes"][0]["primitives"][0]["attributes"].erase("WEIGHTS_0");
+         },
+         {},
+         "is skinned but has no joints or weights"},
+        {"joints that are each other's parent",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             w.doc["nodes"][0]["children"] = {1};
+         },
+         {},
+         "deeper than 64"},
+        {"a clip event without a method",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             w.doc["animations"][2]["extras"]["events"] = {{{"time", 0.5}}};
+         },
+         {},
+         "has an event without a method"},
+        {"a clip whose times go backwards",
+         [](GlbWriter& w) {
+             w = skinned_square();
+             w.doc["animations"][2]["samplers"][0]["input"] = w.floats({0, 1, 0.5f}, 1);
+         },
+         {},
+         "times that go backwards"},
     };
     for (const Case& c : cases) {
         GlbWriter w;
@@ -190,6 +247,46 @@ TEST(ModelLoaderTest, FaultyModelsAreRefusedWithTheirReason) {
     cut.resize(cut.size() - 8);
     EXPECT_FALSE(parse_glb(cut, "cut", {}, &error));
     EXPECT_NE(error.find("does not parse"), std::string::npos) << error;
+}
+
+// A skin comes in with its joints parents first, its rest pose and inverse
+// binds, the vertices' joints and weights, and the clips with the extras our
+// model tools write; the mesh node's own placement is not applied to skinned
+// vertices (glTF places them by their joints alone).
+TEST(ModelLoaderTest, SkinsAndTheirClipsAreRead) {
+    GlbWriter w = skinned_square();
+    w.doc["nodes"][2]["translation"] = {5, 0, 0};
+    std::string error;
+    auto m = parse(w, &error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_TRUE(m->skinned());
+    ASSERT_EQ(m->skin.joints.size(), 2u);
+    EXPECT_EQ(m->skin.joints[1].name, "arm");
+    EXPECT_EQ(m->skin.joints[1].parent, 0);
+    EXPECT_EQ(m->skin.joints[0].parent, -1);
+    EXPECT_EQ(m->skin.order, (std::vector<int>{0, 1}));
+    expect_vec(m->skin.joints[1].translation, vec3(0, 1, 0), 1e-6f);
+    EXPECT_FLOAT_EQ(m->skin.joints[1].inverse_bind[3].y, -1);
+    ASSERT_EQ(m->parts.size(), 1u);
+    const ModelPart& part = m->parts[0];
+    ASSERT_EQ(part.skin.size(), part.vertices.size());
+    EXPECT_EQ(part.skin[0].joints, vec4(1, 0, 0, 0));
+    EXPECT_EQ(part.skin[0].weights, vec4(1, 0, 0, 0));
+    expect_vec(m->lo, vec3(-1, -1, 0), 1e-6f);
+
+    ASSERT_EQ(m->animations.size(), 4u);
+    const ModelAnimation* walk = m->animation("Walk");
+    ASSERT_TRUE(walk);
+    EXPECT_TRUE(walk->loop);
+    EXPECT_FLOAT_EQ(walk->length, 1);
+    EXPECT_FLOAT_EQ(walk->ground_speed, 1);
+    ASSERT_EQ(walk->events.size(), 1u);
+    EXPECT_EQ(walk->events[0].method, "Footstep");
+    EXPECT_FLOAT_EQ(walk->events[0].time, 0.5f);
+    ASSERT_EQ(walk->channels.size(), 1u);
+    EXPECT_EQ(walk->channels[0].joint, 1);
+    EXPECT_EQ(walk->channels[0].path, ModelChannelPath::Translation);
+    EXPECT_FALSE(m->animation("Reach")->loop);
 }
 
 TEST(ModelLoaderTest, LibraryLoadsOnceByContentNameAndKeepsRefusals) {

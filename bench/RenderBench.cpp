@@ -5,11 +5,16 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletalPose.h"
 #include "engine/core/World.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelLoader.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/PostPass.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -123,6 +128,87 @@ void BM_RenderFrameStoreFixture1280x720(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderFrameStoreFixture1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The fixture with the basement's creature walking 4 m in front of the
+// camera, in the flashlight (arg 1), or without it (arg 0): the difference is
+// what the creature costs a frame, its pose on the CPU and its skinned draw.
+void BM_RenderFrameCreature1280x720(benchmark::State& state) {
+    World world;
+    EngineOptions options;
+    options.headless = false;
+    options.width = 1280;
+    options.height = 720;
+    install_engine_systems(world, options);
+    Window* window = world.system<Window>();
+    Renderer* renderer = world.system<Renderer>();
+    if (!renderer || !renderer->ready()) {
+        state.SkipWithError("no GL context can be made here");
+        return;
+    }
+    window->set_vsync(false);
+    build_store_fixture(world);
+    Animator* animator = nullptr;
+    if (state.range(0)) {
+        Scene& scene = *world.scenes().front();
+        GameObject& creature = scene.create_object("Creature");
+        creature.set_active(false);
+        creature.transform().set_position({0, 0, -25});
+        creature.transform().set_euler_angles({0, 180, 0});
+        auto& body = scene.create_object("Model", &creature).add_component<ModelRenderer>();
+        body.model = "creature";
+        animator = &creature.add_component<Animator>();
+        animator->controller = "Creature";
+        animator->model.reset(&body);
+        creature.set_active(true);
+        animator->set_bool("IsMoving", true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        world.step(1.0f / 60.0f);
+    }
+    renderer->finish();
+    double total_ms = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        world.step(1.0f / 60.0f);
+        renderer->finish();
+        window->swap();
+        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    report_budget(state, total_ms);
+    state.counters["draw_calls"] = renderer->stats().draw_calls;
+    if (animator && animator->current_state() != "Walk") {
+        state.SkipWithError("the creature is not walking");
+    }
+    if (const char* shot = std::getenv("ERRAND_BENCH_SCREENSHOT")) {
+        write_png(shot, renderer->read_pixels());
+    }
+}
+BENCHMARK(BM_RenderFrameCreature1280x720)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The creature's pose alone, on the CPU: the walk and the run sampled and
+// blended, and the 26 skinning matrices made, as its animator does each frame.
+void BM_CreaturePose(benchmark::State& state) {
+    std::string error;
+    auto model = model_library::get(ERRAND_CONTENT_DIR, "creature", &error);
+    const ModelAnimation* walk = model ? model->animation("Walk") : nullptr;
+    const ModelAnimation* run = model ? model->animation("Run") : nullptr;
+    if (!walk || !run) {
+        state.SkipWithError(("no creature: " + error).c_str());
+        return;
+    }
+    SkeletalPose pose, other;
+    std::vector<glm::mat4> palette;
+    float phase = 0;
+    for (auto _ : state) {
+        phase = std::fmod(phase + 0.013f, 1.0f);
+        skeletal::sample(model->skin, *walk, phase * walk->length, pose);
+        skeletal::sample(model->skin, *run, phase * run->length, other);
+        skeletal::blend(pose, other, 0.5f);
+        skeletal::palette(model->skin, pose, palette);
+        benchmark::DoNotOptimize(palette.data());
+    }
+}
+BENCHMARK(BM_CreaturePose)->Unit(benchmark::kMicrosecond);
 
 // The same fixture headless: what a frame costs with rendering off.
 void BM_HeadlessFrameStoreFixture(benchmark::State& state) {

@@ -57,10 +57,11 @@ for side, sx in (("L", 1), ("R", -1)):
         "forearm." + side: ("upperarm." + side, (sx * 0.25, 0.02, 1.26), (sx * 0.27, -0.0, 0.84)),
         "hand." + side: ("forearm." + side, (sx * 0.27, -0.0, 0.84), (sx * 0.275, -0.01, 0.72)),
         "fingers." + side: ("hand." + side, (sx * 0.275, -0.01, 0.72), (sx * 0.28, -0.02, 0.54)),
-        "thigh." + side: ("hips", (sx * 0.10, 0.02, HIP_Z), (sx * 0.11, 0.02, 0.60)),
-        "shin." + side: ("thigh." + side, (sx * 0.11, 0.02, 0.60), (sx * 0.11, 0.02, 0.09)),
-        "foot." + side: ("shin." + side, (sx * 0.11, 0.02, 0.09), (sx * 0.11, -0.15, 0.03)),
-        "toe." + side: ("foot." + side, (sx * 0.11, -0.15, 0.03), (sx * 0.11, -0.25, 0.02)),
+        # Straight down, so that the legs swing square to the way it walks.
+        "thigh." + side: ("hips", (sx * 0.105, 0.02, HIP_Z), (sx * 0.105, 0.02, 0.60)),
+        "shin." + side: ("thigh." + side, (sx * 0.105, 0.02, 0.60), (sx * 0.105, 0.02, 0.09)),
+        "foot." + side: ("shin." + side, (sx * 0.105, 0.02, 0.09), (sx * 0.105, -0.15, 0.03)),
+        "toe." + side: ("foot." + side, (sx * 0.105, -0.15, 0.03), (sx * 0.105, -0.25, 0.02)),
     })
 THIGH = 0.52
 SHIN = 0.51
@@ -351,13 +352,15 @@ class Clip:
 
 
 def pose(rig, frame, rotations, hips_offset=(0, 0, 0)):
+    """Keys every bone's rotation, and the hips moved by (aside, up, forward)."""
     for pb in rig.pose.bones:
         pb.rotation_quaternion = rotations.get(pb.name, Quaternion())
         pb.location = (0, 0, 0)
         pb.keyframe_insert("rotation_quaternion", frame=frame)
     hips = rig.pose.bones["hips"]
-    # The hips bone points up: its y is world up, its z world back.
-    hips.location = (hips_offset[0], hips_offset[2], -hips_offset[1])
+    # hips_offset is (aside, up, forward); the hips bone points up, so its own
+    # y is world up and its z the way the figure faces (-Y).
+    hips.location = hips_offset
     hips.keyframe_insert("location", frame=frame)
 
 
@@ -428,7 +431,7 @@ def idle_pose(t, period):
         r["thigh." + side] = q(-14)
         r["shin." + side] = q(26)
         r["foot." + side] = q(-12)
-    return r, (0, -0.06 - 0.006 * breath, 0)
+    return r, (0, -0.03 - 0.006 * breath, 0)
 
 
 def build_clips(rig):
@@ -457,9 +460,9 @@ def build_clips(rig):
     keep(c, a)
 
     # Walk: a long, stooped, stiff-kneed stride.
-    c = Clip("Walk", 1.1, ground_speed=2.0)
+    c = Clip("Walk", 1.0, ground_speed=2.0)
     a = action(c)
-    gait(rig, c, duty=0.6, lift=0.12, drop=0.1, lean=22, arm_swing=18, bob=0.03, speed_bias=0.0)
+    gait(rig, c, duty=0.55, lift=0.12, drop=0.19, lean=22, arm_swing=18, bob=0.03, speed_bias=0.0)
     keep(c, a)
 
     # Run: bent low, arms thrown forward, a short flight between strides.
@@ -470,7 +473,7 @@ def build_clips(rig):
         for side in ("L", "R"):
             r["upperarm." + side] = r["upperarm." + side] @ q(-30)
 
-    gait(rig, c, duty=0.4, lift=0.2, drop=0.14, lean=38, arm_swing=34, bob=0.05, speed_bias=1.0, extra=reach)
+    gait(rig, c, duty=0.36, lift=0.2, drop=0.17, lean=38, arm_swing=34, bob=0.05, speed_bias=1.0, extra=reach)
     keep(c, a)
 
     # Search: stands and turns head and torso from side to side, sniffing.
@@ -489,7 +492,7 @@ def build_clips(rig):
     keep(c, a)
 
     # Door: one reach forward with the right arm and a shove, walking on.
-    c = Clip("Door", 1.1, loop=False, ground_speed=2.0)
+    c = Clip("Door", 1.0, loop=False, ground_speed=2.0)
     a = action(c)
 
     def shove(t, r):
@@ -500,7 +503,7 @@ def build_clips(rig):
         r["fingers.R"] = q(-10 + 20 * k)
         r["chest"] = r["chest"] @ q(6 * k, -14 * k)
 
-    gait(rig, c, duty=0.6, lift=0.12, drop=0.1, lean=22, arm_swing=18, bob=0.03, speed_bias=0.0, extra=shove)
+    gait(rig, c, duty=0.55, lift=0.12, drop=0.19, lean=22, arm_swing=18, bob=0.03, speed_bias=0.0, extra=shove)
     c.events = []  # The door's clip is not looped: the walk's steps take over.
     keep(c, a)
 
@@ -515,8 +518,10 @@ def build_clips(rig):
         shake = math.sin(t * 53) * 0.6 + math.sin(t * 31) * 0.4
         hold = smooth((t - 0.35) / 0.3)
         r = {
-            "spine1": q(14 * k), "spine2": q(18 * k), "chest": q(20 * k + 2 * shake * hold),
-            "neck": q(-20 * k, 2 * shake * hold), "head": q(-38 * k + 3 * shake * hold, 4 * shake * hold, 6 * k),
+            "spine1": q(CATCH_LEAN[0] * k), "spine2": q(CATCH_LEAN[1] * k),
+            "chest": q(CATCH_LEAN[2] * k + 2 * shake * hold),
+            "neck": q(CATCH_LEAN[3] * k, 2 * shake * hold),
+            "head": q(CATCH_LEAN[4] * k + 3 * shake * hold, 4 * shake * hold, 6 * k),
             "jaw": q(-4 - 34 * smooth((t - 0.15) / 0.3)),
         }
         for side, sx in (("L", 1), ("R", -1)):
@@ -525,12 +530,32 @@ def build_clips(rig):
             r["forearm." + side] = q(-30 * k)
             r["hand." + side] = q(20 * k)
             r["fingers." + side] = q(-30 * k + 8 * shake * hold)
-            r["thigh." + side] = q(-40 * k if side == "L" else 10 * k)
-            r["shin." + side] = q(50 * k if side == "L" else 30 * k)
-            r["foot." + side] = q(-10 * k if side == "L" else -35 * k)
-        pose(rig, f, r, (0, -0.22 * k, -0.5 * k))
+            r["thigh." + side] = q(-30 * k if side == "L" else 8 * k)
+            r["shin." + side] = q(30 * k if side == "L" else 14 * k)
+            r["foot." + side] = q(0 if side == "L" else -22 * k)
+        pose(rig, f, r, (0, -0.1 * k, CATCH_REACH * k))
     keep(c, a)
     return clips
+
+
+# The lunge: forward lean of spine1, spine2, chest, then neck and head (which
+# lift the face back up to look ahead), and how far the hips come forward.
+CATCH_LEAN = (6, 7, 10, -2, -16)
+CATCH_REACH = 0.6
+# Where the catch camera is (the creature's CatchCamera in the basement, in
+# this script's axes), and where the lunge must bring the face before it.
+CATCH_CAMERA = Vector((0, -1.5, 1.8))
+
+
+def check_catch(rig):
+    """The face at the end of the lunge: before the catch camera, at its height."""
+    rig.animation_data.action = bpy.data.actions["Catch"]
+    bpy.context.scene.frame_set(int(0.8 * FPS))
+    head = rig.pose.bones["head"]
+    rest = rig.data.bones["head"].matrix_local
+    face = rig.matrix_world @ head.matrix @ rest.inverted() @ Vector((0, -0.2, 2.03))
+    rig.animation_data.action = None
+    return face
 
 
 def check_feet(rig, clip_name, frames, speed):
@@ -544,7 +569,7 @@ def check_feet(rig, clip_name, frames, speed):
             bpy.context.scene.frame_set(f)
             ankle = rig.matrix_world @ rig.pose.bones["foot." + side].head
             world = Vector((ankle.x, ankle.y - speed * f / FPS, ankle.z))
-            if ankle.z < ANKLE_Z + 0.005:
+            if ankle.z < ANKLE_Z + 0.002:
                 if planted is None:
                     planted = world
                 worst = max(worst, (world - planted).length)
@@ -587,6 +612,9 @@ def main():
     for name, speed in (("Walk", 2.0), ("Run", 4.0)):
         frames = next(c.frames for c in clips if c.name == name)
         print("%s: planted foot drifts %.4f m at %.1f m/s" % (name, check_feet(rig, name, frames, speed), speed))
+    face = check_catch(rig)
+    print("catch: the face at (%.2f, %.2f, %.2f), %.2f m before the camera" %
+          (face.x, face.y, face.z, (CATCH_CAMERA - face).length))
     tris = sum(sum(len(p.vertices) - 2 for p in o.data.polygons) for o in objects)
     print("creature: %d bones, %d triangles, %d clips" % (len(BONES), tris, len(clips)))
     os.makedirs(os.path.dirname(OUT), exist_ok=True)

@@ -72,7 +72,7 @@ TEST(SkeletalPoseTest, APlantedFootKeepsStillAtTheClipsGroundSpeed) {
             skeletal::sample(m.skin, *clip, t, pose);
             // The body goes forward (+z); the ground passes back under it.
             const vec3 ankle = joint_position(m, pose, foot) + vec3(0, 0, clip->ground_speed * t);
-            if (ankle.y > lowest + 0.004f) {
+            if (ankle.y > lowest + 0.002f) {
                 planted = false;
                 continue;
             }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
@@ -105,6 +106,36 @@ std::string ContentCheck::check(const std::string& kind, const std::string& name
     return fault;
 }
 
+std::string ContentCheck::check_motions(const Animator& animator) {
+    std::string err;
+    auto controller =
+        animator.controller.empty() ? nullptr : AnimationLibrary::controller(content_dir_, animator.controller, err);
+    if (!controller) {
+        return {};  // the controller's own check names it
+    }
+    const ModelRenderer* model = animator.model.get();
+    std::shared_ptr<const ModelData> data =
+        model && !model->model.empty() ? model_library::get(content_dir_, model->model, &err) : nullptr;
+    for (const AnimatorController::State& state : controller->states) {
+        for (const AnimatorController::Motion& motion : state.motion) {
+            const std::string where = "controller '" + animator.controller + "', state '" + state.name + "': ";
+            if (!model) {
+                return where + "it plays the model clip '" + motion.clip + "' but the animator poses no model";
+            }
+            if (!data) {
+                return {};  // the model's own check names it
+            }
+            if (!data->skinned()) {
+                return where + "model '" + model->model + "' has no skin to pose";
+            }
+            if (!data->animation(motion.clip)) {
+                return where + "model '" + model->model + "' has no clip '" + motion.clip + "'";
+            }
+        }
+    }
+    return {};
+}
+
 void ContentCheck::check_names(const Scene& scene, const std::string& file, std::vector<std::string>& warnings) {
     std::map<std::string, std::vector<const GameObject*>> sharers;
     std::set<std::string> named;
@@ -157,6 +188,9 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
                 }
             };
             const std::string cls(c->class_name());
+            if (const auto* animator = dynamic_cast<const Animator*>(c.get())) {
+                report("model", check_motions(*animator));
+            }
             // Every post pass, the game's effects among them, names its shader.
             if (const auto* pass = dynamic_cast<const PostPass*>(c.get()); pass && !pass->shader.empty()) {
                 report("shader", check("Shader", pass->shader));

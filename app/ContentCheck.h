@@ -13,6 +13,8 @@ class Scene;
 // component CLASS, field FIELD: what". What loads but would be heard or seen
 // wrongly (a door's creak that plays as the scene starts) is a warning, in the
 // same form.
+class Animator;
+
 class ContentCheck {
 public:
     explicit ContentCheck(std::string content_dir) : content_dir_(std::move(content_dir)) {}
@@ -54,6 +56,8 @@ private:
     std::string load_budgets();
     ModelBudgetEntry budget_of(const std::string& model) const;
     std::string check_model(const std::string& name);
+    // The model clips an animator's states play: its model must be skinned and have each one.
+    std::string check_motions(const Animator& animator);
 
     std::string content_dir_;
     size_t navmeshes_ = 0;

@@ -91,6 +91,34 @@ TEST_F(ContentCheckTest, AnUnsetRequiredReferenceIsNamedAndAllowedEmptyOnesAreNo
                                                 "field CloseSound: required reference is not set"}));
 }
 
+// An animator's states play clips its model has: one it lacks, or states that
+// play model clips with no model to pose, are named.
+TEST_F(ContentCheckTest, AnAnimatorsModelClipsMustBeThere) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "models");
+    fs::create_directories(dir.path() / "animations");
+    fs::copy_file(fs::path(ERRAND_CONTENT_DIR) / "models/creature.glb", dir.path() / "models/creature.glb");
+    std::ofstream(dir.file("animations/Body.controller.json"))
+        << R"({"states": [{"name": "Idle", "motion": "Idle"}, {"name": "Fly", "motion": "Fly"}]})";
+    const std::string text = R"({"objects": [
+        {"name": "Posed", "components": [{"class": "Animator", "controller": "Body", "model": "Posed/Body#ModelRenderer"}],
+         "children": [{"name": "Body", "components": [{"class": "ModelRenderer", "model": "creature"}]}]},
+        {"name": "Bodiless", "components": [{"class": "Animator", "controller": "Body"}]}]})";
+    std::vector<std::string> errors;
+    std::unique_ptr<SceneDesc> desc = SceneFile::parse(text, "Posed.scene.json", scenes->prefab_dir(), errors);
+    ASSERT_NE(desc, nullptr) << errors.front();
+    std::unique_ptr<Scene> scene = SceneFile::build(*desc, world, -1, errors);
+    ASSERT_NE(scene, nullptr) << errors.front();
+    model_library::clear();
+    ContentCheck(dir.path().string()).check_scene(*scene, "Posed.scene.json", errors);
+    model_library::clear();
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "Posed.scene.json: object \"Posed\", component Animator, field model: controller 'Body', "
+                          "state 'Fly': model 'creature' has no clip 'Fly'",
+                          "Posed.scene.json: object \"Bodiless\", component Animator, field model: controller "
+                          "'Body', state 'Idle': it plays the model clip 'Idle' but the animator poses no model"}));
+}
+
 // A walking spot named as the thing it faces makes `name:Newspaper` find the
 // spot: said once a name. Parts of things and copies of one group are not.
 TEST_F(ContentCheckTest, ANameThatASpotSharesIsWarnedAboutAndPartsAndCopiesAreNot) {

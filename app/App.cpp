@@ -35,6 +35,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/interaction/Wiring.h"
 #include "game/menus/JSONDataLoader.h"
 
 namespace {
@@ -155,6 +156,11 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     InputBindings bindings;
     for (std::string& e : read_input_bindings(content->path(kInputBindingsFile), bindings)) {
         errors.push_back(std::move(e));
+    }
+    // The classes and members the game code reaches by name, against the
+    // registered classes: a typo there is found without running a scene.
+    for (const std::string& fault : wiring_faults(ClassRegistry::instance())) {
+        errors.push_back("wiring: " + fault);
     }
     ContentCheck assets(content->directory());
     for (const auto& name : scenes->catalogue().names()) {

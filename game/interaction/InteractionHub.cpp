@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/interaction/Joystick.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 

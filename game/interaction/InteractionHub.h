@@ -8,7 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/ReferenceMarks.h"
 #include "engine/physics/Collider.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/DoorTexts.h"
+#include "game/interaction/InteractionRay.h"
+#include "game/interaction/Labels.h"
 
 class Button;
 class CameraController;

@@ -4,7 +4,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
-#include "game/interaction/InteractionScheme.h"
 
 namespace {
 constexpr float kFullHealth = 3;
@@ -45,7 +44,9 @@ void CellDoorBreak::on_contact(const Contact& contact) {
         return;
     }
     CellDoorHealth -= 1;
-    interaction::shake_camera(camerashake.get(), 0.5f, 0.05f);
+    if (camerashake) {
+        camerashake->shake(0.5f, 0.05f);
+    }
     if (CellDoorDamage) {
         CellDoorDamage->play();
     }

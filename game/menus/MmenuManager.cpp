@@ -9,7 +9,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 #include "game/menus/SettingsRows.h"
 #include "game/menus/TrailerPlayer.h"
 

@@ -81,6 +81,29 @@ bool parse_size(const std::string& text, int& width, int& height) {
     return parse_whole(all.substr(0, x), 1, 16384, width) && parse_whole(all.substr(x + 1), 1, 16384, height);
 }
 
+// "S", or "MIN-MAX" with MIN <= MAX; every number above 0 and at most 1.
+bool parse_dt(const std::string& text, double& dt, double& dt_max) {
+    size_t dash = text.find('-');
+    std::string_view all(text);
+    double a = 0;
+    double b = 0;
+    if (dash == std::string::npos) {
+        if (!parse_number(text, 0, 1, a) || !(a > 0)) {
+            return false;
+        }
+        dt = a;
+        dt_max = 0;
+        return true;
+    }
+    if (!parse_number(std::string(all.substr(0, dash)), 0, 1, a) || !(a > 0) ||
+        !parse_number(std::string(all.substr(dash + 1)), a, 1, b)) {
+        return false;
+    }
+    dt = a;
+    dt_max = b;
+    return true;
+}
+
 bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) {
     size_t dash = text.find('-');
     if (dash == std::string::npos) {
@@ -255,7 +278,9 @@ int run_errand(int argc, char** argv) {
         "The content folder (default: beside the binary, else the install's data folder, else the source tree)");
     auto* frames_opt = cli.add_option("--frames", frames_text, "Stop after N frames");
     auto* seconds_opt = cli.add_option("--seconds", seconds_text, "Stop after S seconds of unscaled time");
-    auto* dt_opt = cli.add_option("--dt", dt_text, "Frame time in seconds (default 1/60, or 1/target frame rate)");
+    auto* dt_opt = cli.add_option("--dt", dt_text,
+                                  "Frame time in seconds (default 1/60, or 1/target frame rate); MIN-MAX: each "
+                                  "headless frame's time drawn between the two, as a window's vary");
     auto* seed_opt = cli.add_option("--seed", seed_text,
                                     "Seed of every random draw (default: fixed for headless runs and the bot, "
                                     "else drawn anew each launch)");
@@ -311,8 +336,9 @@ int run_errand(int argc, char** argv) {
         return refused("--seconds", "a number of seconds, 0 or more", seconds_text);
     }
     double dt = 1.0 / 60.0;
-    if (dt_opt->count() > 0 && (!parse_number(dt_text, 0, 1, dt) || !(dt > 0))) {
-        return refused("--dt", "a number of seconds above 0 and at most 1", dt_text);
+    double dt_max = 0;
+    if (dt_opt->count() > 0 && !parse_dt(dt_text, dt, dt_max)) {
+        return refused("--dt", "a number of seconds above 0 and at most 1, or a range of them as MIN-MAX", dt_text);
     }
     uint64_t seed = 0x5eed;
     if (seed_opt->count() > 0 && !parse_whole(seed_text, uint64_t(0), std::numeric_limits<uint64_t>::max(), seed)) {
@@ -324,6 +350,7 @@ int run_errand(int argc, char** argv) {
     }
     run.dt = float(dt);
     run.dt_given = dt_opt->count() > 0;
+    run.dt_max = float(dt_max);
     run.frames = frames;
     run.seconds = seconds;
     run.dump_physics = dump_physics;
@@ -401,6 +428,7 @@ int run_errand(int argc, char** argv) {
         bot.place_window = !headless && screenshot.empty() && size_opt->count() == 0;
         bot.dt = run.dt;
         bot.dt_given = run.dt_given;
+        bot.dt_max = run.dt_max;
         bot.frames = frames;
         bot.seconds = seconds;
         bot.render_scale = render_scale;

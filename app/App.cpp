@@ -82,6 +82,29 @@ bool parse_size(const std::string& text, int& width, int& height) {
     return parse_whole(all.substr(0, x), 1, 16384, width) && parse_whole(all.substr(x + 1), 1, 16384, height);
 }
 
+// "S", or "MIN-MAX" with MIN <= MAX; every number above 0 and at most 1.
+bool parse_dt(const std::string& text, double& dt, double& dt_max) {
+    size_t dash = text.find('-');
+    std::string_view all(text);
+    double a = 0;
+    double b = 0;
+    if (dash == std::string::npos) {
+        if (!parse_number(text, 0, 1, a) || !(a > 0)) {
+            return false;
+        }
+        dt = a;
+        dt_max = 0;
+        return true;
+    }
+    if (!parse_number(std::string(all.substr(0, dash)), 0, 1, a) || !(a > 0) ||
+        !parse_number(std::string(all.substr(dash + 1)), a, 1, b)) {
+        return false;
+    }
+    dt = a;
+    dt_max = b;
+    return true;
+}
+
 bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) {
     size_t dash = text.find('-');
     if (dash == std::string::npos) {
@@ -272,7 +295,9 @@ void add_options(CLI::App& cli, CommandLine& o) {
         "The content folder (default: beside the binary, else the install's data folder, else the source tree)");
     o.frames_opt = cli.add_option("--frames", o.frames_text, "Stop after N frames");
     o.seconds_opt = cli.add_option("--seconds", o.seconds_text, "Stop after S seconds of unscaled time");
-    o.dt_opt = cli.add_option("--dt", o.dt_text, "Frame time in seconds (default 1/60, or 1/target frame rate)");
+    o.dt_opt = cli.add_option("--dt", o.dt_text,
+                              "Frame time in seconds (default 1/60, or 1/target frame rate); MIN-MAX: each "
+                              "headless frame's time drawn between the two, as a window's vary");
     o.seed_opt = cli.add_option("--seed", o.seed_text,
                                 "Seed of every random draw (default: fixed for headless runs and the bot, "
                                 "else drawn anew each launch)");
@@ -330,8 +355,9 @@ std::optional<int> read_numbers(const CommandLine& o, RunOptions& run, Numbers& 
         return refused("--seconds", "a number of seconds, 0 or more", o.seconds_text);
     }
     double dt = 1.0 / 60.0;
-    if (o.dt_opt->count() > 0 && (!parse_number(o.dt_text, 0, 1, dt) || !(dt > 0))) {
-        return refused("--dt", "a number of seconds above 0 and at most 1", o.dt_text);
+    double dt_max = 0;
+    if (o.dt_opt->count() > 0 && !parse_dt(o.dt_text, dt, dt_max)) {
+        return refused("--dt", "a number of seconds above 0 and at most 1, or a range of them as MIN-MAX", o.dt_text);
     }
     if (o.seed_opt->count() > 0 &&
         !parse_whole(o.seed_text, uint64_t(0), std::numeric_limits<uint64_t>::max(), n.seed)) {
@@ -342,6 +368,7 @@ std::optional<int> read_numbers(const CommandLine& o, RunOptions& run, Numbers& 
     }
     run.dt = float(dt);
     run.dt_given = o.dt_opt->count() > 0;
+    run.dt_max = float(dt_max);
     run.frames = n.frames;
     run.seconds = n.seconds;
     run.dump_physics = o.dump_physics;
@@ -402,6 +429,7 @@ int start_autoplay(const CommandLine& o, const RunOptions& run, const Numbers& n
     bot.place_window = !o.headless && o.screenshot.empty() && o.size_opt->count() == 0;
     bot.dt = run.dt;
     bot.dt_given = run.dt_given;
+    bot.dt_max = run.dt_max;
     bot.frames = n.frames;
     bot.seconds = n.seconds;
     bot.render_scale = n.render_scale;

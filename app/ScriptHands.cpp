@@ -225,6 +225,8 @@ struct WalkState {
     float since_plan = 0;
     // The way the stick last pushed, flat.
     vec3 heading{0.0f};
+    // Where the player stood last frame: how far one frame carries it.
+    std::optional<vec3> last_at;
     // Arrived: the stick is let go and one frame runs so everything sees it.
     bool arrived = false;
     bool pad = false;  // the pad's left stick walks instead of the joystick
@@ -452,7 +454,20 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
             return finish("walkto: " + err);
         }
     }
-    while (s.next + 1 < s.corners.size() && flat_distance(at, s.corners[s.next]) < kCornerReach) {
+    // A long frame (a slow machine's window) carries the player further than
+    // the corner's reach: a corner the last frame's step passed over counts as
+    // reached, or the walk circles it, stepping over it each frame.
+    const vec3 from = s.last_at.value_or(at);
+    s.last_at = at;
+    auto stepped_over = [&](vec3 corner) {
+        const vec2 a(from.x, from.z);
+        const vec2 ab = vec2(at.x, at.z) - a;
+        const vec2 c(corner.x, corner.z);
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 1e-8f ? std::clamp(glm::dot(c - a, ab) / len2, 0.0f, 1.0f) : 1.0f;
+        return glm::length(a + ab * t - c) < kCornerReach;
+    };
+    while (s.next + 1 < s.corners.size() && stepped_over(s.corners[s.next])) {
         ++s.next;
     }
     vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : goal;

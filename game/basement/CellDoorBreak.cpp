@@ -28,6 +28,7 @@ void CellDoorBreak::OpenDoor() {
 void CellDoorBreak::on_start() {
     CellDoorHealth = kFullHealth;
     HingedPart::on_start();
+    obstacle_.attach(game_object(), !rests_closed());
 }
 
 void CellDoorBreak::on_frame() {
@@ -36,6 +37,8 @@ void CellDoorBreak::on_frame() {
         OpenDoor();
     }
     HingedPart::on_frame();
+    // Broken open, the swung leaf is gone round, as any open door's.
+    obstacle_.update(!rests_closed());
 }
 
 void CellDoorBreak::on_contact(const Contact& contact) {

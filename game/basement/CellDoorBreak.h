@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ReferenceMarks.h"
+#include "game/mechanisms/DoorObstacle.h"
 #include "game/mechanisms/HingedPart.h"
 #include "game/player/CameraShake.h"
 
@@ -29,6 +30,9 @@ protected:
     void on_start() override;
     void on_frame() override;
     void on_contact(const Contact& contact) override;
+
+private:
+    DoorObstacle obstacle_;
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
                       (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))

@@ -95,6 +95,26 @@ TEST_F(RendererTest, BrightLightRollsOffKeepingTheSurfacesColour) {
 // object, so half of them reach it through its ambient cube. Together they
 // must give the centre what eight such lamps give (Lambert times the falloff),
 // and four of them half of that: no lamp is dropped or counted twice.
+// The player's brightness is the frame's gamma: above 1 the dark tones sink,
+// below 1 they rise, and the black background stays black either way.
+TEST_F(RendererTest, GammaMovesTheDarkTonesAndLeavesBlackBlack) {
+    add_camera();
+    add_settings({0.15f, 0.15f, 0.15f, 1});
+    add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0}, {1.5f, 1.5f, 1.5f}).color = {0.8f, 0.8f, 0.8f, 1};
+    const int c = kSize / 2;
+    const float plain = brightness(render(), c, c);
+    renderer_->set_gamma(2);
+    Texture2D darker = render();
+    renderer_->set_gamma(0.5f);
+    Texture2D lighter = render();
+    EXPECT_GT(plain, 10);
+    EXPECT_LT(brightness(darker, c, c), plain * 0.6f);
+    EXPECT_GT(brightness(lighter, c, c), plain * 1.5f);
+    EXPECT_LT(brightness(lighter, 2, 2), 1);
+    renderer_->set_gamma(std::nanf(""));
+    EXPECT_EQ(renderer_->gamma(), 1) << "a broken value leaves the picture as made";
+}
+
 TEST_F(RendererTest, LampsBeyondTheExactFewStillLightTheirShare) {
     add_camera();
     add_settings({0, 0, 0, 1});

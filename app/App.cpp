@@ -34,6 +34,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
+#include "game/flow/PlayedRun.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/interaction/Wiring.h"
 #include "game/menus/JSONDataLoader.h"
@@ -519,6 +520,9 @@ int run_engine(const CommandLine& o, RunOptions& run, ScriptDriver& driver, Numb
     install_stop_signals();
     // The trailer button's attract mode: it drives its bot after the script.
     AttractMode attract(world);
+    if (!headless && !tool && !run.script && screenshot.empty()) {
+        world.add_system(std::make_unique<PlayedRun>());
+    }
     run.before_frame = [&attract](float dt) { return attract.before_frame(dt); };
     if (run.script) {
         // Before the first load, so its "scene loaded" line counts for the script.

@@ -19,6 +19,8 @@ public:
     Ref<AudioSource> CellDoorDamage;
     // While set, a door with no health left is driven open every frame.
     bool PlayOpenSound = true;
+    // Degrees each counted hit bends the grate toward open, so the player sees it give.
+    float DentPerHit = 0;
 
     void OpenDoor();
 
@@ -28,9 +30,13 @@ protected:
     void on_start() override;
     void on_frame() override;
     void on_contact(const Contact& contact) override;
+
+private:
+    void bend();
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
-                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))
+                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, DentPerHit,
+                       OpenDoor))
 ERRAND_ONE_SHOT_SOUNDS(CellDoorBreak, CellDoorDamage)
 
 // The damage window a drop opens on the scene's cell door (none is fine): one

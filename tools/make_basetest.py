@@ -418,7 +418,7 @@ def creature(at):
 def scene():
     objects = []
     objects.append(obj("Settings", components=[
-        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#0c0d10"),
+        comp("RenderSettings", fog_color="#030304", fog_density=0.05, ambient_color="#16171c"),
         comp("NavMeshSettings", agent_radius=0.3, agent_height=1.8, agent_climb=0.3, cell_size=0.1,
              cell_height=0.05)]))
     # Progress: the level to resume, the opening played, stage 4 unlocked; 60 fps.
@@ -517,7 +517,8 @@ def scene():
     for name, _field, shown, color, size in ITEMS:
         items.append(obj(name, tag="PickupAble", pos=[14, 0.1, 3.5], scale=size, components=[
             mesh(color), comp("BoxCollider"), comp("Rigidbody", mass=0.5, is_kinematic=True),
-            comp("ItemPickup", ItemName=shown), comp("Outline", width=2)]))
+            # Taken from the interaction ray's whole reach, not only dead under the crosshair.
+            comp("ItemPickup", ItemName=shown, ReachSize=0.36), comp("Outline", width=2)]))
     items.append(obj("CodeNote", tag="StaticItem", pos=[14, 0.05, 3.5], scale=[0.21, 0.01, 0.3], components=[
         mesh("#ece6d0", unlit=False), comp("BoxCollider", size=[1, 4, 1]), comp("StaticItem", StaticItemName="Code")]))
     objects.append(obj("Items", children=items))
@@ -742,22 +743,33 @@ def scene():
     objects.append(lamp("LadderLight", [18.8, 5.5, 36.3], color="#d0e0ff", intensity=1.2, rng=7))
 
     # ------------------------------------------------------------ lamps and the alarm
+    # Dim pools a player can steer by: one over every corner of the loop and
+    # over every doorway off it, with darkness between. Ordinary scene lights
+    # that never move or switch.
     objects.append(obj("Lamps", children=[
-        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        # The loop's four corners.
+        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=1.1, rng=6.5),
+        lamp("CorridorLampSE", [21.8, 2.9, 6.3], color="#ffc890", intensity=1.0, rng=6.5),
+        lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=1.0, rng=6.5),
+        lamp("CorridorLampNW", [6.3, 2.9, 15.9], color="#ffc890", intensity=0.9, rng=6),
         # Outside the elevator, so the first step out shows the corridor going both ways.
-        lamp("CorridorLampS", [14.0, 2.9, 6.3], color="#ffc890", intensity=0.6, rng=7),
+        lamp("CorridorLampS", [14.0, 2.9, 6.3], color="#ffc890", intensity=1.1, rng=7),
         # Between the doorways of the room under the storage and the stairs.
-        lamp("CorridorLampE", [21.8, 2.9, 9.6], intensity=0.6, rng=7),
-        lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
-        lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
-        lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),
-        lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.5, rng=6),
-        lamp("LabLamp", [10.0, 2.9, 20.0], color="#d0e8ff", intensity=0.45, rng=7),
-        lamp("BathroomLamp", [2.5, 2.9, 7.5], color="#e0f0ff", intensity=0.4, rng=5),
-        lamp("UnderStorageLamp", [26.0, 2.9, 8.0], intensity=0.35, rng=5),
-        lamp("StairsLamp", [26.0, UP + UPH - 0.1, 13.2], intensity=0.4, rng=6),
-        lamp("StorageLamp", [27.0, UP + UPH - 0.1, 8.0], intensity=0.45, rng=6),
-        lamp("ElevatorLamp", [14.0, 2.9, 2.6], color="#ff9060", intensity=0.6, rng=5),
+        lamp("CorridorLampE", [21.8, 2.9, 9.6], intensity=0.8, rng=6),
+        # The doorways: the library's, the bathroom's, the stairs', the lab's and the vault room's.
+        lamp("CorridorLampW", [6.3, 2.9, 13.7], color="#ffc890", intensity=0.8, rng=5.5),
+        lamp("BathroomDoorLamp", [5.8, 2.9, 7.7], color="#e0f0ff", intensity=0.5, rng=4),
+        lamp("StairsDoorLamp", [22.2, 2.9, 13.2], intensity=0.8, rng=5),
+        lamp("LabDoorLamp", [10.7, 2.9, 16.2], color="#d0e8ff", intensity=0.8, rng=5),
+        lamp("VaultDoorLamp", [18.7, 2.9, 16.2], color="#ffb080", intensity=0.8, rng=5),
+        lamp("CorridorLampN", [14.0, 2.9, 15.9], color="#ffb080", intensity=0.5, rng=5),
+        lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.7, rng=6),
+        lamp("LabLamp", [10.0, 2.9, 20.0], color="#d0e8ff", intensity=0.6, rng=7),
+        lamp("BathroomLamp", [2.5, 2.9, 7.5], color="#e0f0ff", intensity=0.6, rng=5),
+        lamp("UnderStorageLamp", [26.0, 2.9, 8.0], intensity=0.6, rng=5),
+        lamp("StairsLamp", [26.0, UP + UPH - 0.1, 13.2], intensity=0.6, rng=6),
+        lamp("StorageLamp", [27.0, UP + UPH - 0.1, 8.0], intensity=0.6, rng=6),
+        lamp("ElevatorLamp", [14.0, 2.9, 2.6], color="#ff9060", intensity=0.8, rng=5),
     ]))
     objects.append(obj("Alarm", children=[
         obj("RotatingLights", active=False, pos=[19.0, 2.8, 20.5], components=[

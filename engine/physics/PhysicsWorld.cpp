@@ -161,13 +161,18 @@ struct PhysicsWorld::Impl {
     }
 
     static Category standalone_category(const Collider& c) {
+        if (c.ray_only) {
+            return Category::RayOnly;
+        }
         if (c.is_trigger) {
             return Category::Trigger;
         }
         return dynamic_cast<const CharacterController*>(&c) ? Category::Character : Category::Static;
     }
 
-    static bool fits_body(const Collider& c) { return !c.is_trigger && !dynamic_cast<const CharacterController*>(&c); }
+    static bool fits_body(const Collider& c) {
+        return !c.is_trigger && !c.ray_only && !dynamic_cast<const CharacterController*>(&c);
+    }
 
     static btTransform pose_of(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
 
@@ -181,6 +186,7 @@ struct PhysicsWorld::Impl {
         e.built_shape = c.shape();
         e.built_scale = c.transform().lossy_scale();
         e.built_trigger = c.is_trigger;
+        e.built_ray_only = c.ray_only;
         e.built_layer = c.game_object().layer();
     }
 
@@ -199,7 +205,7 @@ struct PhysicsWorld::Impl {
         o.setUserIndex2(int(e.category));
         o.setFriction(kDefaultFriction);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (e.category == Category::Trigger) {
+        if (e.category == Category::Trigger || e.category == Category::RayOnly) {
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         } else if (e.category == Category::Character) {
             flags = btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -463,7 +469,7 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             Collider& c = *e.collider;
-            if (c.is_trigger != e.built_trigger) {
+            if (c.is_trigger != e.built_trigger || c.ray_only != e.built_ray_only) {
                 // A collider that changes kind leaves its stays and comes back as new.
                 remove_collider(c);
                 add_collider(c);

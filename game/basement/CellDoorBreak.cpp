@@ -53,8 +53,20 @@ void CellDoorBreak::on_contact(const Contact& contact) {
     if (CellDoorDamage) {
         CellDoorDamage->play();
     }
+    bend();
     // One window admits one hit.
     CanDamageDoor = false;
+}
+
+void CellDoorBreak::bend() {
+    // Only an intact, resting grate sags; the broken door's swing is its own.
+    if (DentPerHit == 0 || !(CellDoorHealth > 0) || isRotating) {
+        return;
+    }
+    const float toward_open = OpenRotation >= currentRotation ? 1.0f : -1.0f;
+    currentRotation += toward_open * DentPerHit;
+    targetRotation = currentRotation;
+    swing().apply(transform());
 }
 
 ERRAND_REGISTER_COMPONENT(CellDoorBreak)

@@ -21,6 +21,8 @@ public:
     Ref<AudioSource> CellDoorDamage;
     // While set, a door with no health left is driven open every frame.
     bool PlayOpenSound = true;
+    // Degrees each counted hit bends the grate toward open, so the player sees it give.
+    float DentPerHit = 0;
 
     void OpenDoor();
 
@@ -33,9 +35,11 @@ protected:
 
 private:
     DoorObstacle obstacle_;
+    void bend();
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
-                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))
+                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, DentPerHit,
+                       OpenDoor))
 ERRAND_ONE_SHOT_SOUNDS(CellDoorBreak, CellDoorDamage)
 
 // The damage window a drop opens on the scene's cell door (none is fine): one

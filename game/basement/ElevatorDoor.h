@@ -43,6 +43,10 @@ protected:
     void on_trigger_enter(Collider& other) override;
 
 private:
+    // The entry rule: every entry closes the doors, the first starts the ride.
+    void enter();
+    // The player's body overlaps the cabin's trigger volume, moving or not.
+    bool player_in_cabin() const;
     void set_lights(bool on);
     void crash();
 };

@@ -24,8 +24,11 @@ namespace {
 
 // Closing the newspaper puts the player back at this walking speed.
 constexpr float kWalkingSpeed = 3.0f;
-// Units per second along the thrown item's forward direction.
-constexpr float kThrowPush = 4.0f;
+// A throw's speed toward what the crosshair points at: from the cell's far
+// corner (about 4 m) it reaches the cell door in under half a second.
+constexpr float kThrowSpeed = 9.0f;
+// Farther than this the aim is a point this far along the view.
+constexpr float kThrowReach = 8.0f;
 constexpr float kMetalDoorLandsAfter = 0.6f;
 
 }  // namespace
@@ -167,7 +170,7 @@ void RaycastBasementIntro::Drop() {
 }
 
 void RaycastBasementIntro::DropItem(ItemPickup& item) {
-    drop_item(item, kThrowPush);
+    throw_item(item, kThrowSpeed, kThrowReach);
 }
 
 Sequence RaycastBasementIntro::DamageCellDoor() {

@@ -215,6 +215,10 @@ protected:
     // of the eye) with a push along its own
     // forward direction, whatever its mass.
     void drop_item(ItemPickup& item, float push);
+    // Throw: the item leaves as a drop does, at `speed` toward what the
+    // crosshair points at (within `reach`, else that far along the view), its
+    // arc lifted so it lands there rather than short of it.
+    void throw_item(ItemPickup& item, float speed, float reach);
 
     // The end of every ray pass.
     void move_holder();
@@ -228,6 +232,9 @@ private:
 
     // The Interactable in view, for the press.
     Ref<Interactable> interactable_;
+    // Out of the hands and at its starting point, simulated again; returns where it starts.
+    vec3 let_go(ItemPickup& item);
+
     // Seconds left of "My hands are full." after a press on an item with full hands.
     float hands_full_left_ = 0;
 };

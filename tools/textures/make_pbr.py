@@ -2,8 +2,8 @@
 """Makes the game's PBR texture sets from code: numpy noise, Pillow for the
 labels' lettering. Writes content/textures/pbr/<set>_color.png, _normal.png
 and _orm.png (occlusion in red, roughness in green, metallic in blue, as glTF
-reads them), and the pack label atlas. Every set tiles; the same seed gives
-the same files.
+reads them), the pack label atlas and the store's signs (content/textures/signs).
+Every set tiles; the same seed gives the same files.
 
     python3 tools/textures/make_pbr.py [--out content/textures/pbr]
 """
@@ -304,23 +304,44 @@ def grass(rng, out):
     save(out, "grass", color, blades, 1.0, 0.95, 0.0, maps=())
 
 
-def store_sign(out):
-    # The fascia's lit panel: white lettering on red, read from the car park.
-    w, h = 1024, 128
-    img = Image.new("RGB", (w, h), (214, 52, 34))
+def sign(out, name, text, bg, ink, size=(512, 128), band=None, font_size=64):
+    """A printed or lit sign's face: lettering centred on a plain ground,
+    an optional band top and bottom."""
+    w, h = size
+    img = Image.new("RGB", size, bg)
     draw = ImageDraw.Draw(img)
-    draw.rectangle([0, 0, w - 1, 9], fill=(250, 236, 210))
-    draw.rectangle([0, h - 10, w - 1, h - 1], fill=(250, 236, 210))
-    font = ImageFont.truetype(FONT, 84)
-    text = "CORNER STORE"
+    if band:
+        draw.rectangle([0, 0, w - 1, h // 14], fill=band)
+        draw.rectangle([0, h - 1 - h // 14, w - 1, h - 1], fill=band)
+    font = ImageFont.truetype(FONT, font_size)
+    while draw.textlength(text, font=font) > w * 0.9:
+        font_size -= 2
+        font = ImageFont.truetype(FONT, font_size)
     tw = draw.textlength(text, font=font)
-    draw.text(((w - tw) / 2, 14), text, font=font, fill=(255, 248, 232))
-    small = ImageFont.truetype(FONT, 30)
-    for x0, word in ((24, "OPEN"), (w - 24 - draw.textlength("LATE", font=small), "LATE")):
-        draw.text((x0, 46), word, font=small, fill=(255, 214, 120))
-    os.makedirs(out, exist_ok=True)
-    img.save(os.path.join(out, "store_sign.png"), optimize=True)
+    top, bottom = font.getbbox(text)[1], font.getbbox(text)[3]
+    draw.text(((w - tw) / 2, (h - (bottom + top)) / 2), text, font=font, fill=ink)
+    return img
 
+
+def signs(out):
+    """The store's signs: the fascia's lit panel, read from the car park, and
+    the aisle, door and window signs inside."""
+    os.makedirs(out, exist_ok=True)
+    fascia = sign(out, "store", "CORNER STORE", (214, 52, 34), (255, 248, 232), (1024, 128), (250, 236, 210), 84)
+    draw = ImageDraw.Draw(fascia)
+    small = ImageFont.truetype(FONT, 30)
+    for x0, word in ((24, "OPEN"), (1024 - 24 - draw.textlength("LATE", font=small), "LATE")):
+        draw.text((x0, 46), word, font=small, fill=(255, 214, 120))
+    fascia.save(os.path.join(out, "store.png"), optimize=True)
+    for name, text, bg in (("canned", "CANNED FOOD", (192, 57, 43)), ("bakery", "BREAD & BAKERY", (212, 160, 42)),
+                           ("frozen", "FROZEN FOOD", (42, 120, 192)), ("noodles", "SNACKS & NOODLES", (58, 160, 80))):
+        sign(out, name, text, bg, (255, 255, 255), (512, 136), (240, 240, 236)).save(
+            os.path.join(out, name + ".png"), optimize=True)
+    sign(out, "staff", "STAFF ONLY", (176, 32, 32), (255, 255, 255), (384, 106)).save(
+        os.path.join(out, "staff.png"), optimize=True)
+    sign(out, "wc", "WC", (32, 96, 176), (255, 255, 255), (256, 112)).save(os.path.join(out, "wc.png"), optimize=True)
+    sign(out, "open", "OPEN 24 HOURS", (16, 60, 30), (120, 255, 160), (384, 134)).save(
+        os.path.join(out, "open.png"), optimize=True)
 
 def main():
     ap = argparse.ArgumentParser()
@@ -332,7 +353,7 @@ def main():
     for i, make in enumerate([concrete, asphalt, plaster, wall_tiles, floor_tiles, linoleum, glass, brick,
                               roof_tiles, grass]):
         make(np.random.default_rng(2000 + i), args.out)
-    store_sign(args.out)
+    signs(os.path.join(args.out, "..", "signs"))
     print("textures written to", os.path.normpath(args.out))
 
 

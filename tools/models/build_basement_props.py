@@ -321,7 +321,8 @@ def bookcase(name, length, depth, height, boards, fill="books", seed=1, gaps=())
     p = Prop(name)
     rng = random.Random(seed)
     wood = "wood"
-    p.gbox(wood, (length, height, 0.03), (0, height / 2, depth / 2 - 0.015), bevel=0.004)
+    # The back stands 5 cm in from the case's rear edge, as the scene's back board does.
+    p.gbox(wood, (length, height, 0.03), (0, height / 2, depth / 2 - 0.075), bevel=0.004)
     for x in (-length / 2 + 0.025, length / 2 - 0.025):
         p.gbox(wood, (0.05, height, depth), (x, height / 2, 0), bevel=0.008)
     p.gbox(wood, (length, 0.04, depth), (0, height - 0.02, 0), bevel=0.008)
@@ -335,8 +336,15 @@ def bookcase(name, length, depth, height, boards, fill="books", seed=1, gaps=())
         while x < length / 2 - 0.12:
             run = rng.uniform(0.25, 0.6)
             run = min(run, length / 2 - 0.06 - x)
-            if any(a - 0.1 < x + run and x < b + 0.1 for a, b in gaps) or rng.random() < 0.06:
-                x += run + 0.05
+            inside = [b for a, b in gaps if a - 0.1 <= x < b + 0.1]
+            if inside:
+                x = inside[0] + 0.1
+                continue
+            for a, _b in gaps:
+                if x < a - 0.1 < x + run:
+                    run = a - 0.1 - x
+            if run < 0.08 or rng.random() < 0.05:
+                x += run + 0.04
                 continue
             if fill == "books":
                 h = min(room - 0.03, rng.uniform(0.22, 0.3))
@@ -645,7 +653,7 @@ def rock():
         for f in bm.faces:
             for loop in f.loops:
                 loop[uv].uv = p.project(f.normal, loop.vert.co)
-        p.add(p.m["concrete"], bm)
+        p.add(p.m["dirt"], bm)
     p.write()
 
 

@@ -35,7 +35,8 @@ def to_blender_size(s):
 
 def materials():
     return {
-        "rust": kit.material("pbr/rusted_metal"),
+        # The basements' sets are colour maps only: these factors are the rest.
+        "rust": kit.material("pbr/rusted_metal", metallic=0.2, roughness=0.7),
         "concrete": kit.material("pbr/basement_concrete", roughness=0.9),
         "dirt": kit.material("pbr/basement_dirt", roughness=0.95),
         "wood": kit.material("pbr/wood"),

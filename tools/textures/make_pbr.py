@@ -147,8 +147,10 @@ def cardboard(rng, out):
 
 
 # The basements' sets. Their colour maps stay near white on average, so the
-# scene's tint of a wall or floor still sets its colour; the walls draw the
-# colour map alone, and props made of the same sets take the others too.
+# scene's tint of a wall or floor still sets its colour. Walls and floors draw
+# the colour map alone, and the props made of them light well enough on their
+# materials' factors, so these sets are colour maps only: every map a model
+# samples costs the software rasteriser a fetch for every pixel it covers.
 
 def basement_concrete(rng, out):
     # Cast concrete: a blotchy cement shade, pores, shuttering seams every half metre, damp stains.
@@ -161,7 +163,7 @@ def basement_concrete(rng, out):
     shade = 0.86 + 0.12 * (blot - 0.5) + 0.08 * (fine - 0.5) - 0.25 * pores - 0.18 * seam - 0.22 * stain
     color = tint((0.97, 0.96, 0.93), shade)
     height = fine * 0.4 - pores * 0.6 - seam * 0.5
-    save(out, "basement_concrete", color, height, 2.0, 0.85 + 0.1 * stain, 0.0, maps=("normal",))
+    save(out, "basement_concrete", color, height, 2.0, 0.85 + 0.1 * stain, 0.0, maps=())
 
 
 def basement_plaster(rng, out):
@@ -194,7 +196,7 @@ def basement_tiles(rng, out):
     color[crack & ~grout] *= 0.55
     height = np.where(grout, -1.0, 0.0) - crack * 0.5
     save(out, "basement_tiles", color, height, 3.0, np.where(grout, 0.9, 0.18 + 0.2 * grime), 0.0,
-         np.where(grout, 0.6, 1.0))
+         np.where(grout, 0.6, 1.0), maps=())
 
 
 def rusted_metal(rng, out):
@@ -208,7 +210,7 @@ def rusted_metal(rng, out):
     rust_col = tint((0.55, 0.28, 0.12), 0.75 + 0.35 * pit)
     color = base * (1 - streak[..., None]) + rust_col * streak[..., None]
     height = -rust * 0.4 + pit * 0.3 * rust
-    save(out, "rusted_metal", color, height, 2.5, 0.55 + 0.4 * rust, 0.3 * (1 - rust), maps=("normal", "orm"))
+    save(out, "rusted_metal", color, height, 2.5, 0.55 + 0.4 * rust, 0.3 * (1 - rust), maps=())
 
 
 def basement_dirt(rng, out):

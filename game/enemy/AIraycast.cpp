@@ -5,7 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/InteractionRay.h"
 #include "game/mechanisms/DoorManager.h"
 
 ERRAND_REGISTER_COMPONENT(AIraycast)

@@ -3,7 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "game/enemy/EnemyFootsteps.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 
 ERRAND_REGISTER_COMPONENT(MovementDetector)
 

@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ReferenceMarks.h"
+#include "game/mechanisms/DoorObstacle.h"
 #include "game/mechanisms/HingedPart.h"
+#include "game/player/CameraShake.h"
 
 // The cell door of the basement intro: it gives way after three hits by thrown
 // items, each landing inside a damage window that a drop opens, and then swings
@@ -12,8 +14,8 @@ public:
     float CellDoorHealth = 0;
     // A hit counts only while set; a counted hit closes it.
     bool CanDamageDoor = false;
-    // The camera shake (CameraShake), shaken on each counted hit.
-    Ref<AnyComponent> camerashake;
+    // The camera shake, shaken on each counted hit.
+    Ref<CameraShake> camerashake;
     // Not played here.
     Ref<AudioSource> OpenSound;
     Ref<AudioSource> CellDoorDamage;
@@ -32,6 +34,7 @@ protected:
     void on_contact(const Contact& contact) override;
 
 private:
+    DoorObstacle obstacle_;
     void bend();
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),

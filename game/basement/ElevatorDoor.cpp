@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 
 namespace {
 
@@ -123,8 +123,10 @@ void ElevatorDoor::enter() {
     }
     start_sequence(ElevatorEvent());
     // The values for the shake that the ride's third step starts.
-    interaction::set_number(camerashake.get(), "shakeDuration", kRideShakeDuration);
-    interaction::set_number(camerashake.get(), "shakeMagnitude", kRideShakeMagnitude);
+    if (camerashake) {
+        camerashake->shakeDuration = kRideShakeDuration;
+        camerashake->shakeMagnitude = kRideShakeMagnitude;
+    }
     EnteredElevator = true;
 }
 
@@ -149,7 +151,9 @@ Sequence ElevatorDoor::ElevatorEvent() {
             case Action::None:
                 break;
             case Action::Shake:
-                interaction::call(camerashake.get(), "Shake");
+                if (camerashake) {
+                    camerashake->Shake();
+                }
                 break;
             case Action::Crash:
                 crash();

@@ -14,6 +14,7 @@
 #include "game/basement/CellDoorBreak.h"
 #include "game/basement/DoorFall.h"
 #include "game/basement/ElevatorDoor.h"
+#include "game/interaction/CallByName.h"
 #include "game/interaction/ItemPickup.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
@@ -54,7 +55,8 @@ std::span<const interaction::TagRow<RaycastBasementIntro>> RaycastBasementIntro:
 
 void RaycastBasementIntro::on_start() {
     first_run();
-    wcsfx = interaction::find_component(scene(), "WCsfx");
+    wcsfx = interaction::find_component(scene(), Wire::FindWCsfx);
+    expect_wires(*this, wcsfx.get(), {Wire::FlushToilet});
     elevatordoor = scene().find_component<ElevatorDoor>();
     celldoorbreak = scene().find_component<CellDoorBreak>();
 }
@@ -126,7 +128,9 @@ void RaycastBasementIntro::push_metal_door() {
 
 void RaycastBasementIntro::LetMetalDoorFall() {
     metal_door_down_ = true;
-    interaction::shake_camera(camerashake.get(), 0.7f, 0.05f);
+    if (camerashake) {
+        camerashake->shake(0.7f, 0.05f);
+    }
     if (FallDoorSFX) {
         FallDoorSFX->play();
     }
@@ -154,7 +158,7 @@ void RaycastBasementIntro::QuitNewsPaper() {
 }
 
 void RaycastBasementIntro::flush_toilet() {
-    interaction::call(wcsfx.get(), "FlushToilet");
+    interaction::call(wcsfx.get(), Wire::FlushToilet);
 }
 
 void RaycastBasementIntro::Drop() {

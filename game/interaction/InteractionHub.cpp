@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/interaction/Joystick.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 
@@ -81,7 +82,20 @@ void InteractionHub::show_target(std::string_view object_id) {
     set_active(InteractButtonObj.get(), true);
 }
 
+Interactable* InteractionHub::own_interactable(GameObject& object, GameObject& body) {
+    Interactable* own = object.get_component<Interactable>();
+    return own ? own : body.get_component<Interactable>();
+}
+
+void InteractionHub::interactable_in_view(Interactable& own) {
+    show_target(interaction::kInteractableId);
+    interactable_.reset(&own);
+    interaction::set_text(interactText.get(), own.Prompt.empty() ? interaction::kEmptyPrompt : own.Prompt);
+    interaction::set_text(ItemLookatText.get(), own.look_text());
+}
+
 void InteractionHub::clear_target() {
+    interactable_.reset();
     ObjectID.clear();
     set_active(CrosshairFeedback.get(), false);
     set_active(InteractButtonObj.get(), false);

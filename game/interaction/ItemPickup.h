@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/ReferenceMarks.h"
@@ -35,6 +36,10 @@ public:
     // Whether a player could reach an item lying at point: a walkable place from
     // whose eye height the interaction ray gets to it with nothing solid between.
     bool reachable(vec3 point) const;
+    // The walkable places (floor points) from which a player could take it,
+    // lying at point, by the same rule: the nearest walkable place first, then
+    // rings round it; at most `most` of them.
+    std::vector<vec3> reach_stands(vec3 point, size_t most) const;
 
 protected:
     void on_created() override;

@@ -118,6 +118,8 @@ TEST_F(PhysicsTest, SphereOverlapReportsEachColliderOnce) {
     body.add_component<Rigidbody>().use_gravity = false;
     body.add_component<BoxCollider>().size = vec3(1);
     box("Part", {0.6f, 0, 0}, vec3(1), 0, &body);
+    // Its body's bounds take in the sphere, its own do not.
+    box("FarPart", {0, 3, 0}, vec3(1), 0, &body);
     GameObject& ground = scene->create_object("Ground");
     ground.transform().set_position({0, -0.5f, 0});
     ground.add_component<MeshCollider>().mesh = "plane";
@@ -223,6 +225,36 @@ TEST_F(PhysicsTest, RayOnlyCollidersMeetOnlyTheRaysThatSeeTriggers) {
 // Shelves standing in an ambience area: nothing at rest pairs up for the
 // narrow phase step after step, yet what starts inside is still found, and a
 // shelf moved from code later still leaves and comes back.
+// A door swung from code and a sphere query every frame, as the creature's
+// view checks make, over a body of two parts: once settled, the physics
+// library allocates nothing. Its own contact test made a compound's table of
+// parts each time, and the turned door's scale, read back from its matrix,
+// wobbled in the last bits and rebuilt its collider every frame.
+TEST_F(PhysicsTest, ATurningDoorAndSphereQueriesAllocateNothingOnceSettled) {
+    GameObject& door = box("Door", vec3(0), vec3(0.8f, 1.8f, 0.05f));
+    GameObject& body = scene->create_object("Body");
+    body.transform().set_position({0.5f, 0, 0});
+    body.add_component<Rigidbody>().is_kinematic = true;
+    body.add_component<BoxCollider>().size = vec3(0.3f);
+    box("Part", {0.8f, 0, 0}, vec3(0.3f), 0, &body);
+    scene->wake();
+    std::vector<Collider*> found;
+    auto frame = [&](int i) {
+        door.transform().set_euler_angles({0, float(i) * 1.7f, 0});
+        physics->overlap_sphere(vec3(0), 2.0f, found);
+        world.step(0.02f);
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(found.size(), 3u);
+    const size_t before = PhysicsWorld::library_allocations();
+    for (int i = 10; i < 70; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(PhysicsWorld::library_allocations(), before);
+}
+
 TEST_F(PhysicsTest, StaticCollidersAtRestSleepButAreFoundWhereTheyStartAndWhenMoved) {
     GameObject& area = box("Area", vec3(0), vec3(6));
     area.get_component<BoxCollider>()->is_trigger = true;

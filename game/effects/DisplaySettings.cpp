@@ -11,7 +11,7 @@
 ERRAND_REGISTER_COMPONENT(DisplaySettings)
 
 float DisplaySettings::gamma_for(float brightness) {
-    return 1.0f / std::clamp(brightness, prefs_keys::kBrightnessMin, prefs_keys::kBrightnessMax);
+    return prefs_keys::gamma_for_brightness(brightness);
 }
 
 void DisplaySettings::on_start() {

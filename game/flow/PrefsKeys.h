@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -103,6 +104,12 @@ inline constexpr float kBrightnessMax = 2.0f;
 inline constexpr PrefKey Brightness{
     "Brightness",   PrefType::Float, 1, "the picture's brightness, 0.5 to 2 (gamma 1 / brightness)",
     kBrightnessMin, kBrightnessMax};
+// The frame's gamma for a brightness: 1 at the default, lower (lifting the
+// dark tones) as the brightness rises. The display and its calibration screen
+// both go by it.
+inline float gamma_for_brightness(float brightness) {
+    return 1.0f / std::clamp(brightness, kBrightnessMin, kBrightnessMax);
+}
 // 1 once the player has been through the brightness screen (shown at the first start).
 inline constexpr PrefKey BrightnessChecked{"BrightnessChecked", PrefType::Int, 0, "1 once brightness was set"};
 

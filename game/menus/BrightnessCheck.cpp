@@ -7,13 +7,12 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
-#include "game/effects/DisplaySettings.h"
 #include "game/flow/PrefsKeys.h"
 
 ERRAND_REGISTER_COMPONENT(BrightnessCheck)
 
 float BrightnessCheck::symbol_grey(float brightness) {
-    return std::pow(kSymbolLevel, DisplaySettings::gamma_for(brightness));
+    return std::pow(kSymbolLevel, prefs_keys::gamma_for_brightness(brightness));
 }
 
 void BrightnessCheck::Open() {

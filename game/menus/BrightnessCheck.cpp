@@ -7,7 +7,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
-#include "game/effects/DisplaySettings.h"
+#include "game/menus/DisplaySettings.h"
 #include "game/flow/PrefsKeys.h"
 
 ERRAND_REGISTER_COMPONENT(BrightnessCheck)

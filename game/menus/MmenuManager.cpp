@@ -11,7 +11,7 @@
 #include "game/flow/PlayedRun.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 #include "game/menus/SettingsRows.h"
 #include "game/menus/TrailerPlayer.h"
 

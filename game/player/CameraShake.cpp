@@ -1,4 +1,4 @@
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
@@ -10,6 +10,12 @@ void CameraShake::on_start() {
             cameraTransform = &main->transform();
         }
     }
+}
+
+void CameraShake::shake(float duration, float magnitude) {
+    shakeDuration = duration;
+    shakeMagnitude = magnitude;
+    Shake();
 }
 
 void CameraShake::Shake() {

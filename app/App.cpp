@@ -520,7 +520,7 @@ int run_engine(const CommandLine& o, RunOptions& run, ScriptDriver& driver, Numb
     install_stop_signals();
     // The trailer button's attract mode: it drives its bot after the script.
     AttractMode attract(world);
-    if (!headless && !tool && !run.script && screenshot.empty()) {
+    if (!o.headless && !o.tool() && !run.script && o.screenshot.empty()) {
         world.add_system(std::make_unique<PlayedRun>());
     }
     run.before_frame = [&attract](float dt) { return attract.before_frame(dt); };

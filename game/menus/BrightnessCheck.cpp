@@ -7,8 +7,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
-#include "game/menus/DisplaySettings.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/menus/DisplaySettings.h"
 
 ERRAND_REGISTER_COMPONENT(BrightnessCheck)
 

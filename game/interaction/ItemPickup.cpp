@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -46,7 +47,66 @@ void ItemPickup::on_created() {
     }
 }
 
+void ItemPickup::on_start() {
+    add_reach_volume();
+}
+
+void ItemPickup::add_reach_volume() {
+    if (ReachSize <= 0 || reach_) {
+        return;
+    }
+    const Collider* body = nullptr;
+    for (const Collider* c : game_object().get_components<Collider>()) {
+        if (!c->is_trigger && !c->ray_only) {
+            body = c;
+            break;
+        }
+    }
+    if (!body) {
+        return;
+    }
+    // The body's extent in the object's own frame, before scale.
+    const ColliderShape shape = body->shape();
+    vec3 extent{0.0f};
+    switch (shape.kind) {
+        case ColliderShape::Kind::Box:
+            extent = shape.size;
+            break;
+        case ColliderShape::Kind::Sphere:
+            extent = vec3(2 * shape.radius);
+            break;
+        case ColliderShape::Kind::Capsule:
+            extent = vec3(2 * shape.radius);
+            extent[shape.axis] = std::max(shape.height, 2 * shape.radius);
+            break;
+        default:
+            return;
+    }
+    const vec3 scale = glm::abs(transform().lossy_scale());
+    if (glm::any(glm::lessThan(scale, vec3(1e-4f)))) {
+        return;
+    }
+    const vec3 wanted = vec3(ReachSize) / scale;
+    if (glm::all(glm::greaterThanEqual(extent, wanted))) {
+        return;
+    }
+    auto& reach = game_object().add_component<BoxCollider>();
+    reach.ray_only = true;
+    reach.center = shape.center;
+    reach.size = glm::max(extent, wanted);
+    reach_ = &reach;
+}
+
+void ItemPickup::taken() {
+    if (reach_) {
+        reach_->set_enabled(false);
+    }
+}
+
 void ItemPickup::released() {
+    if (reach_) {
+        reach_->set_enabled(true);
+    }
     disturbed_ = true;
     still_ = 0;
     still_checked_ = false;

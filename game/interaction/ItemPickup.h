@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ReferenceMarks.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
 // Marks an object the player can carry (its tag is "PickupAble"). Its identity
@@ -19,9 +20,17 @@ public:
     std::string ItemName;
     // The rigid body of the same object, made kinematic while carried.
     Ref<Rigidbody> rb;
+    // The least size, in metres on each side, of what the interaction ray takes
+    // the item by: a smaller body gets a ray-only box this large round it, so a
+    // key is taken from the ray's whole length without sitting under the
+    // crosshair to the centimetre. 0 (as by default) leaves it its body alone:
+    // a volume would reach through a closed lid or a shelf's back.
+    float ReachSize = 0;
 
     Rigidbody* Rb() const;
 
+    // The hands took it: its reach volume goes with its body.
+    void taken();
     // The hands let go of it: where it comes to rest is checked.
     void released();
     // Whether a player could reach an item lying at point: a walkable place from
@@ -34,9 +43,13 @@ public:
 
 protected:
     void on_created() override;
+    void on_start() override;
     void on_frame() override;
 
 private:
+    void add_reach_volume();
+    Ref<Collider> reach_;
+
     void return_to_rest();
     // The height below which an item has fallen out of the level.
     float floor_height() const;
@@ -50,5 +63,5 @@ private:
     float still_ = 0;
     bool still_checked_ = false;
 };
-BOOST_DESCRIBE_STRUCT(ItemPickup, (Component), (ItemName, rb))
+BOOST_DESCRIBE_STRUCT(ItemPickup, (Component), (ItemName, rb, ReachSize))
 ERRAND_FOUND_AT_START(ItemPickup, rb)

@@ -69,6 +69,28 @@ ScriptWait run_wait(ScriptDriver&, const ScriptCommand& c) {
     };
 }
 
+// settle SECONDS: a wait for what moves a step per frame (a sliding leaf, the
+// bookshelf): the seconds, and no fewer frames than they take at 60 a second,
+// so that a slow window's long frames wait it out too.
+std::string check_settle(const ScriptCommand& c) {
+    return check_one_amount(c, false, "settle SECONDS");
+}
+
+ScriptWait run_settle(ScriptDriver&, const ScriptCommand& c) {
+    double s = 0;
+    check_wait_amount(c.args[0].text, false, s);
+    float left = float(s);
+    auto frames = (long long)std::llround(s * 60.0);
+    return [left, frames](float dt) mutable {
+        if (left <= kTimeSlack && frames <= 0) {
+            return true;
+        }
+        left -= dt;
+        --frames;
+        return false;
+    };
+}
+
 // frames N
 std::string check_frames(const ScriptCommand& c) {
     return check_one_amount(c, true, "frames N");
@@ -203,6 +225,7 @@ struct BuiltinCommand {
 
 constexpr BuiltinCommand kBuiltinCommands[] = {
     {"wait", check_wait, run_wait},
+    {"settle", check_settle, run_settle},
     {"frames", check_frames, run_frames},
     {"set", check_set, run_set},
     {"expect", check_expect, run_expect},

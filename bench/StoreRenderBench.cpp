@@ -38,13 +38,28 @@ struct StoreWindow : BenchWindow {
     }
 };
 
-enum class View { Start, Lit, Dark, NearWall };
+enum class View { Start, Lit, Dark, NearWall, Basement };
 
 // Start: where a new game stands the player, by the car, the store ahead.
 // Lit: just inside the door, down the aisles. Dark: the lights out and the
 // hand flashlight on, down the first aisle. NearWall: the flashlight half a
 // metre from the wall cooler, the brightest spot the game makes.
 bool set_up_view(benchmark::State& state, StoreWindow& s, View view) {
+    if (view == View::Basement) {
+        // The basement's corridor by the flashlight, the player awake.
+        if (!s.world.system<SceneManager>()->load("Basement")) {
+            state.SkipWithError("the basement did not load");
+            return false;
+        }
+        for (int i = 0; i < 120; ++i) {
+            s.world.step(0.1f);
+        }
+        s.look_from("Spots/Corridor", "Spots/MetalDoorStand", 0);
+        for (int i = 0; i < 4; ++i) {
+            s.frame();
+        }
+        return true;
+    }
     if (!s.world.system<SceneManager>()->load("BlankScene2")) {
         state.SkipWithError("the store did not load");
         return false;
@@ -66,6 +81,7 @@ bool set_up_view(benchmark::State& state, StoreWindow& s, View view) {
     }
     switch (view) {
         case View::Start:
+        case View::Basement:
             break;
         case View::Lit:
             s.look_from("Spots/Entrance", "Coolers/WallCooler2", 0);
@@ -104,10 +120,11 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     if (!s.open(state, width, height) || !set_up_view(state, s, view)) {
         return;
     }
-    const std::string name = std::string(view == View::Start  ? "start"
-                                         : view == View::Lit  ? "lit"
-                                         : view == View::Dark ? "dark"
-                                                              : "nearwall") +
+    const std::string name = std::string(view == View::Start      ? "start"
+                                         : view == View::Lit      ? "lit"
+                                         : view == View::Dark     ? "dark"
+                                         : view == View::NearWall ? "nearwall"
+                                                                  : "basement") +
                              "_" + std::to_string(width) + "x" + std::to_string(height);
     write_shot(*s.renderer, name);
     s.renderer->set_shading(Renderer::Shading::Flat);
@@ -176,6 +193,10 @@ BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1280x720, View::Dark, 1280, 720)
     ->MinTime(3.0)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_StoreRenderFrame, NearWall1280x720, View::NearWall, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, Basement1280x720, View::Basement, 1280, 720)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();

@@ -110,6 +110,12 @@ def block(name, x0, y0, z0, x1, y1, z1, color, tag=None, collider=True, drawn=Tr
                scale=[abs(x1 - x0), abs(y1 - y0), abs(z1 - z0)], tag=tag, components=cs)
 
 
+def interactable(o, **fields):
+    """The object with an Interactable: a prompt and what a press says."""
+    o["components"].append(comp("Interactable", **fields))
+    return o
+
+
 def model(name, path, pos, yaw=0, color=None):
     """An object that only draws a model of content/models (its colliders are boxes of their own)."""
     fields = {"model": path}
@@ -355,8 +361,9 @@ def player():
                                                  comp("BleachEffect", on=False, strength=0)], "children": [
                     # The flashlight the player brought down from the store.
                     obj("FlashlightPlayer", pos=[0.25, -0.25, 0.2], components=[
-                        comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, spot_angle=44,
-                             soft_edge=0.5),
+                        # It moves with the view: lit afresh every frame, never baked.
+                        comp("Light", type="Spot", color="#fff2d0", intensity=2.6, range=16, dynamic=True,
+                             spot_angle=44, soft_edge=0.5),
                         comp("FlashlightAim")])]},
                 "PlayerUI/InteractUI/ItemUI/InteractButton#Button": {
                     "on_click": [{"target": "PlayerRig/Player/Camera#PlayerRaycastBasementMain",
@@ -691,7 +698,8 @@ def scene():
         block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a", drawn=False),
         model("CratesModel", "basement/crates", [24.6, 0, 10.2]),
         # Bathroom: sink and toilet.
-        block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc", drawn=False),
+        interactable(block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc", drawn=False), Prompt="[ Turn Tap ]",
+                     PressedText="Only rust-brown water comes out, then nothing."),
         block("SinkStand", 0.2, 0, 8.7, 0.6, 0.7, 9.1, "#b8bcbc", drawn=False),
         model("SinkModel", "basement/sink", [0.45, 0, 8.9]),
         block("Toilet", 0.7, 0, 5.2, 1.3, 0.45, 5.9, "#d8dcdc", drawn=False),

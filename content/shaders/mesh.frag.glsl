@@ -16,14 +16,18 @@
 // can run and unrolls it into that many guarded copies, every one of which the
 // software rasteriser runs for every pixel whatever the count.
 //
-// The first spots may cast shadows (bit i of u_spot_shadowed): their depth
-// maps sit side by side in u_shadow_map, and u_spot_shadow[i] takes a world
-// position to its place there.
+// The first SHADOWED_SPOTS spots cast shadows (a count of the program too: a
+// branch on a uniform would not spare the software rasteriser the shadow
+// lookups of the spots that cast none): their depth maps sit side by side in
+// u_shadow_map, and u_spot_shadow[i] takes a world position to its place there.
 #ifndef POINT_LIGHTS
 #define POINT_LIGHTS 4
 #endif
 #ifndef SPOT_LIGHTS
 #define SPOT_LIGHTS 0
+#endif
+#ifndef SHADOWED_SPOTS
+#define SHADOWED_SPOTS 0
 #endif
 #define FIXED_SPOTS 2
 #define MAX_OBJECT_LIGHTS 8
@@ -40,7 +44,6 @@ uniform int u_spot_count;
 uniform vec4 u_spot_position[MAX_OBJECT_LIGHTS];
 uniform vec4 u_spot_color[MAX_OBJECT_LIGHTS];
 uniform vec4 u_spot_direction[MAX_OBJECT_LIGHTS];
-uniform int u_spot_shadowed;
 uniform mat4 u_spot_shadow[FIXED_SPOTS];
 uniform sampler2DShadow u_shadow_map;
 
@@ -133,12 +136,14 @@ float shadow_at(mat4 lookup, vec3 surface_normal) {
 }
 
 // The fixed spots' light, shadowed where they cast: i is a constant once the
-// loops are unrolled.
+// loops are unrolled, and so is the test.
 vec3 fixed_spot_energy(int i, vec3 surface_normal, out vec3 to_light) {
     vec3 energy = spot_energy(i, to_light);
-    if ((u_spot_shadowed & (1 << i)) != 0) {
+#if SHADOWED_SPOTS > 0
+    if (i < SHADOWED_SPOTS) {
         energy *= shadow_at(u_spot_shadow[i], surface_normal);
     }
+#endif
     return energy;
 }
 

@@ -118,8 +118,7 @@ void LightChoice::choose(const LightReceiver& item, vec3 ambient, const ShadowMa
     // range, most of them far, and each exact one costs every pixel.
     std::array<std::pair<float, int>, Renderer::kExactPointsPerObject> best{};
     int best_count = 0;
-    out.directional = out.points = out.spots = out.spot_shadowed = 0;
-    int shadowed = 0;
+    out.directional = out.points = out.spots = out.shadowed_spots = 0;
     out.cube.fill(ambient);
     for (int i = 0; i < int(lights_.size()); ++i) {
         const FrameLight& l = lights_[size_t(i)];
@@ -155,15 +154,14 @@ void LightChoice::choose(const LightReceiver& item, vec3 ambient, const ShadowMa
             if (out.spots < Renderer::kMaxLightsPerObject) {
                 size_t at = size_t(out.spots++);
                 const int slot = shadows ? shadows->slot_of(l.light) : -1;
-                if (slot >= 0 && shadowed < kFixedSpots) {
+                if (slot >= 0 && out.shadowed_spots < kFixedSpots) {
                     // Casters go first: the one in their place moves to the end.
-                    const size_t first = size_t(shadowed);
+                    const size_t first = size_t(out.shadowed_spots++);
                     out.spot_position[at] = out.spot_position[first];
                     out.spot_color[at] = out.spot_color[first];
                     out.spot_direction[at] = out.spot_direction[first];
                     at = first;
                     out.spot_shadow[first] = shadows->casters()[size_t(slot)].lookup;
-                    out.spot_shadowed |= 1 << shadowed++;
                 }
                 out.spot_position[at] = vec4(l.position, l.inverse_range);
                 out.spot_color[at] = vec4(l.energy, l.cone_offset);

@@ -45,8 +45,8 @@ struct ObjectLights {
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_position{};
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_color{};
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_direction{};
-    // Bit i: spot i casts a shadow, looked up through spot_shadow[i].
-    int spot_shadowed = 0;
+    // The first shadowed_spots spots cast shadows, looked up through spot_shadow[i].
+    int shadowed_spots = 0;
     std::array<glm::mat4, kFixedSpots> spot_shadow{};
     // The ambient light and the point lights folded in, as the light arriving
     // from +x, -x, +y, -y, +z, -z at the object's centre.

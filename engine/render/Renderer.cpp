@@ -106,8 +106,14 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     }
     bool ok = true;
     for (size_t index = 0; index < m.mesh_programs.size() && ok; ++index) {
-        const std::string count = "#define POINT_LIGHTS " + std::to_string(index / kSpotPrograms) +
-                                  "\n#define SPOT_LIGHTS " + std::to_string(index % kSpotPrograms) + "\n";
+        // The spot variant v is spots * (spots + 1) / 2 + shadowed.
+        static_assert(kFixedSpots == 2, "the variants below are spelled out for two fixed spots");
+        const int variant = int(index) % kSpotPrograms;
+        const int spots = variant >= 3 ? 2 : variant >= 1 ? 1 : 0;
+        const int shadowed = variant - spots * (spots + 1) / 2;
+        const std::string count = "#define POINT_LIGHTS " + std::to_string(int(index) / kSpotPrograms) +
+                                  "\n#define SPOT_LIGHTS " + std::to_string(spots) + "\n#define SHADOWED_SPOTS " +
+                                  std::to_string(shadowed) + "\n";
         ok = load_shader_files(m.mesh_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
              load_shader_files(m.pbr_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
                                "#define PBR\n" + count) &&
@@ -133,9 +139,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         m.skinned_u[index] = Impl::mesh_uniforms(m.skinned_programs[index]);
         // The samplers' units for good: a program drawn with two kinds of
         // sampler on one unit (all start at 0) draws nothing.
-        for (auto [program, uniforms] : {std::pair{&m.mesh_programs[index], &m.lit_u[index]},
-                                         std::pair{&m.pbr_programs[index], &m.pbr_u[index]},
-                                         std::pair{&m.skinned_programs[index], &m.skinned_u[index]}}) {
+        for (auto [program, uniforms] :
+             {std::pair{&m.mesh_programs[index], &m.lit_u[index]}, std::pair{&m.pbr_programs[index], &m.pbr_u[index]},
+              std::pair{&m.skinned_programs[index], &m.skinned_u[index]}}) {
             program->use();
             glUniform1i(uniforms->texture, 0);
             glUniform1i(uniforms->normal_map, 1);

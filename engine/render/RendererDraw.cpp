@@ -48,7 +48,6 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.maps = p.location("u_maps");
     u.uv_sets = p.location("u_uv_sets");
     u.emissive_uv = p.location("u_emissive_uv");
-    u.spot_shadowed = p.location("u_spot_shadowed");
     u.spot_shadow = p.location("u_spot_shadow");
     u.shadow_map = p.location("u_shadow_map");
     u.gamma = p.location("u_gamma");
@@ -57,7 +56,8 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
 }
 
 int Renderer::Impl::program_index(const ObjectLights& l) {
-    return l.points * kSpotPrograms + std::min(l.spots, kFixedSpots);
+    const int spots = std::min(l.spots, kFixedSpots);
+    return l.points * kSpotPrograms + spots * (spots + 1) / 2 + std::min(l.shadowed_spots, spots);
 }
 
 // Programs share no uniforms: the frame's own go to each as it comes into use.
@@ -126,9 +126,8 @@ void Renderer::Impl::set_lights(const ObjectLights& l) {
     stats.shaded_lights += l.points + l.spots;
     glUniform1i(u->directional_count, l.directional);
     glUniform1i(u->spot_count, l.spots);
-    glUniform1i(u->spot_shadowed, l.spot_shadowed);
-    if (l.spot_shadowed) {
-        glUniformMatrix4fv(u->spot_shadow, kFixedSpots, GL_FALSE, &l.spot_shadow[0][0][0]);
+    if (l.shadowed_spots > 0) {
+        glUniformMatrix4fv(u->spot_shadow, l.shadowed_spots, GL_FALSE, &l.spot_shadow[0][0][0]);
     }
     glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
     if (l.directional > 0) {

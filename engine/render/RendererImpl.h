@@ -27,9 +27,10 @@ using RenderClock = std::chrono::steady_clock;
 
 constexpr int kPrimitiveCount = 6;
 
-// One lit program for each number of exact point lights and of fixed spots
-// (0 to kFixedSpots, the last taking any more in a loop).
-constexpr int kSpotPrograms = kFixedSpots + 1;
+// One lit program for each number of exact point lights, of fixed spots (0 to
+// kFixedSpots, the last taking any more in a loop) and of those that cast
+// shadows (0 to the fixed spots): (0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2).
+constexpr int kSpotPrograms = (kFixedSpots + 1) * (kFixedSpots + 2) / 2;
 constexpr int kLitPrograms = (Renderer::kExactPointsPerObject + 1) * kSpotPrograms;
 // The texture unit the shadow maps are bound to, past the materials' five.
 constexpr int kShadowUnit = 5;
@@ -113,8 +114,8 @@ struct Renderer::Impl {
             directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
             spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
             normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
-            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, spot_shadowed = -1, spot_shadow = -1,
-            shadow_map = -1, gamma = -1, bones = -1;
+            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, spot_shadow = -1, shadow_map = -1, gamma = -1,
+            bones = -1;
     };
     std::array<MeshUniforms, kLitPrograms> lit_u;
     std::array<MeshUniforms, kLitPrograms> pbr_u;

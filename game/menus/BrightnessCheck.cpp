@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Preferences.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/menus/DisplaySettings.h"
 
 ERRAND_REGISTER_COMPONENT(BrightnessCheck)
 

@@ -12,7 +12,10 @@ public:
     // Nothing hit within this many metres: the beam meets the view's axis here.
     float MaxDistance = 12;
     // Closer than this the beam would swing across the view: it stops turning.
-    float MinDistance = 0.6f;
+    // Just beyond the lamp's own distance ahead of the eye, so a player with
+    // their back to the room and their face to a wall still lights the
+    // crosshair's point rather than the wall below and right of it.
+    float MinDistance = 0.3f;
     // How fast the followed distance closes on the aimed-at one, per second.
     float FollowSpeed = 10;
     // The distance the beam meets the view's axis at now.

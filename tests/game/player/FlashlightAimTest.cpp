@@ -33,11 +33,12 @@ protected:
 };
 
 TEST_F(FlashlightAimTest, TheBeamMeetsWhatTheCrosshairPointsAtNearAndFar) {
-    // Facing the wall from 3 m and from 8 m: the beam's middle lies on the
-    // crosshair's point, where a lamp held straight ahead misses it by degrees.
-    for (float z : {19.0f, 14.0f}) {
+    // Facing the wall from 3 m, from 8 m and up against it: the beam's middle
+    // lies on the crosshair's point, where a lamp held straight ahead misses
+    // it by degrees.
+    for (float z : {19.0f, 14.0f, 21.5f}) {
         place_player({0, 0, z});
-        step(30);
+        step(60);
         EXPECT_LT(off_by(crosshair_on_wall()), 0.5f) << "standing at z " << z;
         const vec3 straight = light->transform().position() + camera().transform().forward() * 10.0f;
         EXPECT_GT(off_by(straight), 1.0f);

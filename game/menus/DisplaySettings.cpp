@@ -1,4 +1,4 @@
-#include "game/effects/DisplaySettings.h"
+#include "game/menus/DisplaySettings.h"
 
 #include <algorithm>
 

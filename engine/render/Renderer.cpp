@@ -121,6 +121,8 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
                                "#define PBR\n#define SKINNED\n" + count);
     }
     ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
+         load_shader_files(m.skinned_depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl",
+                           "#define PBR\n#define SKINNED\n") &&
          m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
     if (ok) {
         std::string ui_vs, ui_fs, error;

@@ -145,6 +145,28 @@ void Renderer::Impl::set_lights(const ObjectLights& l) {
     }
 }
 
+namespace {
+
+// A skinned model's bone palette: the pose its animator gave it, the bind
+// pose until it has one.
+void upload_bones(int location, const ModelRenderer& r) {
+    static const std::array<glm::mat4, kMaxModelJoints> kBindPose = [] {
+        std::array<glm::mat4, kMaxModelJoints> a;
+        a.fill(glm::mat4(1));
+        return a;
+    }();
+    if (location < 0) {
+        return;
+    }
+    const std::vector<glm::mat4>& palette = r.palette;
+    const size_t joints = r.data() ? r.data()->skin.joints.size() : 0;
+    const bool posed = !palette.empty() && palette.size() == joints;
+    glUniformMatrix4fv(location, GLsizei(std::min<size_t>(posed ? palette.size() : joints, kMaxModelJoints)), GL_FALSE,
+                       posed ? &palette[0][0][0] : &kBindPose[0][0][0]);
+}
+
+}  // namespace
+
 // One part of a model with its material.
 void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights) {
     static const ModelMaterial kDefaultMaterial;
@@ -163,18 +185,8 @@ void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights)
             use_mesh_program(pbr_programs[index], pbr_u[index]);
         }
     }
-    if (part.skin_vbo && u->bones >= 0) {
-        // The pose its animator gave it; the bind pose until it has one.
-        static const std::array<glm::mat4, kMaxModelJoints> kBindPose = [] {
-            std::array<glm::mat4, kMaxModelJoints> a;
-            a.fill(glm::mat4(1));
-            return a;
-        }();
-        const std::vector<glm::mat4>& palette = item.model_renderer->palette;
-        const size_t joints = item.model_renderer->data() ? item.model_renderer->data()->skin.joints.size() : 0;
-        const bool posed = !palette.empty() && palette.size() == joints;
-        glUniformMatrix4fv(u->bones, GLsizei(std::min<size_t>(posed ? palette.size() : joints, kMaxModelJoints)),
-                           GL_FALSE, posed ? &palette[0][0][0] : &kBindPose[0][0][0]);
+    if (part.skin_vbo) {
+        upload_bones(u->bones, *item.model_renderer);
     }
     const Color tint = item.model_renderer->color;
     const vec4 base = mat.base_color * tint.rgba();
@@ -379,6 +391,9 @@ void Renderer::Impl::draw_shadows() {
     depth_program.use();
     const int view_proj_location = depth_program.location("u_view_proj");
     const int model_location = depth_program.location("u_model");
+    const int skinned_view_proj = skinned_depth_program.location("u_view_proj");
+    const int skinned_model = skinned_depth_program.location("u_model");
+    const int skinned_bones = skinned_depth_program.location("u_bones");
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -407,14 +422,25 @@ void Renderer::Impl::draw_shadows() {
                 continue;
             }
             const glm::mat4 model = r->transform().local_to_world();
-            const auto [lo, hi] = math::transform_bounds(model, g->data->lo, g->data->hi);
+            const vec3 reach(g->data->skinned() ? kSkinnedReach : 0.0f);
+            const auto [lo, hi] = math::transform_bounds(model, g->data->lo - reach, g->data->hi + reach);
             if (!sphere_visible(caster.planes, (lo + hi) * 0.5f, glm::distance(lo, hi) * 0.5f)) {
                 continue;
             }
             for (const GpuPart& part : g->parts) {
-                if (!part.material || part.material->alpha == ModelAlpha::Opaque) {
-                    draw_depth(part.mesh, model, false, model_location);
+                if (part.material && part.material->alpha != ModelAlpha::Opaque) {
+                    continue;
                 }
+                if (!part.skin_vbo) {
+                    draw_depth(part.mesh, model, false, model_location);
+                    continue;
+                }
+                // Posed as it is drawn: the creature's shadow moves with it.
+                skinned_depth_program.use();
+                glUniformMatrix4fv(skinned_view_proj, 1, GL_FALSE, &caster.view_proj[0][0]);
+                upload_bones(skinned_bones, *r);
+                draw_depth(part.mesh, model, false, skinned_model);
+                depth_program.use();
             }
         }
     }

@@ -59,6 +59,8 @@ struct Renderer::Impl {
     std::array<ShaderProgram, kLitPrograms> skinned_programs;
     ShaderProgram flat_program;
     ShaderProgram depth_program;
+    // The depth of skinned parts, posed, for the shadow maps.
+    ShaderProgram skinned_depth_program;
     PostPassChain posts;
     OutlinePass outline;
     QuadBatch batch;

@@ -17,9 +17,11 @@ public:
     float spot_angle = 45;
     // The part of the cone, 0 to 1 from the rim inward, over which a spot light fades.
     float soft_edge = 0.3f;
+    // Metres across the glowing part: the baked shadows' soft edge grows with it.
+    float size = 0.1f;
 
 protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(Light, (Component), (type, color, intensity, range, spot_angle, soft_edge))
+BOOST_DESCRIBE_STRUCT(Light, (Component), (type, color, intensity, range, spot_angle, soft_edge, size))

@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/model/ModelData.h"
 #include "engine/platform/Window.h"
+#include "engine/render/BakedLighting.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ContentTextures.h"
 #include "engine/render/DebugLines.h"
@@ -242,6 +243,8 @@ struct DrawItem {
     vec3 hi{0};
     float view_depth = 0;
     SeenFaces faces;
+    // A static surface's place in its scene's lightmap; null for the rest.
+    const BakedLighting::Surface* lightmap = nullptr;
 };
 
 }  // namespace
@@ -309,7 +312,8 @@ struct Renderer::Impl {
             directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
             spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
             normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
-            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1;
+            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, lightmapped = -1, lightmap_charts = -1,
+            lightmap = -1;
     };
     std::array<MeshUniforms, kExactPointsPerObject + 1> lit_u;
     std::array<MeshUniforms, kExactPointsPerObject + 1> pbr_u;
@@ -318,6 +322,10 @@ struct Renderer::Impl {
     // The mesh program in use this frame, and the lit one for each draw.
     ShaderProgram* program = nullptr;
     std::vector<ObjectLights> opaque_lights;
+    // The baked light of the awake scenes, and each bake's blended lightmap on the GPU with its revision.
+    BakedLighting* baked = nullptr;
+    std::map<uint64_t, std::pair<GLuint, uint64_t>> lightmaps;
+    int lightmapped_location = -1;
 
     explicit Impl(Window& w) : window(w) {}
 
@@ -338,6 +346,7 @@ struct Renderer::Impl {
     void warm_up();
     void prepare_queued();
     void draw_2d(World& world, const Camera* camera);
+    GLuint lightmap_texture(const BakedLighting::SceneBake& bake);
     void draw_debug_lines(World& world, const Camera* camera);
     void release();
 };
@@ -409,6 +418,9 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.maps = p.location("u_maps");
     u.uv_sets = p.location("u_uv_sets");
     u.emissive_uv = p.location("u_emissive_uv");
+    u.lightmapped = p.location("u_lightmapped");
+    u.lightmap_charts = p.location("u_lightmap_charts");
+    u.lightmap = p.location("u_lightmap");
     return u;
 }
 
@@ -430,7 +442,9 @@ void Renderer::Impl::gather_lights(vec3 eye) {
     // Directional ones first, then the nearest to the camera, up to the cap.
     lights.clear();
     for (Light* l : light_list) {
-        if (!l->is_active() || l->intensity <= 0) {
+        // What a bake carries reaches the static surfaces from their lightmaps
+        // and what moves from the probes: it is not drawn per pixel.
+        if (!l->is_active() || l->intensity <= 0 || (baked && baked->baked(*l))) {
             continue;
         }
         FrameLight f;
@@ -471,6 +485,18 @@ void Renderer::Impl::choose_lights(const DrawItem& item, vec3 ambient, ObjectLig
     int best_count = 0;
     out.directional = out.points = out.spots = 0;
     out.cube.fill(ambient);
+    if (item.lightmap) {
+        // The lightmap holds the ambient light too, darkened where surfaces close in.
+        out.cube.fill(vec3(0));
+    } else if (baked) {
+        const Component* c = item.renderer ? static_cast<const Component*>(item.renderer) : item.model_renderer;
+        std::array<vec3, 6> probe{};
+        if (c && baked->probe(c->game_object().scene(), item.center, probe)) {
+            for (size_t side = 0; side < 6; ++side) {
+                out.cube[side] += probe[side];
+            }
+        }
+    }
     for (int i = 0; i < int(lights.size()); ++i) {
         const FrameLight& l = lights[size_t(i)];
         if (l.type == LightType::Directional) {
@@ -556,6 +582,28 @@ void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) 
     glUniform1i(u->metal_rough_map, 2);
     glUniform1i(u->occlusion_map, 3);
     glUniform1i(u->emissive_map, 4);
+    glUniform1i(u->lightmap, 5);
+}
+
+// The bake's layers as this frame's weights blend them, uploaded again when a weight changed.
+GLuint Renderer::Impl::lightmap_texture(const BakedLighting::SceneBake& bake) {
+    const std::vector<vec3>& texels = baked->blended(bake);
+    auto& [name, revision] = lightmaps[bake.id];
+    if (name && revision == bake.revision) {
+        return name;
+    }
+    if (!name) {
+        glGenTextures(1, &name);
+    }
+    revision = bake.revision;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, bake.data.atlas.x, bake.data.atlas.y, 0, GL_RGB, GL_FLOAT, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
 }
 
 // Draws one mesh; lit with the given lights (chosen here when none are given).
@@ -588,6 +636,15 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
     if (shading == Shading::Lit) {
         set_lights(*lights);
+        const bool lightmapped = item.lightmap && !r.unlit;
+        glUniform1i(u->lightmapped, lightmapped ? 1 : 0);
+        if (lightmapped) {
+            const auto& charts = item.lightmap->charts;
+            glUniform4fv(u->lightmap_charts, GLsizei(std::min<size_t>(charts.size(), 6)), &charts[0].x);
+            glActiveTexture(GL_TEXTURE5);
+            glBindTexture(GL_TEXTURE_2D, lightmap_texture(*item.lightmap->bake));
+            glActiveTexture(GL_TEXTURE0);
+        }
     }
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
@@ -758,7 +815,7 @@ void Renderer::Impl::gather_models(const std::array<vec4, 6>& planes, const glm:
     }
 }
 
-void Renderer::Impl::draw_scene(World&, const Camera& camera) {
+void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
     glViewport(0, 0, size.x, size.y);
     glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
@@ -768,6 +825,16 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
     const glm::mat4 view = camera.view();
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
     const vec3 eye = camera.transform().position();
+    baked = world.system<BakedLighting>();
+    // Textures of bakes no longer in use go.
+    for (auto it = lightmaps.begin(); it != lightmaps.end();) {
+        if (!baked || !baked->in_use(it->first)) {
+            glDeleteTextures(1, &it->second.first);
+            it = lightmaps.erase(it);
+        } else {
+            ++it;
+        }
+    }
     gather_lights(eye);
     const RenderSettings& rs = settings();
 
@@ -791,6 +858,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         std::tie(item.lo, item.hi) = r->bounds();
         item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
         item.faces = seen_faces(r->mesh, item.model, item.normal_matrix, eye);
+        item.lightmap = baked ? baked->surface(*r) : nullptr;
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
@@ -1034,6 +1102,10 @@ void Renderer::Impl::release() {
     }
     gpu_models.clear();
     model_queue.clear();
+    for (auto& [bake, texture] : lightmaps) {
+        glDeleteTextures(1, &texture.first);
+    }
+    lightmaps.clear();
     if (flat_normal) {
         glDeleteTextures(1, &flat_normal);
         flat_normal = 0;
@@ -1104,6 +1176,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, chart)));
         glBindVertexArray(0);
         g.count = GLsizei(data.indices.size());
         g.radius = data.bounding_radius;

@@ -64,6 +64,7 @@ bool ShaderProgram::build(const std::string& vertex_source, const std::string& f
     glBindAttribLocation(program, 3, "a_color");
     glBindAttribLocation(program, 4, "a_tangent");
     glBindAttribLocation(program, 5, "a_uv1");
+    glBindAttribLocation(program, 6, "a_chart");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 
 // The camera shake started by a request flag that scene data sets; its camera
 // must be configured (no main-camera fallback).

@@ -4,7 +4,7 @@
 #include "game/GameActions.h"
 #include "game/basement/CellDoorBreak.h"
 #include "game/basement/RaycastBasementIntro.h"
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 #include "tests/game/HubFixture.h"
 
 // The basement intro's hub on the shared hub fixture. Its buttons sit on a

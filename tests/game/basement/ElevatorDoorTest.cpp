@@ -4,7 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
 #include "game/basement/ElevatorDoor.h"
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/SoundProbe.h"
 

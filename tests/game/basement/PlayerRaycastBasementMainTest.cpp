@@ -8,7 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
 #include "game/basement/LockerDoorManager.h"
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/puzzles/CheckCurrentCode.h"
 #include "game/puzzles/PuzzleChecker.h"

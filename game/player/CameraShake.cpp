@@ -1,4 +1,4 @@
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"

@@ -1,5 +1,5 @@
 #include "engine/render/Camera.h"
-#include "game/enemy/CameraShake.h"
+#include "game/player/CameraShake.h"
 #include "game/enemy/ShakeCam.h"
 #include "tests/game/GameFixture.h"
 

@@ -1,0 +1,418 @@
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RendererImpl.h"
+#include "engine/render/TextureLoader.h"
+
+// The 3D scene: what the camera sees gathered, a depth pass, then each draw
+// shaded with its chosen lights.
+
+Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
+    MeshUniforms u;
+    u.model = p.location("u_model");
+    u.view_proj = p.location("u_view_proj");
+    u.normal_matrix = p.location("u_normal_matrix");
+    u.tiling = p.location("u_tiling");
+    u.color = p.location("u_color");
+    u.emissive = p.location("u_emissive");
+    u.unlit = p.location("u_unlit");
+    u.has_texture = p.location("u_has_texture");
+    u.texture = p.location("u_texture");
+    u.ambient_cube = p.location("u_ambient_cube");
+    u.fog_color = p.location("u_fog_color");
+    u.fog_density = p.location("u_fog_density");
+    u.camera_position = p.location("u_camera_position");
+    u.exposure = p.location("u_exposure");
+    u.directional_count = p.location("u_directional_count");
+    u.directional_dir = p.location("u_directional_dir");
+    u.directional_color = p.location("u_directional_color");
+    u.point_position = p.location("u_point_position");
+    u.point_color = p.location("u_point_color");
+    u.spot_count = p.location("u_spot_count");
+    u.spot_position = p.location("u_spot_position");
+    u.spot_color = p.location("u_spot_color");
+    u.spot_direction = p.location("u_spot_direction");
+    u.normal_map = p.location("u_normal_map");
+    u.metal_rough_map = p.location("u_metal_rough_map");
+    u.occlusion_map = p.location("u_occlusion_map");
+    u.emissive_map = p.location("u_emissive_map");
+    u.material = p.location("u_material");
+    u.alpha_cutoff = p.location("u_alpha_cutoff");
+    u.maps = p.location("u_maps");
+    u.uv_sets = p.location("u_uv_sets");
+    u.emissive_uv = p.location("u_emissive_uv");
+    u.lightmapped = p.location("u_lightmapped");
+    u.lightmap_charts = p.location("u_lightmap_charts");
+    u.lightmap = p.location("u_lightmap");
+    return u;
+}
+
+// Programs share no uniforms: the frame's own go to each as it comes into use.
+void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) {
+    if (program == &p) {
+        return;
+    }
+    program = &p;
+    u = &uniforms;
+    p.use();
+    glUniformMatrix4fv(u->view_proj, 1, GL_FALSE, &frame_view_proj[0][0]);
+    glUniform3f(u->camera_position, frame_eye.x, frame_eye.y, frame_eye.z);
+    const RenderSettings& rs = settings();
+    glUniform3f(u->fog_color, rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
+    glUniform1f(u->fog_density, std::max(rs.fog_density, 0.0f));
+    glUniform1f(u->exposure, std::max(rs.exposure, 0.0f));
+    glUniform1i(u->texture, 0);
+    glUniform1i(u->normal_map, 1);
+    glUniform1i(u->metal_rough_map, 2);
+    glUniform1i(u->occlusion_map, 3);
+    glUniform1i(u->emissive_map, 4);
+    glUniform1i(u->lightmap, kLightmapUnit);
+}
+
+// Draws one mesh; lit with the given lights (chosen here when none are given).
+void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights) {
+    if (item.part) {
+        draw_part(item, lights);
+        return;
+    }
+    const MeshRenderer& r = *item.renderer;
+    const GpuMesh& mesh = meshes[size_t(r.mesh)];
+    ObjectLights chosen;
+    if (shading == Shading::Lit) {
+        if (!lights) {
+            if (!r.unlit) {
+                choose_lights(item, chosen);
+            }
+            lights = &chosen;
+        }
+        use_mesh_program(mesh_programs[size_t(lights->points)], lit_u[size_t(lights->points)]);
+    }
+    glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
+    glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &item.normal_matrix[0][0]);
+    glUniform2f(u->tiling, r.texture_tiling.x, r.texture_tiling.y);
+    glUniform4f(u->color, r.color.r, r.color.g, r.color.b, r.color.a);
+    glUniform3f(u->emissive, r.emissive.r, r.emissive.g, r.emissive.b);
+    glUniform1i(u->unlit, r.unlit ? 1 : 0);
+    GLuint tex = r.live_texture ? QuadBatch::upload(*r.live_texture) : r.texture.empty() ? 0 : texture(r.texture);
+    glUniform1i(u->has_texture, tex ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
+    if (shading == Shading::Lit) {
+        set_lights(*lights);
+        set_lightmap(item);
+    }
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    stats.draw_calls += 1;
+    stats.meshes += 1;
+}
+
+// One draw's lights into the program in use.
+void Renderer::Impl::set_lights(const ObjectLights& l) {
+    stats.shaded_lights += l.points + l.spots;
+    glUniform1i(u->directional_count, l.directional);
+    glUniform1i(u->spot_count, l.spots);
+    glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
+    if (l.directional > 0) {
+        glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
+        glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
+    }
+    if (l.points > 0) {
+        glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
+        glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
+    }
+    if (l.spots > 0) {
+        glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
+        glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
+        glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
+    }
+}
+
+// One part of a model with its material.
+void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights) {
+    static const ModelMaterial kDefaultMaterial;
+    const GpuPart& part = *item.part;
+    const ModelMaterial& mat = part.material ? *part.material : kDefaultMaterial;
+    ObjectLights chosen;
+    if (shading == Shading::Lit) {
+        if (!lights) {
+            choose_lights(item, chosen);
+            lights = &chosen;
+        }
+        use_mesh_program(pbr_programs[size_t(lights->points)], pbr_u[size_t(lights->points)]);
+    }
+    const Color tint = item.model_renderer->color;
+    const vec4 base = mat.base_color * tint.rgba();
+    glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
+    glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &item.normal_matrix[0][0]);
+    glUniform2f(u->tiling, 1, 1);
+    glUniform4f(u->color, base.x, base.y, base.z, base.w);
+    glUniform3f(u->emissive, mat.emissive.x, mat.emissive.y, mat.emissive.z);
+    glUniform1i(u->unlit, 0);
+    glUniform1i(u->has_texture, part.maps[0] ? 1 : 0);
+    glUniform4f(u->material, mat.metallic, mat.roughness, mat.normal_scale, mat.occlusion_strength);
+    glUniform1f(u->alpha_cutoff, mat.alpha == ModelAlpha::Mask ? mat.alpha_cutoff : -1.0f);
+    const bool own_occlusion = part.maps[3] && (mat.occlusion_texture.image != mat.metallic_roughness_texture.image ||
+                                                mat.occlusion_texture.uv_set != mat.metallic_roughness_texture.uv_set);
+    glUniform1i(u->maps, (part.maps[1] ? 1 : 0) | (own_occlusion ? 2 : 0) | (part.maps[4] ? 4 : 0) |
+                             (part.maps[2] ? 8 : 0) | (part.maps[0] ? 16 : 0));
+    glUniform4i(u->uv_sets, mat.base_color_texture.uv_set, mat.normal_texture.uv_set,
+                mat.metallic_roughness_texture.uv_set, mat.occlusion_texture.uv_set);
+    glUniform1i(u->emissive_uv, mat.emissive_texture.uv_set);
+    const std::array<GLuint, 5> fallback = {batch.white_texture(), flat_normal, batch.white_texture(),
+                                            batch.white_texture(), batch.white_texture()};
+    for (size_t i = 0; i < part.maps.size(); ++i) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, part.maps[i] ? part.maps[i] : fallback[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (shading == Shading::Lit) {
+        set_lights(*lights);
+    }
+    if (mat.double_sided) {
+        glDisable(GL_CULL_FACE);
+    }
+    glBindVertexArray(part.mesh.vao);
+    glDrawElements(GL_TRIANGLES, part.mesh.count, GL_UNSIGNED_INT, nullptr);
+    if (mat.double_sided) {
+        glEnable(GL_CULL_FACE);
+    }
+    stats.draw_calls += 1;
+    stats.meshes += 1;
+}
+
+// The model on the GPU, made now when it is not yet there.
+const GpuModel* Renderer::Impl::gpu_model(const std::shared_ptr<const ModelData>& data) {
+    if (!data) {
+        return nullptr;
+    }
+    auto it = gpu_models.find(data.get());
+    if (it != gpu_models.end()) {
+        return &it->second;
+    }
+    GpuModel& g = gpu_models[data.get()];
+    g.data = data;
+    std::vector<GLuint> images(data->images.size(), 0);
+    std::vector<bool> tried(data->images.size(), false);
+    auto image = [&](const ModelTextureSlot& slot) -> GLuint {
+        if (slot.image < 0 || size_t(slot.image) >= images.size()) {
+            return 0;
+        }
+        const size_t i = size_t(slot.image);
+        if (!tried[i]) {
+            tried[i] = true;
+            const ModelImage& im = data->images[i];
+            if (!im.content_name.empty()) {
+                images[i] = texture(im.content_name);
+            } else {
+                std::string error;
+                if (std::optional<Texture2D> picture = decode_image(im.encoded, &error)) {
+                    images[i] = upload_mipmapped_texture(*picture);
+                    g.owned.push_back(images[i]);
+                } else {
+                    Log::error("texture refused: a picture inside a model: " + error);
+                }
+            }
+        }
+        return images[i];
+    };
+    for (const ModelPart& p : data->parts) {
+        GpuPart& part = g.parts.emplace_back();
+        part.mesh = upload_model_mesh(p.vertices, p.indices);
+        part.lo = p.lo;
+        part.hi = p.hi;
+        if (p.material >= 0 && size_t(p.material) < data->materials.size()) {
+            const ModelMaterial& m = data->materials[size_t(p.material)];
+            part.material = &m;
+            part.maps = {image(m.base_color_texture), image(m.normal_texture), image(m.metallic_roughness_texture),
+                         image(m.occlusion_texture), image(m.emissive_texture)};
+        }
+    }
+    return &g;
+}
+
+// Every part of every model in view, into the opaque, cut-out and blended lists.
+void Renderer::Impl::gather_models(const std::array<vec4, 6>& planes, const glm::mat4& view) {
+    for (ModelRenderer* r : model_list) {
+        if (!r->is_active()) {
+            continue;
+        }
+        const GpuModel* g = gpu_model(r->data());
+        if (!g) {
+            continue;
+        }
+        const glm::mat4 model = r->transform().local_to_world();
+        const auto [model_lo, model_hi] = math::transform_bounds(model, g->data->lo, g->data->hi);
+        if (!sphere_visible(planes, (model_lo + model_hi) * 0.5f, glm::distance(model_lo, model_hi) * 0.5f)) {
+            continue;
+        }
+        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        for (const GpuPart& part : g->parts) {
+            DrawItem item;
+            item.model_renderer = r;
+            item.part = &part;
+            item.model = model;
+            item.normal_matrix = normal_matrix;
+            std::tie(item.lo, item.hi) = math::transform_bounds(model, part.lo, part.hi);
+            item.center = (item.lo + item.hi) * 0.5f;
+            item.radius = glm::distance(item.lo, item.hi) * 0.5f;
+            if (!sphere_visible(planes, item.center, item.radius)) {
+                continue;
+            }
+            item.view_depth = -(view * vec4(item.center, 1)).z;
+            const ModelAlpha alpha = part.material ? part.material->alpha : ModelAlpha::Opaque;
+            if (alpha == ModelAlpha::Blend || r->color.a < 0.999f) {
+                transparent.push_back(item);
+            } else {
+                (alpha == ModelAlpha::Mask ? masked : opaque).push_back(item);
+            }
+        }
+    }
+}
+
+// Every primitive mesh in view, into the opaque and blended lists.
+void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm::mat4& view, vec3 eye) {
+    for (MeshRenderer* r : mesh_list) {
+        if (!r->is_active() || size_t(r->mesh) >= meshes.size()) {
+            continue;
+        }
+        DrawItem item;
+        item.renderer = r;
+        item.model = r->transform().local_to_world();
+        item.center = vec3(item.model[3]);
+        item.radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
+        if (!sphere_visible(planes, item.center, item.radius)) {
+            continue;
+        }
+        std::tie(item.lo, item.hi) = r->bounds();
+        item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        item.faces = seen_faces(r->mesh, item.model, item.normal_matrix, eye);
+        item.lightmap = baked ? baked->surface(*r) : nullptr;
+        item.view_depth = -(view * vec4(item.center, 1)).z;
+        (r->color.a < 0.999f ? transparent : opaque).push_back(item);
+    }
+}
+
+// Depth first, with no colour: the lit pass then shades each pixel once,
+// which on a software rasteriser is most of the frame.
+void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
+    depth_program.use();
+    glUniformMatrix4fv(depth_program.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
+    const int model_location = depth_program.location("u_model");
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_LESS);
+    for (const DrawItem& item : opaque) {
+        glUniformMatrix4fv(model_location, 1, GL_FALSE, &item.model[0][0]);
+        const GpuMesh& mesh = item.part ? item.part->mesh : meshes[size_t(item.renderer->mesh)];
+        const bool both_sides = item.part && item.part->material && item.part->material->double_sided;
+        if (both_sides) {
+            glDisable(GL_CULL_FACE);
+        }
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+        if (both_sides) {
+            glEnable(GL_CULL_FACE);
+        }
+        stats.draw_calls += 1;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+}
+
+void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    const glm::mat4 view = camera.view();
+    const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
+    const vec3 eye = camera.transform().position();
+    gather_baked(world);
+    light_choice.gather(unbaked_lights, eye);
+    stats.lights = int(light_choice.lights().size());
+    const RenderSettings& rs = settings();
+
+    // Gather what the camera can see.
+    const auto planes = frustum_planes(view_proj);
+    opaque.clear();
+    masked.clear();
+    transparent.clear();
+    gather_meshes(planes, view, eye);
+    gather_models(planes, view);
+    // Near to far for opaque surfaces, so hidden fragments fail the depth test
+    // early; far to near for blending.
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.view_depth < b.view_depth; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.view_depth > b.view_depth; });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view flips Z (the engine's +Z forward is GL's -Z), which mirrors the winding.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    if (shading == Shading::Lit) {
+        depth_prepass(view_proj);
+    } else {
+        glDepthFunc(GL_LESS);
+    }
+
+    frame_view_proj = view_proj;
+    frame_eye = eye;
+    ambient = vec3(rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
+    program = nullptr;
+    if (shading == Shading::Lit) {
+        // The depth is all laid down, so the order no longer matters to the
+        // depth test: draws sharing a program go together.
+        opaque_lights.resize(opaque.size());
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            opaque_lights[i] = ObjectLights{};
+            if (!opaque[i].renderer || !opaque[i].renderer->unlit) {
+                choose_lights(opaque[i], opaque_lights[i]);
+            }
+        }
+        for (int points = 0; points <= kExactPointsPerObject; ++points) {
+            for (size_t i = 0; i < opaque.size(); ++i) {
+                if (opaque_lights[i].points == points) {
+                    draw_item(opaque[i], &opaque_lights[i]);
+                }
+            }
+        }
+    } else {
+        use_mesh_program(flat_program, flat_u);
+        for (const DrawItem& item : opaque) {
+            draw_item(item, nullptr);
+        }
+    }
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    for (const DrawItem& item : masked) {
+        draw_item(item, nullptr);
+    }
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& item : transparent) {
+            draw_item(item, nullptr);
+        }
+        glDisable(GL_BLEND);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}

@@ -1,0 +1,76 @@
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/render/RendererImpl.h"
+
+// The driver compiles a program for each state it is drawn in at the first
+// such draw (a software rasteriser takes tens of milliseconds for each): draw
+// the scene programs once in every state a frame uses, before any frame does.
+void Renderer::Impl::warm_up() {
+    RenderTarget t;
+    make_render_target(t, {6, 6}, true);
+    // A mipmapped texture like the scene's, beside the plain white one.
+    GLuint tex = texture("checker");
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, 6, 6);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const GpuMesh& quad = meshes[size_t(PrimitiveMesh::Quad)];
+    glBindVertexArray(quad.vao);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    depth_program.use();
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A quad in the models' vertex layout, which the driver builds its own fetch for.
+    const std::vector<ModelVertex> model_quad = {{{-1, -1, 0}, {0, 0, -1}, {0, 0}, {1, 0, 0, 1}, {0, 0}},
+                                                 {{1, -1, 0}, {0, 0, -1}, {1, 0}, {1, 0, 0, 1}, {1, 0}},
+                                                 {{1, 1, 0}, {0, 0, -1}, {1, 1}, {1, 0, 0, 1}, {1, 1}},
+                                                 {{-1, 1, 0}, {0, 0, -1}, {0, 1}, {1, 0, 0, 1}, {0, 1}}};
+    GpuMesh model_mesh = upload_model_mesh(model_quad, {0, 1, 2, 0, 2, 3});
+    std::vector<std::pair<ShaderProgram*, const GpuMesh*>> programs;
+    for (ShaderProgram& lit : mesh_programs) {
+        programs.emplace_back(&lit, &quad);
+    }
+    for (ShaderProgram& pbr : pbr_programs) {
+        programs.emplace_back(&pbr, &model_mesh);
+    }
+    for (auto [lit, drawn] : programs) {
+        lit->use();
+        glBindVertexArray(drawn->vao);
+        for (GLuint unit = 1; unit < 5; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
+        for (GLuint bound : {tex, batch.white_texture()}) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, bound);
+            // Opaque after the depth pass, then blended.
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDrawElements(GL_TRIANGLES, drawn->count, GL_UNSIGNED_INT, nullptr);
+            glDepthFunc(GL_LESS);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDrawElements(GL_TRIANGLES, drawn->count, GL_UNSIGNED_INT, nullptr);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glFinish();
+    delete_mesh(model_mesh);
+    delete_render_target(t);
+    outline.warm_up(quad);
+    posts.warm_up(posts.copy_program());
+}

@@ -590,7 +590,15 @@ bool bake_lighting(const BakeInput& in, const BakeQuality& q, LightmapData& out,
     out.probe_spacing = std::max(q.probe_spacing, 0.25f);
     out.probe_origin = in.lo - vec3(0.25f);
     const vec3 extent = in.hi - in.lo + vec3(0.5f);
-    out.probe_count = glm::clamp(glm::ivec3(glm::ceil(extent / out.probe_spacing)) + 1, glm::ivec3(1), glm::ivec3(96));
+    // A wide outdoor scene spreads its probes out: its bake stays a few megabytes.
+    constexpr size_t kMaxProbes = 16384;
+    for (;;) {
+        out.probe_count = glm::max(glm::ivec3(glm::ceil(extent / out.probe_spacing)) + 1, glm::ivec3(1));
+        if (size_t(out.probe_count.x) * size_t(out.probe_count.y) * size_t(out.probe_count.z) <= kMaxProbes) {
+            break;
+        }
+        out.probe_spacing *= 1.25f;
+    }
     const size_t probes = size_t(out.probe_count.x) * size_t(out.probe_count.y) * size_t(out.probe_count.z);
     out.probe_valid.assign(probes, 0.0f);
     for (LightmapLayer& l : out.layers) {

@@ -11,9 +11,9 @@ class Scene;
 // minute on a 15-thread machine.
 struct BakeQuality {
     // Paths from each texel (indirect light and occlusion).
-    int samples = 96;
+    int samples = 192;
     // Shadow rays toward each light from each texel (the soft edge).
-    int direct_samples = 12;
+    int direct_samples = 16;
     // Metres between light probes.
     float probe_spacing = 2.0f;
     // How far surfaces darken each other's ambient light, in metres.

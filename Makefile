@@ -78,6 +78,8 @@ content:
 	bash tools/content_tools.sh
 	$(PYTHON) tools/textures/make_pbr.py
 	blender -b --factory-startup --python tools/models/build_props.py
+	blender -b --factory-startup --python tools/models/build_street_props.py
+	blender -b --factory-startup --python tools/models/build_basement_props.py
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

@@ -40,7 +40,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "game/GameModule.h"
+#include "game/flow/PlayedRun.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/interaction/Wiring.h"
 #include "game/menus/JSONDataLoader.h"
 
 namespace {
@@ -85,6 +87,29 @@ bool parse_size(const std::string& text, int& width, int& height) {
     }
     std::string_view all(text);
     return parse_whole(all.substr(0, x), 1, 16384, width) && parse_whole(all.substr(x + 1), 1, 16384, height);
+}
+
+// "S", or "MIN-MAX" with MIN <= MAX; every number above 0 and at most 1.
+bool parse_dt(const std::string& text, double& dt, double& dt_max) {
+    size_t dash = text.find('-');
+    std::string_view all(text);
+    double a = 0;
+    double b = 0;
+    if (dash == std::string::npos) {
+        if (!parse_number(text, 0, 1, a) || !(a > 0)) {
+            return false;
+        }
+        dt = a;
+        dt_max = 0;
+        return true;
+    }
+    if (!parse_number(std::string(all.substr(0, dash)), 0, 1, a) || !(a > 0) ||
+        !parse_number(std::string(all.substr(dash + 1)), a, 1, b)) {
+        return false;
+    }
+    dt = a;
+    dt_max = b;
+    return true;
 }
 
 bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) {
@@ -211,6 +236,11 @@ int check_content(World& world, std::optional<LogCapture>& logged) {
     for (std::string& e : read_input_bindings(content->path(kInputBindingsFile), bindings)) {
         errors.push_back(std::move(e));
     }
+    // The classes and members the game code reaches by name, against the
+    // registered classes: a typo there is found without running a scene.
+    for (const std::string& fault : wiring_faults(ClassRegistry::instance())) {
+        errors.push_back("wiring: " + fault);
+    }
     ContentCheck assets(content->directory());
     for (const auto& name : scenes->catalogue().names()) {
         std::string file = scenes->scene_file(name);
@@ -271,10 +301,8 @@ uint64_t launch_seed() {
     return (uint64_t(device()) << 32) | uint64_t(device());
 }
 
-}  // namespace
-
-int run_errand(int argc, char** argv) {
-    CLI::App cli{"Errand: a short first-person horror and escape game.", "errand"};
+// Everything the command line says, as the parser leaves it.
+struct CommandLine {
     bool headless = false;
     std::string scene;
     std::string scene_file;
@@ -292,6 +320,8 @@ int run_errand(int argc, char** argv) {
     std::string script_file;
     bool check = false;
     bool list = false;
+    bool bake = false;
+    bool bake_light = false;
     bool dump_physics = false;
     bool debug_draw = false;
     std::string size = "1920x1080";
@@ -302,244 +332,246 @@ int run_errand(int argc, char** argv) {
     std::string goal = "End";
     std::string news_url;
 
-    cli.add_flag("--headless", headless, "Run without a window or audio device, at a fixed frame time");
-    auto* scene_opt = cli.add_option("--scene", scene, "Start in the scene of this name (default: build index 0)");
-    cli.add_option("--scene-file", scene_file, "Start in any scene file (fixtures, development)")->excludes(scene_opt);
+    CLI::Option* frames_opt = nullptr;
+    CLI::Option* seconds_opt = nullptr;
+    CLI::Option* dt_opt = nullptr;
+    CLI::Option* seed_opt = nullptr;
+    CLI::Option* size_opt = nullptr;
+    CLI::Option* render_scale_opt = nullptr;
+
+    bool tool() const { return check || list || bake || bake_light; }
+};
+
+void add_options(CLI::App& cli, CommandLine& o) {
+    cli.add_flag("--headless", o.headless, "Run without a window or audio device, at a fixed frame time");
+    auto* scene_opt = cli.add_option("--scene", o.scene, "Start in the scene of this name (default: build index 0)");
+    cli.add_option("--scene-file", o.scene_file, "Start in any scene file (fixtures, development)")
+        ->excludes(scene_opt);
     cli.add_option(
-        "--content", content_dir,
+        "--content", o.content_dir,
         "The content folder (default: beside the binary, else the install's data folder, else the source tree)");
-    auto* frames_opt = cli.add_option("--frames", frames_text, "Stop after N frames");
-    auto* seconds_opt = cli.add_option("--seconds", seconds_text, "Stop after S seconds of unscaled time");
-    auto* dt_opt = cli.add_option("--dt", dt_text, "Frame time in seconds (default 1/60, or 1/target frame rate)");
-    auto* seed_opt = cli.add_option("--seed", seed_text,
-                                    "Seed of every random draw (default: fixed for headless runs and the bot, "
-                                    "else drawn anew each launch)");
-    cli.add_option("--prefs", prefs_file, "The preferences file (default: the user's preference folder)");
-    cli.add_option("--log", log_file, "Write the log to this file");
-    cli.add_option("--log-level", log_level,
+    o.frames_opt = cli.add_option("--frames", o.frames_text, "Stop after N frames");
+    o.seconds_opt = cli.add_option("--seconds", o.seconds_text, "Stop after S seconds of unscaled time");
+    o.dt_opt = cli.add_option("--dt", o.dt_text,
+                              "Frame time in seconds (default 1/60, or 1/target frame rate); MIN-MAX: each "
+                              "headless frame's time drawn between the two, as a window's vary");
+    o.seed_opt = cli.add_option("--seed", o.seed_text,
+                                "Seed of every random draw (default: fixed for headless runs and the bot, "
+                                "else drawn anew each launch)");
+    cli.add_option("--prefs", o.prefs_file, "The preferences file (default: the user's preference folder)");
+    cli.add_option("--log", o.log_file, "Write the log to this file");
+    cli.add_option("--log-level", o.log_level,
                    "The least level the log file keeps: debug, info (default), warning or error");
-    cli.add_option("--script", script_file, "Play a script of commands, then exit (1 if an expectation failed)");
-    cli.add_flag("--check-content", check, "Check every scene and prefab without running them");
-    bool bake = false;
-    cli.add_flag("--bake-navmesh", bake, "Build every scene's navigation mesh into content/navmesh");
-    bool bake_light = false;
-    cli.add_flag("--bake-lighting", bake_light,
+    cli.add_option("--script", o.script_file, "Play a script of commands, then exit (1 if an expectation failed)");
+    cli.add_flag("--check-content", o.check, "Check every scene and prefab without running them");
+    cli.add_flag("--bake-navmesh", o.bake, "Build every scene's navigation mesh into content/navmesh");
+    cli.add_flag("--bake-lighting", o.bake_light,
                  "Bake the static light of every scene that has static lights (or of --scene) into content/lightmaps");
-    cli.add_flag("--list-scenes", list, "Print the scene catalogue with build indexes");
-    auto* size_opt = cli.add_option("--size", size,
-                                    "The window, or the virtual screen of a headless run, as WxH (a window "
-                                    "without it fits the display, or opens where it was last closed)");
-    auto* render_scale_opt =
-        cli.add_option("--render-scale", render_scale_text,
+    cli.add_flag("--list-scenes", o.list, "Print the scene catalogue with build indexes");
+    o.size_opt = cli.add_option("--size", o.size,
+                                "The window, or the virtual screen of a headless run, as WxH (a window "
+                                "without it fits the display, or opens where it was last closed)");
+    o.render_scale_opt =
+        cli.add_option("--render-scale", o.render_scale_text,
                        "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics");
-    cli.add_option("--screenshot", screenshot,
+    cli.add_option("--screenshot", o.screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
-    auto* autoplay_opt = cli.add_flag(
-        "--autoplay", autoplay, "A bot plays the whole game through the touch controls (safe mode unless --creature)");
-    cli.add_option("--seeds", seeds, "With --autoplay: play the seeds A to B one after the other, as A-B")
+    auto* autoplay_opt =
+        cli.add_flag("--autoplay", o.autoplay,
+                     "A bot plays the whole game through the touch controls (safe mode unless --creature)");
+    cli.add_option("--seeds", o.seeds, "With --autoplay: play the seeds A to B one after the other, as A-B")
         ->needs(autoplay_opt);
-    cli.add_flag("--creature", creature, "With --autoplay: leave the creature on")->needs(autoplay_opt);
-    cli.add_option("--goal", goal, "With --autoplay: the scene that counts as the end of a run (default End)")
+    cli.add_flag("--creature", o.creature, "With --autoplay: leave the creature on")->needs(autoplay_opt);
+    cli.add_option("--goal", o.goal, "With --autoplay: the scene that counts as the end of a run (default End)")
         ->needs(autoplay_opt);
-    cli.add_option("--news-url", news_url, "Fetch the menu's news from this address instead of the game's own");
-    cli.add_flag("--dump-physics", dump_physics, "Print the physics world when the run ends");
-    cli.add_flag("--debug-draw", debug_draw,
+    cli.add_option("--news-url", o.news_url, "Fetch the menu's news from this address instead of the game's own");
+    cli.add_flag("--dump-physics", o.dump_physics, "Print the physics world when the run ends");
+    cli.add_flag("--debug-draw", o.debug_draw,
                  "Start with the F3 overlay and its debug lines (view cones, sight rays) on");
     cli.set_version_flag("--version", std::string("errand ") + ERRAND_VERSION);
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        int code = cli.exit(e);
-        return code == 0 ? 0 : kExitBadUsage;
-    }
+}
 
-    RunOptions run;
-    if (!parse_size(size, run.width, run.height)) {
-        return usage_error("--size must be WIDTHxHEIGHT, such as 1920x1080, not '" + size + "'");
+// The number options, checked; the run's size, frames and times set from them.
+// Empty when all are good, else the exit status of the refusal.
+struct Numbers {
+    long long frames = -1;
+    double seconds = -1;
+    double render_scale = 1;
+    uint64_t seed = 0x5eed;
+};
+std::optional<int> read_numbers(const CommandLine& o, RunOptions& run, Numbers& n) {
+    if (!parse_size(o.size, run.width, run.height)) {
+        return usage_error("--size must be WIDTHxHEIGHT, such as 1920x1080, not '" + o.size + "'");
     }
     auto refused = [](const char* option, const char* rule, const std::string& text) {
         return usage_error(std::string(option) + " must be " + rule + ", not '" + text + "'");
     };
-    long long frames = -1;
-    if (frames_opt->count() > 0 && !parse_whole(frames_text, 0LL, std::numeric_limits<long long>::max(), frames)) {
-        return refused("--frames", "a whole number of frames, 0 or more", frames_text);
+    if (o.frames_opt->count() > 0 &&
+        !parse_whole(o.frames_text, 0LL, std::numeric_limits<long long>::max(), n.frames)) {
+        return refused("--frames", "a whole number of frames, 0 or more", o.frames_text);
     }
-    double seconds = -1;
-    if (seconds_opt->count() > 0 && !parse_number(seconds_text, 0, std::numeric_limits<double>::max(), seconds)) {
-        return refused("--seconds", "a number of seconds, 0 or more", seconds_text);
+    if (o.seconds_opt->count() > 0 && !parse_number(o.seconds_text, 0, std::numeric_limits<double>::max(), n.seconds)) {
+        return refused("--seconds", "a number of seconds, 0 or more", o.seconds_text);
     }
     double dt = 1.0 / 60.0;
-    if (dt_opt->count() > 0 && (!parse_number(dt_text, 0, 1, dt) || !(dt > 0))) {
-        return refused("--dt", "a number of seconds above 0 and at most 1", dt_text);
+    double dt_max = 0;
+    if (o.dt_opt->count() > 0 && !parse_dt(o.dt_text, dt, dt_max)) {
+        return refused("--dt", "a number of seconds above 0 and at most 1, or a range of them as MIN-MAX", o.dt_text);
     }
-    uint64_t seed = 0x5eed;
-    if (seed_opt->count() > 0 && !parse_whole(seed_text, uint64_t(0), std::numeric_limits<uint64_t>::max(), seed)) {
-        return refused("--seed", "a whole number from 0 to 18446744073709551615", seed_text);
+    if (o.seed_opt->count() > 0 &&
+        !parse_whole(o.seed_text, uint64_t(0), std::numeric_limits<uint64_t>::max(), n.seed)) {
+        return refused("--seed", "a whole number from 0 to 18446744073709551615", o.seed_text);
     }
-    double render_scale = 1;
-    if (render_scale_opt->count() > 0 && !parse_number(render_scale_text, 0.25, 1, render_scale)) {
-        return refused("--render-scale", "a number from 0.25 to 1", render_scale_text);
+    if (o.render_scale_opt->count() > 0 && !parse_number(o.render_scale_text, 0.25, 1, n.render_scale)) {
+        return refused("--render-scale", "a number from 0.25 to 1", o.render_scale_text);
     }
     run.dt = float(dt);
-    run.dt_given = dt_opt->count() > 0;
-    run.frames = frames;
-    run.seconds = seconds;
-    run.dump_physics = dump_physics;
-    run.screenshot = screenshot;
-    if (!screenshot.empty() && headless) {
-        return usage_error("--screenshot needs the window; leave out --headless");
+    run.dt_given = o.dt_opt->count() > 0;
+    run.dt_max = float(dt_max);
+    run.frames = n.frames;
+    run.seconds = n.seconds;
+    run.dump_physics = o.dump_physics;
+    run.screenshot = o.screenshot;
+    return std::nullopt;
+}
+
+// The --log file for the run's length: opened on start, its sink removed and
+// the file closed at the end.
+class LogFile {
+public:
+    ~LogFile() {
+        if (file_) {
+            Log::remove_sink(sink_);
+            collapser_.reset();
+            std::fclose(file_);
+        }
+    }
+    bool open(const std::string& path, LogLevel level) {
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_) {
+            return false;
+        }
+        std::setvbuf(file_, nullptr, _IOLBF, 1 << 16);
+        std::FILE* file = file_;
+        collapser_ = std::make_unique<LogCollapser>(level, [file](const LogEntry& line) { Log::print(file, line); });
+        LogCollapser* c = collapser_.get();
+        sink_ = Log::add_sink([c](const LogEntry& line) { c->write(line); });
+        return true;
     }
 
-    LogLevel file_level = LogLevel::Info;
-    if (!parse_log_level(log_level, file_level)) {
-        return usage_error("--log-level must be debug, info, warning or error, not '" + log_level + "'");
-    }
-    std::FILE* log = nullptr;
-    int log_sink = -1;
-    std::unique_ptr<LogCollapser> collapser;
-    if (!log_file.empty()) {
-        log = std::fopen(log_file.c_str(), "w");
-        if (!log) {
-            return usage_error("cannot write the log file '" + log_file + "'");
-        }
-        std::setvbuf(log, nullptr, _IOLBF, 1 << 16);
-        collapser = std::make_unique<LogCollapser>(file_level, [log](const LogEntry& line) { Log::print(log, line); });
-        LogCollapser* c = collapser.get();
-        log_sink = Log::add_sink([c](const LogEntry& line) { c->write(line); });
-    }
-    struct LogCloser {
-        std::FILE* file;
-        int sink;
-        std::unique_ptr<LogCollapser>& collapser;
-        ~LogCloser() {
-            if (file) {
-                Log::remove_sink(sink);
-                collapser.reset();
-                std::fclose(file);
-            }
-        }
-    } log_closer{log, log_sink, collapser};
+private:
+    std::FILE* file_ = nullptr;
+    int sink_ = -1;
+    std::unique_ptr<LogCollapser> collapser_;
+};
 
-    ScriptDriver driver;
-    add_input_commands(driver);
-    if (!script_file.empty()) {
-        std::vector<std::string> errors;
-        if (!driver.load(script_file, errors)) {
-            for (const auto& e : errors) {
-                std::fprintf(stderr, "%s\n", e.c_str());
-            }
-            return kExitBadUsage;
-        }
-        run.script = &driver;
+int start_autoplay(const CommandLine& o, const RunOptions& run, const Numbers& n) {
+    if (run.script || o.tool() || !o.scene.empty() || !o.scene_file.empty()) {
+        return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
     }
+    if (o.dump_physics) {
+        return usage_error("--autoplay plays whole runs: leave out --dump-physics");
+    }
+    AutoplayRun bot;
+    bot.first_seed = bot.last_seed = n.seed;
+    if (!o.seeds.empty() && !parse_seed_range(o.seeds, bot.first_seed, bot.last_seed)) {
+        return usage_error("--seeds must be FIRST-LAST with FIRST <= LAST, such as 1-36, not '" + o.seeds + "'");
+    }
+    bot.creature = o.creature;
+    bot.goal = o.goal;
+    bot.headless = o.headless;
+    bot.prefs_file = o.prefs_file;
+    bot.content_dir = o.content_dir;
+    bot.width = run.width;
+    bot.height = run.height;
+    // Every run option plays with the bot as it does without it.
+    bot.place_window = !o.headless && o.screenshot.empty() && o.size_opt->count() == 0;
+    bot.dt = run.dt;
+    bot.dt_given = run.dt_given;
+    bot.dt_max = run.dt_max;
+    bot.frames = n.frames;
+    bot.seconds = n.seconds;
+    bot.render_scale = n.render_scale;
+    bot.debug_draw = o.debug_draw;
+    bot.news_url = o.news_url;
+    bot.screenshot = o.screenshot;
+    {
+        // A goal the run can never reach is a typo: said at once, not after
+        // half an hour of play.
+        EngineOptions where;
+        where.content_dir = o.content_dir;
+        SceneCatalogue catalogue;
+        std::string err;
+        const std::string file = content_dir_of(where) + "/scenes/catalogue.json";
+        if (!catalogue.load(file, err)) {
+            return usage_error(err);
+        }
+        if (catalogue.index_of(o.goal) < 0) {
+            std::string names;
+            for (const auto& name : catalogue.names()) {
+                names += (names.empty() ? "" : ", ") + name;
+            }
+            return usage_error("--goal: no scene named '" + o.goal + "' in the catalogue (" + names + ")");
+        }
+    }
+    register_game_components();
+    register_pref_rules();
+    install_stop_signals();
+    return run_autoplay(bot);
+}
 
-    if (!content_dir.empty() && !std::filesystem::is_directory(content_dir)) {
-        return usage_error("the content folder '" + content_dir + "' does not exist");
-    }
-    if (autoplay) {
-        if (run.script || check || list || bake || bake_light || !scene.empty() || !scene_file.empty()) {
-            return usage_error("--autoplay plays from the main menu: leave out --script, --scene and the tools");
-        }
-        if (dump_physics) {
-            return usage_error("--autoplay plays whole runs: leave out --dump-physics");
-        }
-        AutoplayRun bot;
-        bot.first_seed = bot.last_seed = seed;
-        if (!seeds.empty() && !parse_seed_range(seeds, bot.first_seed, bot.last_seed)) {
-            return usage_error("--seeds must be FIRST-LAST with FIRST <= LAST, such as 1-36, not '" + seeds + "'");
-        }
-        bot.creature = creature;
-        bot.goal = goal;
-        bot.headless = headless;
-        bot.prefs_file = prefs_file;
-        bot.content_dir = content_dir;
-        bot.width = run.width;
-        bot.height = run.height;
-        // Every run option plays with the bot as it does without it.
-        bot.place_window = !headless && screenshot.empty() && size_opt->count() == 0;
-        bot.dt = run.dt;
-        bot.dt_given = run.dt_given;
-        bot.frames = frames;
-        bot.seconds = seconds;
-        bot.render_scale = render_scale;
-        bot.debug_draw = debug_draw;
-        bot.news_url = news_url;
-        bot.screenshot = screenshot;
-        {
-            // A goal the run can never reach is a typo: said at once, not after
-            // half an hour of play.
-            EngineOptions where;
-            where.content_dir = content_dir;
-            SceneCatalogue catalogue;
-            std::string err;
-            const std::string file = content_dir_of(where) + "/scenes/catalogue.json";
-            if (!catalogue.load(file, err)) {
-                return usage_error(err);
-            }
-            if (catalogue.index_of(goal) < 0) {
-                std::string names;
-                for (const auto& n : catalogue.names()) {
-                    names += (names.empty() ? "" : ", ") + n;
-                }
-                return usage_error("--goal: no scene named '" + goal + "' in the catalogue (" + names + ")");
-            }
-        }
-        register_game_components();
-        register_pref_rules();
-        install_stop_signals();
-        return run_autoplay(bot);
-    }
-    bool tool = check || list || bake || bake_light;
+// The engine for a played run or a tool, then the run or the tool itself.
+int run_engine(const CommandLine& o, RunOptions& run, ScriptDriver& driver, Numbers n) {
     // A played launch draws a new basement; headless runs are replays and keep
     // the fixed seed. The seed is on record so that a run can be replayed.
-    if (seed_opt->count() == 0 && !headless && !tool) {
-        seed = launch_seed();
+    if (o.seed_opt->count() == 0 && !o.headless && !o.tool()) {
+        n.seed = launch_seed();
     }
-    if (!tool) {
-        Log::info("seed: " + std::to_string(seed));
+    if (!o.tool()) {
+        Log::info("seed: " + std::to_string(n.seed));
     }
     EngineOptions engine;
-    engine.headless = headless || tool;
+    engine.headless = o.headless || o.tool();
     engine.width = run.width;
     engine.height = run.height;
-    engine.place_window = !engine.headless && screenshot.empty() && size_opt->count() == 0;
-    engine.content_dir = content_dir;
+    engine.place_window = !engine.headless && o.screenshot.empty() && o.size_opt->count() == 0;
+    engine.content_dir = o.content_dir;
     // The tools never touch the player's preferences.
-    engine.prefs_file = tool ? std::string() : prefs_file.empty() ? Preferences::default_file() : prefs_file;
-    engine.seed = seed;
+    engine.prefs_file = o.tool() ? std::string() : o.prefs_file.empty() ? Preferences::default_file() : o.prefs_file;
+    engine.seed = n.seed;
 
     register_game_components();
     register_pref_rules();
     // The check counts every error line, those of setting up the engine too.
     std::optional<LogCapture> check_log;
-    if (check) {
+    if (o.check) {
         check_log.emplace();
     }
     World world;
     install_engine_systems(world, engine);
     if (auto* renderer = world.system<Renderer>()) {
-        renderer->set_render_scale(float(render_scale));
-        if (debug_draw) {
+        renderer->set_render_scale(float(n.render_scale));
+        if (o.debug_draw) {
             renderer->set_overlay_visible(true);
         }
     }
-    if (!news_url.empty()) {
-        world.add_system(std::make_unique<NewsSource>(news_url));
+    if (!o.news_url.empty()) {
+        world.add_system(std::make_unique<NewsSource>(o.news_url));
     }
     auto* scenes = world.system<SceneManager>();
-    if (check) {
+    if (o.check) {
         return check_content(world, check_log);
     }
-    if (bake) {
+    if (o.bake) {
         return bake_navmeshes(world);
     }
-    if (bake_light) {
-        return bake_lighting_of(world, scene);
+    if (o.bake_light) {
+        return bake_lighting_of(world, o.scene);
     }
     if (scenes->catalogue().size() == 0) {
         return usage_error("no scene catalogue in '" + world.system<Content>()->directory() + "'");
     }
-    if (list) {
+    if (o.list) {
         for (size_t i = 0; i < scenes->catalogue().size(); ++i) {
             std::printf("%zu\t%s\n", i, scenes->catalogue().names()[i].c_str());
         }
@@ -549,21 +581,75 @@ int run_errand(int argc, char** argv) {
     install_stop_signals();
     // The trailer button's attract mode: it drives its bot after the script.
     AttractMode attract(world);
+    if (!o.headless && !o.tool() && !run.script && o.screenshot.empty()) {
+        world.add_system(std::make_unique<PlayedRun>());
+    }
     run.before_frame = [&attract](float dt) { return attract.before_frame(dt); };
     if (run.script) {
         // Before the first load, so its "scene loaded" line counts for the script.
         driver.attach(world);
     }
-    bool loaded = !scene_file.empty() ? scenes->load_file(scene_file)
-                  : !scene.empty()    ? scenes->load(scene)
-                                      : scenes->load(0);
+    bool loaded = !o.scene_file.empty() ? scenes->load_file(o.scene_file)
+                  : !o.scene.empty()    ? scenes->load(o.scene)
+                                        : scenes->load(0);
     if (!loaded) {
         return kExitBadUsage;
     }
-    int status = headless ? run_headless(world, run) : run_windowed(world, run);
-    if (dump_physics) {
+    int status = o.headless ? run_headless(world, run) : run_windowed(world, run);
+    if (o.dump_physics) {
         std::string dump = physics_dump(world);
         std::fputs(dump.c_str(), stdout);
     }
     return status;
+}
+
+}  // namespace
+
+int run_errand(int argc, char** argv) {
+    CLI::App cli{"Errand: a short first-person horror and escape game.", "errand"};
+    CommandLine o;
+    add_options(cli, o);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : kExitBadUsage;
+    }
+
+    RunOptions run;
+    Numbers numbers;
+    if (auto refused = read_numbers(o, run, numbers)) {
+        return *refused;
+    }
+    if (!o.screenshot.empty() && o.headless) {
+        return usage_error("--screenshot needs the window; leave out --headless");
+    }
+    LogLevel file_level = LogLevel::Info;
+    if (!parse_log_level(o.log_level, file_level)) {
+        return usage_error("--log-level must be debug, info, warning or error, not '" + o.log_level + "'");
+    }
+    LogFile log;
+    if (!o.log_file.empty() && !log.open(o.log_file, file_level)) {
+        return usage_error("cannot write the log file '" + o.log_file + "'");
+    }
+
+    ScriptDriver driver;
+    add_input_commands(driver);
+    if (!o.script_file.empty()) {
+        std::vector<std::string> errors;
+        if (!driver.load(o.script_file, errors)) {
+            for (const auto& e : errors) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+            }
+            return kExitBadUsage;
+        }
+        run.script = &driver;
+    }
+    if (!o.content_dir.empty() && !std::filesystem::is_directory(o.content_dir)) {
+        return usage_error("the content folder '" + o.content_dir + "' does not exist");
+    }
+    if (o.autoplay) {
+        return start_autoplay(o, run, numbers);
+    }
+    return run_engine(o, run, driver, numbers);
 }

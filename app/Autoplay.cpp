@@ -154,11 +154,20 @@ bool Autoplay::before_frame(float dt) {
                 // it, is pushed to: shut, it opens with the next press.
                 if (door_shut(door) || ++open_door_bumps_[door] >= 2) {
                     open_door_bumps_[door] = 0;
-                    first = act(door + "/Handle", "wait 1");
+                    first = act(door + "/Handle", "settle 1");
                 }
             }
             std::vector<std::string> errors;
             hands_.resume_at_failure(first, errors, tap_failed ? "aim" : "");
+            continue;
+        }
+        if (hands_.failures() != failures_seen_ && !hands_.aborted() && walk_failed && !walking_for_.empty()) {
+            // A walk toward a loose item that does not get there: the search
+            // goes on from where the walk stopped (another place round it).
+            Log::debug("autoplay: the walk toward the " + walking_for_ + " failed (" + failure +
+                       "); trying it from elsewhere");
+            failures_seen_ = hands_.failures();
+            walking_for_.clear();
             continue;
         }
         if (hands_.failures() != failures_seen_ || hands_.aborted()) {
@@ -203,6 +212,7 @@ bool Autoplay::before_frame(float dt) {
                 give_up(errors.empty() ? "a bad plan line" : errors.front());
             }
         } else {
+            walking_for_.clear();
             std::get<std::function<void()>>(step)();
         }
     }

@@ -115,6 +115,8 @@ private:
     void look_for(const std::string& item, int stand, int looks);
     void reach_for(const std::string& item, int tries);
     void took(const std::string& item);
+    // Whether the item sits in the holder; when it does, it counts as placed.
+    bool placed_in(const std::string& item, const std::string& holder);
     vec3 item_centre(const GameObject& item) const;
 
     // Breaks a walk off when the creature is near its way, for a detour.
@@ -185,6 +187,11 @@ private:
     // where the catch was, otherwise).
     std::map<std::string, bool> door_seen_shut_;
     std::map<std::string, vec3> item_seen_at_;
+    // The loose item the walk under way goes toward: a walk that fails for it
+    // moves the search on instead of ending the run.
+    std::string walking_for_;
+    // Moved items looked for round the start as well, once each.
+    std::set<std::string> searched_start_;
     vec3 caught_at_{0.0f};
     int look_frames_ = 0;
     // Walks a door standing open has blocked since it was last pressed.
@@ -211,6 +218,7 @@ struct AutoplayRun {
     // frame and time limits (-1: none), the 3D image's scale, the F3 overlay.
     float dt = 1.0f / 60.0f;
     bool dt_given = false;
+    float dt_max = 0;
     long long frames = -1;
     double seconds = -1;
     float render_scale = 1;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/AutoplayDetail.h"
 #include "app/ScriptDriver.h"
@@ -16,6 +18,14 @@ namespace {
 // How far a dodge looks for open floor, and how long it steps.
 constexpr float kDodgeLook = 4.0f;
 constexpr float kDodgeSeconds = 1.0f;
+// What a wait may fall short by, as the script's own wait.
+constexpr float kSettleSlack = 1e-4f;
+
+bool seconds_of(const std::string& text, float& out) {
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    return end != text.c_str() && *end == '\0' && std::isfinite(out) && out >= 0 && out <= 600;
+}
 
 }  // namespace
 
@@ -97,4 +107,26 @@ void autoplay_detail::add_autoplay_commands(ScriptDriver& hands) {
                  return false;
              };
          }});
+    // A wait for something a step per frame moves (a sliding leaf, the
+    // bookshelf): the seconds given, and no fewer frames than those seconds
+    // take at 60 a second, so that a slow window's long frames wait it out too.
+    hands.add_command("settle", {[](const ScriptCommand& c) {
+                                     float s = 0;
+                                     return c.args.size() == 1 && seconds_of(c.args[0].text, s)
+                                                ? std::string()
+                                                : std::string("usage: settle SECONDS (0 to 600)");
+                                 },
+                                 [](ScriptDriver&, const ScriptCommand& c) -> ScriptWait {
+                                     float left = 0;
+                                     seconds_of(c.args[0].text, left);
+                                     auto frames = (long long)std::lround(double(left) * 60.0);
+                                     return [left, frames](float dt) mutable {
+                                         if (left <= kSettleSlack && frames <= 0) {
+                                             return true;
+                                         }
+                                         left -= dt;
+                                         --frames;
+                                         return false;
+                                     };
+                                 }});
 }

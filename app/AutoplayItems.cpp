@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/nav/Navigation.h"
+#include "game/interaction/ItemPickup.h"
 
 using namespace autoplay_detail;
 
@@ -56,6 +57,17 @@ std::optional<vec3> Autoplay::standpoint(const std::string& item, int which) con
 }
 
 void Autoplay::search_from(const std::string& item, int which) {
+    if (which > kSearchStands && !searched_start_.count(item)) {
+        // Not round where it was last seen: a catch that came as it was taken
+        // may have let it fall where the player woke, so that is looked round too.
+        if (GameObject* start = hands_.find_target("Stands/Start")) {
+            searched_start_.insert(item);
+            item_seen_at_[item] = start->transform().position();
+            Log::debug("autoplay: the " + item + " is not round where it was last seen; looking round the start");
+            search_from(item, 0);
+            return;
+        }
+    }
     if (which > kSearchStands) {
         // Where it really lies is for the reader of the log only.
         Log::debug("autoplay: the " + item + " lies at " + read_text("name:" + item + "#Object.position"));
@@ -69,7 +81,7 @@ void Autoplay::search_from(const std::string& item, int which) {
         return;
     }
     here_.clear();
-    next({"walkto " + place_text(*stand) + " 0.7\n",
+    next({std::function<void()>([this, item] { walking_for_ = item; }), "walkto " + place_text(*stand) + " 0.7\n",
           std::function<void()>([this, item, which] { look_for(item, which, 0); })});
 }
 
@@ -119,15 +131,24 @@ void Autoplay::reach_for(const std::string& item, int tries) {
     // next one, looked from again where the walk stopped.
     std::vector<std::pair<float, vec3>> stands;
     const vec3 from = player->transform().position();
+    auto consider = [&](vec3 p, float tolerance) {
+        NavPath way = nav->find_path(from, p);
+        if (way.status == NavPathStatus::Complete && !way.corners.empty() &&
+            flat_distance(way.corners.back(), p) < tolerance && std::abs(way.corners.back().y - at.y) < 1.2f) {
+            stands.emplace_back(flat_distance(p, at) + 0.1f * flat_distance(p, from), way.corners.back());
+        }
+    };
+    // First the places the game itself counts as in reach (an item it leaves
+    // lying is one a player can take from one of them), then rings close by.
+    if (const auto* pickup = thing->get_component<ItemPickup>()) {
+        for (vec3 p : pickup->reach_stands(at, 2 * kReachTries)) {
+            consider(p, 0.3f);
+        }
+    }
     for (float r : {0.35f, 0.6f, 0.85f, 1.1f}) {
         for (int k = 0; k < 12; ++k) {
             const float a = float(k) * 3.14159265f / 6.0f;
-            const vec3 p(at.x + std::sin(a) * r, at.y, at.z + std::cos(a) * r);
-            NavPath way = nav->find_path(from, p);
-            if (way.status == NavPathStatus::Complete && !way.corners.empty() &&
-                flat_distance(way.corners.back(), p) < 0.1f && std::abs(way.corners.back().y - at.y) < 1.2f) {
-                stands.emplace_back(flat_distance(p, at) + 0.1f * flat_distance(p, from), way.corners.back());
-            }
+            consider(vec3(at.x + std::sin(a) * r, at.y, at.z + std::cos(a) * r), 0.1f);
         }
     }
     std::sort(stands.begin(), stands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -138,7 +159,8 @@ void Autoplay::reach_for(const std::string& item, int tries) {
     }
     const std::string walk = "walkto " + place_text(stands[size_t(tries)].second) + " 0.5\n";
     here_.clear();
-    next({walk + "aim \"name:" + item + "\"\nframes 2\n", std::function<void()>([this, item, tries] {
+    next({std::function<void()>([this, item] { walking_for_ = item; }), walk + "aim \"name:" + item + "\"\nframes 2\n",
+          std::function<void()>([this, item, tries] {
               if (!shown(kInteract)) {
                   Log::debug("autoplay: the " + item + " is out of reach from " +
                              read_text("tag:Player#Object.position") + "; looking again from another place");

@@ -6,6 +6,8 @@
 #include "app/ScriptDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 using namespace autoplay_detail;
 
@@ -41,7 +43,7 @@ void Autoplay::plan_store() {
     carry_to_counter("Bread", "Goods/Loaf of bread");
     carry_to_counter("Noodles", "Goods/Noodle cup spicy");
     // The pizza's freezer lid slides open first.
-    queue(use("Spots/Freezer", "Goods/Pizza Tuna", "wait 1"));
+    queue(use("Spots/Freezer", "Goods/Pizza Tuna", "settle 1"));
     carry_to_counter("Freezer", "Goods/Pizza Tuna");
     queue("waituntil PlayerRaycast.ObjectiveTxt.text == \"Talk to the employee\" 5\n" +
           use("Spots/AtCounter", "Clerk"));
@@ -51,7 +53,7 @@ void Autoplay::plan_store() {
     queue(use("Spots/AtCounter", "Staff Key", "frames 3"));
     queue("expect " + kDrop + "#Object.active == true\n");
     queue([this] { ++result_.scenes.back().items; });
-    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "wait 1") + use("Spots/BreakerStand", "BreakerHandle") +
+    queue(use("Spots/StaffDoor", "StaffOnlyDoor/Handle", "settle 1") + use("Spots/BreakerStand", "BreakerHandle") +
           "waituntil scene Basement 40\n");
 }
 
@@ -66,11 +68,11 @@ void Autoplay::plan_intro() {
         queue([this] { ++result_.scenes.back().items; });
         queue("aim CellDoor\ntap " + kDrop + "\nwait 3\n");
     }
-    queue(use("Spots/MetalDoorStand", "MetalDoor", "wait 1") + use("Spots/Key", "Rusty Key", "frames 3"));
+    queue(use("Spots/MetalDoorStand", "MetalDoor", "settle 1") + use("Spots/Key", "Rusty Key", "frames 3"));
     queue("expect " + kDrop + "#Object.active == true\n");
     queue([this] { ++result_.scenes.back().items; });
-    queue(use("Spots/BoilerDoor", "BoilerRoomDoor", "wait 1") +
-          use("Spots/ElevatorButtonStand", "ElevatorButton", "wait 1.5") +
+    queue(use("Spots/BoilerDoor", "BoilerRoomDoor", "settle 1") +
+          use("Spots/ElevatorButtonStand", "ElevatorButton", "settle 1.5") +
           "walkto Elevator/ElevatorCabin 0.3\n"
           "waituntil scene BASETEST 30\n"
           "frames 1\n"
@@ -93,6 +95,9 @@ void Autoplay::plan_basement_start() {
     queue([this] { plan_basement(); });
 }
 
+// How near its holder an item set into it sits.
+constexpr float kInHolder = 1.5f;
+
 // More hits than the rock takes.
 constexpr int kMaxHits = 6;
 
@@ -111,7 +116,7 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
         steps.emplace_back(at(room.door) + "aim \"" + room.door + "/Handle\"\nframes 2\n");
         steps.emplace_back(std::function<void()>([this] {
             if (shown(kInteract)) {
-                next({"tap " + kInteract + "\nwait 1\n"});
+                next({"tap " + kInteract + "\nsettle 1\n"});
             }
         }));
         steps.emplace_back(std::function<void()>([this, name] { opened_.insert(name); }));
@@ -122,7 +127,7 @@ std::vector<Autoplay::Step> Autoplay::open_door(const Room& room) {
             opened_.insert(name);
             held_.clear();
         }));
-        steps.emplace_back("wait 1\n");
+        steps.emplace_back("settle 1\n");
     }
     return steps;
 }
@@ -144,7 +149,7 @@ std::vector<Autoplay::Step> Autoplay::explore(const Room& room) {
         steps.emplace_back(std::function<void()>([this] {
             note_what_is_seen();
             if (seen_shut("StorageLocker") != false) {
-                next({act("StorageLocker/Handle", "wait 1")});
+                next({act("StorageLocker/Handle", "settle 1")});
             }
         }));
     }
@@ -203,6 +208,7 @@ void Autoplay::took(const std::string& item) {
     seen_.erase(place_of(item));
     dropped_.erase(item);
     item_seen_at_.erase(item);
+    searched_start_.erase(item);
     ++result_.scenes.back().items;
 }
 
@@ -237,6 +243,7 @@ void Autoplay::plan_basement() {
         give_up("waiting for " + want + "; rooms still shut: " + (shut.empty() ? "none" : shut));
     };
     if (!vault_open_) {
+        key_placed_ = key_placed_ || placed_in("Vault Key", "VaultRoom/KeyHolder");
         if ((!key_placed_ && missing("Vault Key")) || code_.empty()) {
             waiting_for({code_.empty() ? "the code note" : "the Vault Key"});
             return;
@@ -266,7 +273,7 @@ void Autoplay::plan_basement() {
             next({dials + "frames 3\n"});
         }));
         for (auto& s : work(
-                 "Vault", "VaultDoor", [this] { vault_open_ = true; }, "wait 3.2")) {
+                 "Vault", "VaultDoor", [this] { vault_open_ = true; }, "settle 3.2")) {
             steps.push_back(std::move(s));
         }
         then_again(std::move(steps));
@@ -276,6 +283,7 @@ void Autoplay::plan_basement() {
         bool lever = !lever_done_;
         const std::string item = lever ? "Lever" : "Valve";
         bool& placed = lever ? lever_placed_ : valve_placed_;
+        placed = placed || placed_in(item, "Vault/" + item + "Holder");
         if (!placed && missing(item)) {
             waiting_for({"the " + item});
             return;
@@ -295,7 +303,7 @@ void Autoplay::plan_basement() {
         }
         if (!lever) {
             // Both worked: the inner gates slide open.
-            steps.emplace_back("wait 2.2\n");
+            steps.emplace_back("settle 2.2\n");
         }
         then_again(std::move(steps));
         return;
@@ -314,10 +322,33 @@ void Autoplay::plan_basement() {
     }
     if (!shelf_moved_) {
         then_again(work(
-            "BookShelf", "BookShelf", [this] { shelf_moved_ = true; }, "wait 2.5"));
+            "BookShelf", "BookShelf", [this] { shelf_moved_ = true; }, "settle 2.5"));
         return;
     }
     next({at("Ladder") + act("Ladder") + "waituntil scene End 5\nframes 1\n"});
+}
+
+bool Autoplay::placed_in(const std::string& item, const std::string& holder) {
+    // A catch that came as the item went in leaves the plan thinking it
+    // dropped: seen set into the mechanism by its holder (held still there, as
+    // nothing loose is), it is placed.
+    GameObject* thing = hands_.find_target("name:" + item);
+    GameObject* at = hands_.find_target(holder);
+    if (!thing || !at || shown(kDrop) ||
+        glm::distance(thing->transform().position(), at->transform().position()) > kInHolder) {
+        return false;
+    }
+    const auto* body = thing->get_component<Rigidbody>();
+    const auto* collider = thing->get_component<Collider>();
+    if (body && !body->is_kinematic && collider && collider->enabled()) {
+        return false;
+    }
+    if (held_ == item) {
+        held_.clear();
+    }
+    dropped_.erase(item);
+    item_seen_at_.erase(item);
+    return true;
 }
 
 void Autoplay::hit_rock(int left) {

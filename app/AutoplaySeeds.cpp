@@ -70,6 +70,7 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         options.height = run.height;
         options.dt = run.dt;
         options.dt_given = run.dt_given;
+        options.dt_max = run.dt_max;
         options.frames = run.frames;
         options.seconds = run.seconds;
         options.screenshot = run.screenshot;

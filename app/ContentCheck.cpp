@@ -25,6 +25,7 @@
 #include "engine/scene/JsonFile.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Sprite.h"
+#include "game/effects/ScreenEffectCue.h"
 
 namespace fs = std::filesystem;
 
@@ -163,6 +164,13 @@ void ContentCheck::check_scene(const Scene& scene, const std::string& file, std:
             }
             for (const std::string& field : unset_references(*c, ReferenceCheck::Content)) {
                 report(field, "required reference is not set");
+            }
+            for (const std::string& fault : wrong_class_references(*c)) {
+                const size_t colon = fault.find(": ");
+                report(fault.substr(0, colon), fault.substr(colon + 2));
+            }
+            if (const auto* cue = dynamic_cast<const ScreenEffectCue*>(c.get())) {
+                report("Flag", cue->flag_fault());
             }
             for (const FieldInfo& f : info->fields) {
                 if (!f.one_shot_sound) {

@@ -1,7 +1,9 @@
 #include "app/HeadlessRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "app/ScriptDriver.h"
 #include "app/StopSignal.h"
@@ -34,6 +36,9 @@ int run_headless(World& world, const RunOptions& options) {
         Log::debug("headless: running until stopped (no --frames, --seconds or --script)");
     }
     auto* scenes = world.system<SceneManager>();
+    // The same varying frame times on every run, so that a fault they show replays.
+    std::minstd_rand vary(1);
+    std::uniform_real_distribution<float> vary_dt(options.dt, std::max(options.dt, options.dt_max));
     // The game's quit button ends the run like a stop signal.
     while (!stop_requested() && !world.quit_requested()) {
         // Frames have a fixed length here, so a background load must not take
@@ -42,7 +47,7 @@ int run_headless(World& world, const RunOptions& options) {
         if (scenes) {
             scenes->finish_parsing();
         }
-        float dt = frame_dt(world, options);
+        float dt = options.dt_given && options.dt_max > options.dt ? vary_dt(vary) : frame_dt(world, options);
         if (script && !script->before_frame(dt)) {
             break;
         }

@@ -11,6 +11,9 @@ struct RunOptions {
     // The frame time; given is false when --dt was not on the command line.
     float dt = 1.0f / 60.0f;
     bool dt_given = false;
+    // Above dt: a headless run draws each frame's time between dt and this,
+    // from a fixed sequence, as a window's frame times vary.
+    float dt_max = 0;
     // Stop after this many frames or seconds of unscaled time (-1: no limit).
     long long frames = -1;
     double seconds = -1;

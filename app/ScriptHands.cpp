@@ -225,6 +225,8 @@ struct WalkState {
     float since_plan = 0;
     // The way the stick last pushed, flat.
     vec3 heading{0.0f};
+    // Where the player stood last frame: how far one frame carries it.
+    std::optional<vec3> last_at;
     // Arrived: the stick is let go and one frame runs so everything sees it.
     bool arrived = false;
     bool pad = false;  // the pad's left stick walks instead of the joystick
@@ -452,7 +454,20 @@ bool walk_step(WalkState& s, Input& input, const Navigation& nav, ScriptDriver& 
             return finish("walkto: " + err);
         }
     }
-    while (s.next + 1 < s.corners.size() && flat_distance(at, s.corners[s.next]) < kCornerReach) {
+    // A long frame (a slow machine's window) carries the player further than
+    // the corner's reach: a corner the last frame's step passed over counts as
+    // reached, or the walk circles it, stepping over it each frame.
+    const vec3 from = s.last_at.value_or(at);
+    s.last_at = at;
+    auto stepped_over = [&](vec3 corner) {
+        const vec2 a(from.x, from.z);
+        const vec2 ab = vec2(at.x, at.z) - a;
+        const vec2 c(corner.x, corner.z);
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 1e-8f ? std::clamp(glm::dot(c - a, ab) / len2, 0.0f, 1.0f) : 1.0f;
+        return glm::length(a + ab * t - c) < kCornerReach;
+    };
+    while (s.next + 1 < s.corners.size() && stepped_over(s.corners[s.next])) {
         ++s.next;
     }
     vec3 aim = s.next < s.corners.size() ? s.corners[s.next] : goal;
@@ -496,7 +511,10 @@ vec2 free_touch_point(World& world, const Input& input) {
     return {screen.x * 0.75f, screen.y * 0.5f};
 }
 
-void add_input_commands(ScriptDriver& driver) {
+namespace {
+
+// The touch screen's hands: the joystick, a look swipe, a tap on a button.
+void add_touch_commands(ScriptDriver& driver) {
     driver.add_command("joystick",
                        {[](const ScriptCommand& c) { return check_numbers(c, 2, "joystick X Y", kStickRange); },
                         [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
@@ -574,7 +592,10 @@ void add_input_commands(ScriptDriver& driver) {
                                    const int finger = input->begin_touch(centre);
                                    return release_next_frame([input, finger] { input->end_touch(finger); });
                                }});
+}
 
+// The keyboard's and the pad's hands.
+void add_key_and_pad_commands(ScriptDriver& driver) {
     // A key down for one frame and up on the next, as the keyboard brings it.
     driver.add_command("press", {[](const ScriptCommand& c) {
                                      if (c.args.size() != 1 || c.args[0].quoted) {
@@ -654,143 +675,156 @@ void add_input_commands(ScriptDriver& driver) {
                                      }
                                      return {};
                                  }});
+}
 
+// One frame of an aim: measures how far the last drag turned the view, then
+// drags (or deflects the stick) toward the target. True when it is over.
+bool aim_frame(AimState& s, Input& input, World& world, ScriptDriver& driver, const ScriptCommand& command) {
+    GameObject* cam = world.find_with_tag("MainCamera");
+    GameObject* target = s.target.get();
+    const std::string target_name = s.point ? point_text(*s.point) : target ? target->path() : "";
+    std::string ignored;
+    auto push_stick = [&](vec2 deflection) {
+        input.virtual_pad().set_stick(PadStick::Right, stick_for(deflection, input.stick_dead_zone()), ignored);
+    };
+    auto finish = [&](const std::string& failure) {
+        if (s.pad) {
+            push_stick(vec2(0.0f));
+        } else if (s.finger >= 0) {
+            input.end_touch(s.finger);
+            s.finger = -1;
+        }
+        if (!failure.empty()) {
+            driver.fail(command, failure);
+        }
+        return true;
+    };
+    if (!cam || (!target && !s.point)) {
+        return finish("aim: the camera or the target went away");
+    }
+    // Again each frame: a door may be swinging.
+    const AimPoint aimed = s.point ? AimPoint{*s.point, "the place"} : aim_point(*target);
+    vec3 to = aimed.point - cam->transform().position();
+    if (glm::length(to) < 1e-4f) {
+        return finish({});
+    }
+    vec2 now = yaw_pitch(cam->transform().forward());
+    vec2 want = yaw_pitch(to);
+    vec2 error(wrap180(want.x - now.x), want.y - now.y);
+    if (s.begun && s.last_drag != vec2(0.0f)) {
+        vec2 turned(wrap180(now.x - s.last_angles.x), now.y - s.last_angles.y);
+        for (int k = 0; k < 2; ++k) {
+            if (std::abs(s.last_drag[k]) > (s.pad ? 0.005f : 0.5f) && std::abs(turned[k]) > 1e-4f) {
+                s.gain[k] = turned[k] / s.last_drag[k];
+            }
+        }
+    }
+    if (std::abs(error.x) <= kAimTolerance && std::abs(error.y) <= kAimTolerance) {
+        // A player's finger rests on the target before it lifts; that still
+        // frame ends the look's last turn, so a tap right after does not
+        // turn the view on by the final correction.
+        if (s.begun && !s.settled) {
+            s.settled = true;
+            if (s.pad) {
+                push_stick(vec2(0.0f));
+            }
+            return false;
+        }
+        return finish({});
+    }
+    if (++s.frames > kAimMaxFrames) {
+        return finish("aim: the view did not turn onto " + target_name + " (aimed at " + aimed.from + ", " +
+                      point_text(aimed.point) + ") within " + std::to_string(kAimMaxFrames) + " frames");
+    }
+    if (!s.begun) {
+        if (!s.pad) {
+            s.position = free_touch_point(world, input);
+            s.finger = input.begin_touch(s.position);
+        }
+        s.begun = true;
+        s.last_drag = vec2(0.0f);
+        s.last_angles = now;
+        return false;
+    }
+    // A finger drags pixels; the stick is deflected, up to all the way.
+    const float max_step = s.pad ? 1.0f : kAimMaxStep;
+    const float probe = s.pad ? 0.1f : 10.0f;
+    vec2 drag(0.0f);
+    for (int k = 0; k < 2; ++k) {
+        if (std::abs(error[k]) <= kAimTolerance * 0.5f) {
+            continue;
+        }
+        if (s.gain[k] != 0) {
+            drag[k] = error[k] / s.gain[k];
+        } else {
+            // A probe in the direction a player would drag: right turns
+            // right, up looks up (lowers the pitch).
+            drag[k] = k == 0 ? (error[k] > 0 ? probe : -probe) : (error[k] > 0 ? -probe : probe);
+        }
+        drag[k] = std::clamp(drag[k], -max_step, max_step);
+    }
+    s.last_drag = drag;
+    s.last_angles = now;
+    if (s.pad) {
+        push_stick(drag);
+    } else {
+        s.position += drag;
+        input.move_touch(s.finger, s.position);
+    }
+    return false;
+}
+
+void add_aim_command(ScriptDriver& driver) {
     // Look drags, frame by frame, until the main camera faces the target's centre.
-    driver.add_command(
-        "aim",
-        {[](const ScriptCommand& c) {
-             return c.args.size() == 1 || (c.args.size() == 2 && pad_word(c, 1))
-                        ? std::string()
-                        : std::string("usage: aim TARGET [pad]");
-         },
-         [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
-             Input* input = input_of(d, c);
-             if (!input) {
-                 return {};
-             }
-             std::string not_a_point;
-             auto point =
-                 c.args[0].quoted ? std::nullopt : parse_value_text(c.args[0].text, FieldKind::Vec3, not_a_point);
-             GameObject* target = point ? nullptr : d.find_target(c.args[0].text);
-             if (!target && !point) {
-                 d.fail(c, "aim: no object " + c.args[0].text);
-                 return {};
-             }
-             if (!d.world().find_with_tag("MainCamera")) {
-                 d.fail(c, "aim: no main camera (an active object tagged MainCamera)");
-                 return {};
-             }
-             auto s = std::make_shared<AimState>();
-             s->target.reset(target);
-             if (point) {
-                 s->point = std::get<vec3>(point->data);
-             }
-             s->pad = pad_word(c, 1);
-             std::string error;
-             if (s->pad && !input->virtual_pad().connect(error)) {
-                 d.abort(c, "aim: " + error);
-                 return {};
-             }
-             World* world = &d.world();
-             ScriptDriver* driver = &d;
-             ScriptCommand command = c;
-             return [s, input, world, driver, command](float) {
-                 GameObject* cam = world->find_with_tag("MainCamera");
-                 GameObject* target = s->target.get();
-                 const std::string target_name = s->point ? point_text(*s->point) : target ? target->path() : "";
-                 std::string ignored;
-                 auto push_stick = [&](vec2 deflection) {
-                     input->virtual_pad().set_stick(PadStick::Right, stick_for(deflection, input->stick_dead_zone()),
-                                                    ignored);
-                 };
-                 auto finish = [&](const std::string& failure) {
-                     if (s->pad) {
-                         push_stick(vec2(0.0f));
-                     } else if (s->finger >= 0) {
-                         input->end_touch(s->finger);
-                         s->finger = -1;
-                     }
-                     if (!failure.empty()) {
-                         driver->fail(command, failure);
-                     }
-                     return true;
-                 };
-                 if (!cam || (!target && !s->point)) {
-                     return finish("aim: the camera or the target went away");
-                 }
-                 // Again each frame: a door may be swinging.
-                 const AimPoint aimed = s->point ? AimPoint{*s->point, "the place"} : aim_point(*target);
-                 vec3 to = aimed.point - cam->transform().position();
-                 if (glm::length(to) < 1e-4f) {
-                     return finish({});
-                 }
-                 vec2 now = yaw_pitch(cam->transform().forward());
-                 vec2 want = yaw_pitch(to);
-                 vec2 error(wrap180(want.x - now.x), want.y - now.y);
-                 if (s->begun && s->last_drag != vec2(0.0f)) {
-                     vec2 turned(wrap180(now.x - s->last_angles.x), now.y - s->last_angles.y);
-                     for (int k = 0; k < 2; ++k) {
-                         if (std::abs(s->last_drag[k]) > (s->pad ? 0.005f : 0.5f) && std::abs(turned[k]) > 1e-4f) {
-                             s->gain[k] = turned[k] / s->last_drag[k];
-                         }
-                     }
-                 }
-                 if (std::abs(error.x) <= kAimTolerance && std::abs(error.y) <= kAimTolerance) {
-                     // A player's finger rests on the target before it lifts; that still
-                     // frame ends the look's last turn, so a tap right after does not
-                     // turn the view on by the final correction.
-                     if (s->begun && !s->settled) {
-                         s->settled = true;
-                         if (s->pad) {
-                             push_stick(vec2(0.0f));
-                         }
-                         return false;
-                     }
-                     return finish({});
-                 }
-                 if (++s->frames > kAimMaxFrames) {
-                     return finish("aim: the view did not turn onto " + target_name + " (aimed at " + aimed.from +
-                                   ", " + point_text(aimed.point) + ") within " + std::to_string(kAimMaxFrames) +
-                                   " frames");
-                 }
-                 if (!s->begun) {
-                     if (!s->pad) {
-                         s->position = free_touch_point(*world, *input);
-                         s->finger = input->begin_touch(s->position);
-                     }
-                     s->begun = true;
-                     s->last_drag = vec2(0.0f);
-                     s->last_angles = now;
-                     return false;
-                 }
-                 // A finger drags pixels; the stick is deflected, up to all the way.
-                 const float max_step = s->pad ? 1.0f : kAimMaxStep;
-                 const float probe = s->pad ? 0.1f : 10.0f;
-                 vec2 drag(0.0f);
-                 for (int k = 0; k < 2; ++k) {
-                     if (std::abs(error[k]) <= kAimTolerance * 0.5f) {
-                         continue;
-                     }
-                     if (s->gain[k] != 0) {
-                         drag[k] = error[k] / s->gain[k];
-                     } else {
-                         // A probe in the direction a player would drag: right turns
-                         // right, up looks up (lowers the pitch).
-                         drag[k] = k == 0 ? (error[k] > 0 ? probe : -probe) : (error[k] > 0 ? -probe : probe);
-                     }
-                     drag[k] = std::clamp(drag[k], -max_step, max_step);
-                 }
-                 s->last_drag = drag;
-                 s->last_angles = now;
-                 if (s->pad) {
-                     push_stick(drag);
-                 } else {
-                     s->position += drag;
-                     input->move_touch(s->finger, s->position);
-                 }
-                 return false;
-             };
-         }});
+    driver.add_command("aim", {[](const ScriptCommand& c) {
+                                   return c.args.size() == 1 || (c.args.size() == 2 && pad_word(c, 1))
+                                              ? std::string()
+                                              : std::string("usage: aim TARGET [pad]");
+                               },
+                               [](ScriptDriver& d, const ScriptCommand& c) -> ScriptWait {
+                                   Input* input = input_of(d, c);
+                                   if (!input) {
+                                       return {};
+                                   }
+                                   std::string not_a_point;
+                                   auto point = c.args[0].quoted
+                                                    ? std::nullopt
+                                                    : parse_value_text(c.args[0].text, FieldKind::Vec3, not_a_point);
+                                   GameObject* target = point ? nullptr : d.find_target(c.args[0].text);
+                                   if (!target && !point) {
+                                       d.fail(c, "aim: no object " + c.args[0].text);
+                                       return {};
+                                   }
+                                   if (!d.world().find_with_tag("MainCamera")) {
+                                       d.fail(c, "aim: no main camera (an active object tagged MainCamera)");
+                                       return {};
+                                   }
+                                   auto s = std::make_shared<AimState>();
+                                   s->target.reset(target);
+                                   if (point) {
+                                       s->point = std::get<vec3>(point->data);
+                                   }
+                                   s->pad = pad_word(c, 1);
+                                   std::string error;
+                                   if (s->pad && !input->virtual_pad().connect(error)) {
+                                       d.abort(c, "aim: " + error);
+                                       return {};
+                                   }
+                                   World* world = &d.world();
+                                   ScriptDriver* driver = &d;
+                                   ScriptCommand command = c;
+                                   return [s, input, world, driver, command](float) {
+                                       return aim_frame(*s, *input, *world, *driver, command);
+                                   };
+                               }});
+}
+
+}  // namespace
+
+void add_input_commands(ScriptDriver& driver) {
+    add_touch_commands(driver);
+    add_key_and_pad_commands(driver);
+    add_aim_command(driver);
     add_walk_command(driver, false);
 }
 

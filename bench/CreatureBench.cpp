@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.h"
@@ -36,12 +38,29 @@ void BM_CreatureFrame(benchmark::State& state, bool chasing) {
         return;
     }
     if (chasing) {
-        // Just ahead of it, where it looks, and looking back at it.
-        const Transform& c = creature->transform();
-        player->transform().set_position(c.position() + c.forward() * 6.0f - vec3(0, 0.5f, 0));
-        player->transform().set_euler_angles({0, c.euler_angles().y + 180, 0});
-        for (int i = 0; i < 120 && !creature->playerInSight; ++i) {
-            world.step(1.0f / 60.0f);
+        // The grace after its arrival keeps it from looking; this case wants the chase.
+        creature->graceLeft = 0;
+        // In front of it, looking back at it: along where it looks first, then
+        // along the corridors round it, until one is in its sight.
+        const vec3 ways[] = {vec3(0), vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 0, 1), vec3(0, 0, -1)};
+        for (vec3 way : ways) {
+            for (float along : {6.0f, 4.0f}) {
+                const Transform& c = creature->transform();
+                vec3 dir = way == vec3(0) ? c.forward() : way;
+                player->transform().set_position(c.position() + dir * along - vec3(0, 0.5f, 0));
+                player->transform().set_euler_angles({0, glm::degrees(std::atan2(-dir.x, -dir.z)), 0});
+                // Turned to face the player for the look.
+                creature->transform().set_euler_angles({0, glm::degrees(std::atan2(dir.x, dir.z)), 0});
+                for (int i = 0; i < 30 && !creature->playerInSight; ++i) {
+                    world.step(1.0f / 60.0f);
+                }
+                if (creature->playerInSight) {
+                    break;
+                }
+            }
+            if (creature->playerInSight) {
+                break;
+            }
         }
         if (!creature->playerInSight) {
             state.SkipWithError("the creature did not see the player");

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "engine/core/Scene.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -8,14 +10,16 @@
 
 namespace {
 
-// A door of the main basement opening or shutting, as the navigation sees it.
+// A door opening or shutting, as the navigation sees it: a hinge door of the
+// main basement, the intro's cell door, the elevator's sliding leaf and the
+// store's automatic front door leaf.
 // MainLoop: what the frame pays (gathering the level with the leaf as it
 // stands, sending the build off, and putting the new mesh in place with every
 // agent re-planning); the build itself runs on a worker and is not timed.
 // Worker: the whole rebuild, as the worker pays it.
-void BM_DoorChangeNavigation(benchmark::State& state, bool main_loop_only) {
+void BM_DoorChangeNavigation(benchmark::State& state, const char* scene_name, const char* part, bool main_loop_only) {
     World world;
-    if (!scene_frame::load(state, world, "BASETEST")) {
+    if (!scene_frame::load(state, world, scene_name)) {
         return;
     }
     scene_frame::step(world, 120);
@@ -23,12 +27,12 @@ void BM_DoorChangeNavigation(benchmark::State& state, bool main_loop_only) {
     Scene* scene = world.active_scene();
     NavMeshObstacle* leaf = nullptr;
     for (NavMeshObstacle* o : world.find_components<NavMeshObstacle>()) {
-        if (o->game_object().name() == "BathroomDoor") {
+        if (o->game_object().path().ends_with(part)) {
             leaf = o;
         }
     }
     if (!nav || !scene || !leaf) {
-        state.SkipWithError("no BathroomDoor obstacle in BASETEST");
+        state.SkipWithError((std::string("no obstacle ") + part + " in " + scene_name).c_str());
         return;
     }
     const size_t agents = world.find_components<NavMeshAgent>().size();
@@ -45,7 +49,13 @@ void BM_DoorChangeNavigation(benchmark::State& state, bool main_loop_only) {
     state.counters["agents"] = double(agents);
 }
 
-BENCHMARK_CAPTURE(BM_DoorChangeNavigation, MainLoop, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DoorChangeNavigation, Worker, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DoorChangeNavigation, MainLoop, "BASETEST", "BathroomDoor", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DoorChangeNavigation, Worker, "BASETEST", "BathroomDoor", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DoorChangeNavigation, CellDoorMainLoop, "Basement", "CellDoor", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DoorChangeNavigation, ElevatorLeafMainLoop, "Basement", "Elevator/LeftLeaf", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DoorChangeNavigation, FrontDoorLeafMainLoop, "BlankScene2", "FrontDoor/LeftLeaf", true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -116,17 +116,19 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     s.renderer->set_shading(Renderer::Shading::Lit);
     s.frame();
 
-    std::vector<double> lit, flat, lit_cpu, flat_cpu, lit_main, flat_main;
+    std::vector<double> lit, flat, lit_cpu, flat_cpu, lit_main, flat_main, unshadowed;
     // Room for every frame, so the lists allocate nothing while frames are counted.
-    for (auto* v : {&lit, &flat, &lit_cpu, &flat_cpu, &lit_main, &flat_main}) {
+    for (auto* v : {&lit, &flat, &lit_cpu, &flat_cpu, &lit_main, &flat_main, &unshadowed}) {
         v->reserve(100000);
     }
     size_t allocs = 0;
+    int shadow_maps = 0;
     for (auto _ : state) {
         const size_t before = alloc_counter::count();
         lit.push_back(s.frame());
         allocs += alloc_counter::count() - before;
         state.PauseTiming();
+        shadow_maps = s.renderer->stats().shadow_maps;
         lit_cpu.push_back(s.cpu_ms);
         lit_main.push_back(s.main_ms);
         s.renderer->set_shading(Renderer::Shading::Flat);
@@ -134,6 +136,10 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
         flat_cpu.push_back(s.cpu_ms);
         flat_main.push_back(s.main_ms);
         s.renderer->set_shading(Renderer::Shading::Lit);
+        // The same frame with the "Shadows" row off: what the shadow maps cost.
+        s.renderer->set_shadows(false);
+        unshadowed.push_back(s.frame());
+        s.renderer->set_shadows(true);
         state.ResumeTiming();
     }
     auto median = [](std::vector<double> v) {
@@ -145,6 +151,8 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["median_ms"] = lit_ms;
     state.counters["flat_median_ms"] = flat_ms;
     state.counters["ratio_to_flat"] = lit_ms / flat_ms;
+    state.counters["shadow_maps"] = shadow_maps;
+    state.counters["shadow_share"] = (lit_ms - median(unshadowed)) / lit_ms;
     state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
     // The main loop's own share (the rasteriser's threads are not in it).
     state.counters["main_thread_ms"] = median(lit_main);

@@ -1,11 +1,20 @@
-# Fails when the engine's module folders include each other in a cycle.
+# Fails when the module folders of a library include each other in a cycle.
 # Run with: cmake -DSOURCE_DIR=<engine folder> -P CheckModuleCycles.cmake
-# A module is a folder right under the engine folder; a file at the top
-# (Engine.cpp) stands above every module and is left out. The message names
-# each cycle once, with a file for every step of it.
+# A module is a folder right under the library's folder; a file at the top
+# (Engine.cpp, GameModule.h) stands above every module and is left out. The
+# message names each cycle once, with a file for every step of it.
+#
+# PREFIX is the include root's name ("engine", the default, or "game"). With
+# FLOORS, a list of folders from the lowest up (the game's shared floors), each
+# include is held to them as well: a floor includes only the floors below it,
+# and every other folder (a subsystem) includes floors only, never another
+# subsystem. An include that runs the other way is named with its file.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+if(NOT PREFIX)
+  set(PREFIX engine)
 endif()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
@@ -16,9 +25,9 @@ foreach(source ${sources})
   endif()
   set(from ${CMAKE_MATCH_1})
   list(APPEND modules ${from})
-  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"engine/[^/\"]+/")
+  file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"${PREFIX}/[^/\"]+/")
   foreach(line ${lines})
-    string(REGEX MATCH "\"engine/([^/\"]+)/" _ "${line}")
+    string(REGEX MATCH "\"${PREFIX}/([^/\"]+)/" _ "${line}")
     set(to ${CMAKE_MATCH_1})
     if(NOT to STREQUAL from)
       list(APPEND edges_${from} ${to})
@@ -90,11 +99,36 @@ foreach(a ${modules})
       list(GET path ${j} y)
       string(APPEND steps "\n  ${x} -> ${y}: ${via_${x}_${y}}")
     endforeach()
-    message(SEND_ERROR "include cycle between engine modules: ${names}${steps}")
+    message(SEND_ERROR "include cycle between ${PREFIX} modules: ${names}${steps}")
   endforeach()
 endforeach()
 
-if(cycles EQUAL 0)
+# The floors: every edge checked against the order, each refusal with the file.
+set(upward 0)
+if(FLOORS)
+  foreach(from ${modules})
+    list(FIND FLOORS ${from} from_floor)
+    foreach(to ${edges_${from}})
+      list(FIND FLOORS ${to} to_floor)
+      set(why "")
+      if(to_floor LESS 0)
+        if(from_floor LESS 0)
+          set(why "the subsystem ${from} includes the subsystem ${to}")
+        else()
+          set(why "the shared floor ${from} includes the subsystem ${to}, which stands on it")
+        endif()
+      elseif(from_floor GREATER_EQUAL 0 AND to_floor GREATER from_floor)
+        set(why "the shared floor ${from} includes ${to}, a floor above it")
+      endif()
+      if(why)
+        math(EXPR upward "${upward} + 1")
+        message(SEND_ERROR "${PREFIX} include runs back up: ${why}\n  ${from} -> ${to}: ${via_${from}_${to}}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
+if(cycles EQUAL 0 AND upward EQUAL 0)
   list(LENGTH modules module_count)
-  message(STATUS "no include cycle between the ${module_count} engine modules")
+  message(STATUS "no include cycle between the ${module_count} ${PREFIX} modules")
 endif()

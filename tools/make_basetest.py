@@ -33,6 +33,19 @@ WALL = "#5a5750"
 WALL_UP = "#54585a"
 FLOOR = "#4a4843"
 
+# The tiling sets of content/textures/pbr (tools/textures/make_pbr.py) the
+# walls, floors and ceilings are drawn with, one repeat every two metres
+# (the tiles' every metre); the colours above tint them.
+CONCRETE = "textures/pbr/basement_concrete_color.png"
+PLASTER = "textures/pbr/basement_plaster_color.png"
+TILES = "textures/pbr/basement_tiles_color.png"
+RUST = "textures/pbr/rusted_metal_color.png"
+DIRT = "textures/pbr/basement_dirt_color.png"
+PLANKS = "textures/pbr/wood_color.png"
+STEEL = "textures/pbr/brushed_steel_color.png"
+PAINT = "textures/pbr/painted_metal_color.png"
+REPEAT = {TILES: 1.0}
+
 
 def comp(cls, **fields):
     d = {"class": cls}
@@ -68,50 +81,97 @@ def mesh(color, kind="Box", **extra):
     return comp("MeshRenderer", mesh=kind, color=color, **extra)
 
 
-def block(name, x0, y0, z0, x1, y1, z1, color, tag=None, collider=True, **mesh_extra):
-    """An axis-aligned box between two corners."""
-    cs = [mesh(color, **mesh_extra)]
+def hidden(color, kind="Box", **extra):
+    """The primitive a model now draws: kept, switched off, so the object
+    keeps what it was made of and nothing draws it twice."""
+    return mesh(color, kind, enabled=False, **extra)
+
+
+def surface(texture, sx, sy, sz):
+    """A box's texture and its tiling in metres: a box's faces across x and z
+    take u along their long side and v up, its top and bottom x and z."""
+    metres = REPEAT.get(texture, 2.0)
+    if sy <= min(sx, sz):
+        tiling = [sx / metres, sz / metres]
+    else:
+        tiling = [max(sx, sz) / metres, sy / metres]
+    return {"texture": texture, "texture_tiling": [round(max(t, 0.25), 3) for t in tiling]}
+
+
+def block(name, x0, y0, z0, x1, y1, z1, color, tag=None, collider=True, drawn=True, surf=None, **mesh_extra):
+    """An axis-aligned box between two corners. drawn=False: its look is a
+    model's (see hidden); surf: a tiling set (see surface)."""
+    if surf:
+        mesh_extra.update(surface(surf, abs(x1 - x0), abs(y1 - y0), abs(z1 - z0)))
+    cs = [(mesh if drawn else hidden)(color, **mesh_extra)]
     if collider:
         cs.append(comp("BoxCollider"))
     return obj(name, pos=[(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2],
                scale=[abs(x1 - x0), abs(y1 - y0), abs(z1 - z0)], tag=tag, components=cs)
 
 
-def wall_x(name, x, z0, z1, y0=0.0, h=H, gaps=(), color=WALL, door_h=2.2):
-    """A wall along z at x, with door openings (za, zb) and a header over each."""
+def model(name, path, pos, yaw=0, color=None):
+    """An object that only draws a model of content/models (its colliders are boxes of their own)."""
+    fields = {"model": path}
+    if color:
+        fields["color"] = color
+    return obj(name, pos=pos, euler=[0, yaw, 0] if yaw else None, components=[comp("ModelRenderer", **fields)])
+
+
+# Doorway widths that have a frame model (tools/models/build_basement_props.py).
+TRIMS = {1.0: "trim_1_0", 1.2: "trim_1_2", 1.4: "trim_1_4", 1.6: "trim_1_6", 2.0: "trim_2_0", 2.4: "trim_2_4",
+         3.9: "trim_3_9"}
+TRIM_COLOR = "#8a8a84"
+
+
+def trim(name, a, b, y0, at, along_z, door_h):
+    """The steel frame round a doorway from a to b along a wall."""
+    w = round(b - a, 2)
+    if w not in TRIMS or abs(door_h - 2.2) > 1e-6:
+        return []
+    mid = (a + b) / 2
+    pos = [at, y0, mid] if along_z else [mid, y0, at]
+    return [model(name, "basement/" + TRIMS[w], pos, 90 if along_z else 0, TRIM_COLOR)]
+
+
+def wall_x(name, x, z0, z1, y0=0.0, h=H, gaps=(), color=WALL, door_h=2.2, surf=CONCRETE, trims=True):
+    """A wall along z at x, with door openings (za, zb), a header and a frame over each."""
     out, z, i = [], z0, 0
     for za, zb in sorted(gaps):
         if za > z:
-            out.append(block(f"{name}{i}", x - T / 2, y0, z, x + T / 2, y0 + h, za, color))
+            out.append(block(f"{name}{i}", x - T / 2, y0, z, x + T / 2, y0 + h, za, color, surf=surf))
             i += 1
-        out.append(block(f"{name}{i}", x - T / 2, y0 + door_h, za, x + T / 2, y0 + h, zb, color))
+        out.append(block(f"{name}{i}", x - T / 2, y0 + door_h, za, x + T / 2, y0 + h, zb, color, surf=surf))
+        if trims:
+            out += trim(f"{name}Trim{i}", za, zb, y0, x, True, door_h)
         i += 1
         z = zb
     if z1 > z:
-        out.append(block(f"{name}{i}", x - T / 2, y0, z, x + T / 2, y0 + h, z1, color))
+        out.append(block(f"{name}{i}", x - T / 2, y0, z, x + T / 2, y0 + h, z1, color, surf=surf))
     return out
 
 
-def wall_z(name, z, x0, x1, y0=0.0, h=H, gaps=(), color=WALL, door_h=2.2):
-    """A wall along x at z, with door openings (xa, xb) and a header over each."""
+def wall_z(name, z, x0, x1, y0=0.0, h=H, gaps=(), color=WALL, door_h=2.2, surf=CONCRETE, trims=True):
+    """A wall along x at z, with door openings (xa, xb), a header and a frame over each."""
     out, x, i = [], x0, 0
     for xa, xb in sorted(gaps):
         if xa > x:
-            out.append(block(f"{name}{i}", x, y0, z - T / 2, xa, y0 + h, z + T / 2, color))
+            out.append(block(f"{name}{i}", x, y0, z - T / 2, xa, y0 + h, z + T / 2, color, surf=surf))
             i += 1
-        out.append(block(f"{name}{i}", xa, y0 + door_h, z - T / 2, xb, y0 + h, z + T / 2, color))
+        out.append(block(f"{name}{i}", xa, y0 + door_h, z - T / 2, xb, y0 + h, z + T / 2, color, surf=surf))
+        if trims:
+            out += trim(f"{name}Trim{i}", xa, xb, y0, z, False, door_h)
         i += 1
         x = xb
     if x1 > x:
-        out.append(block(f"{name}{i}", x, y0, z - T / 2, x1, y0 + h, z + T / 2, color))
+        out.append(block(f"{name}{i}", x, y0, z - T / 2, x1, y0 + h, z + T / 2, color, surf=surf))
     return out
 
 
-def floor(name, x0, z0, x1, z1, y=0.0, tag="Concrete", color=FLOOR, texture="noise"):
+def floor(name, x0, z0, x1, z1, y=0.0, tag="Concrete", color=FLOOR, surf=CONCRETE):
     """A walkable slab whose top is at y."""
     return obj(name, pos=[(x0 + x1) / 2, y - 0.1, (z0 + z1) / 2], scale=[x1 - x0, 0.2, z1 - z0], tag=tag,
-               components=[mesh(color, texture=texture, texture_tiling=[max(1, (x1 - x0) / 2), max(1, (z1 - z0) / 2)]),
-                           comp("BoxCollider")])
+               components=[mesh(color, **surface(surf, x1 - x0, 0.2, z1 - z0)), comp("BoxCollider")])
 
 
 def lamp(name, pos, color="#ffd9a0", intensity=0.9, rng=7.0, active=True):
@@ -135,7 +195,7 @@ def source(name, clip, pos=None, volume=0.8):
 
 
 def hinge_door(name, hinge, closed, opened, width, tag="Door", cls="DoorManager", locked=False, key="",
-               color="#5a4634", height=2.1, speed=120):
+               color="#d8c8b8", height=2.1, speed=120, look=None):
     """A door leaf along its local +x from the hinge; it turns about world Y."""
     fields = dict(rotationSpeed=speed, currentRotation=closed, OpenRotation=opened, CloseRotation=closed,
                   IsLocked=locked, ItemToUnlock=key, OpenSound=f"{name}/OpenSound#AudioSource",
@@ -145,8 +205,10 @@ def hinge_door(name, hinge, closed, opened, width, tag="Door", cls="DoorManager"
         comp(cls, **fields)], children=[
         source("OpenSound", "door_open", pos=[width / 2, 1.2, 0]),
         source("CloseSound", "door_close", pos=[width / 2, 1.2, 0]),
-        obj("Leaf", pos=[width / 2, height / 2, 0], scale=[width, height, 0.05], components=[mesh(color)]),
-        obj("Handle", pos=[width - 0.15, 1.0, -0.06], scale=[0.12, 0.03, 0.04], components=[mesh("#b0b4b8")]),
+        # The leaf and its handle keep their places; the model is their look.
+        obj("Leaf", pos=[width / 2, height / 2, 0], scale=[width, height, 0.05], components=[hidden("#5a4634")]),
+        obj("Handle", pos=[width - 0.15, 1.0, -0.06], scale=[0.12, 0.03, 0.04], components=[hidden("#b0b4b8")]),
+        model("Model", look or f"basement/door_{str(width).replace('.', '_')}", [0, 0, 0], color=color),
     ])
 
 
@@ -219,26 +281,28 @@ def dial_faces(dial):
     return faces
 
 
-def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2):
+def bookcase(name, x0, z0, x1, z1, back, boards, color="#4a3020", height=2.2, look=None, tint=None):
     """An open case with its back against a wall ("x": the wall at x0, "-x": at
-    x1, "z": at z1) and boards whose tops are at the given heights."""
-    parts = []
+    x1, "z": at z1) and boards whose tops are at the given heights. Its boxes
+    collide; look is the model that draws it (its back toward the model's +z)."""
+    parts = [model(f"{name}Model", look, [(x0 + x1) / 2, 0, (z0 + z1) / 2],
+                   {"x": -90, "-x": 90, "z": 0}[back], tint)]
     # A back against a wall stands a board's thickness off it: two faces in
     # one plane flicker.
     if back in ("x", "-x"):
         bx = x0 + 0.05 if back == "x" else x1 - 0.05
-        parts.append(block(f"{name}Back", bx, 0, z0, bx + 0.05, height, z1, color))
-        parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color))
-        parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color))
+        parts.append(block(f"{name}Back", bx, 0, z0, bx + 0.05, height, z1, color, drawn=False))
+        parts.append(block(f"{name}SideA", x0, 0, z0, x1, height, z0 + 0.05, color, drawn=False))
+        parts.append(block(f"{name}SideB", x0, 0, z1 - 0.05, x1, height, z1, color, drawn=False))
         for i, y in enumerate(boards):
-            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
+            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30", drawn=False))
     else:  # back at z1, open toward -z
-        parts.append(block(f"{name}Back", x0, 0, z1 - 0.1, x1, height, z1 - 0.05, color))
-        parts.append(block(f"{name}SideA", x0, 0, z0, x0 + 0.05, height, z1, color))
-        parts.append(block(f"{name}SideB", x1 - 0.05, 0, z0, x1, height, z1, color))
+        parts.append(block(f"{name}Back", x0, 0, z1 - 0.1, x1, height, z1 - 0.05, color, drawn=False))
+        parts.append(block(f"{name}SideA", x0, 0, z0, x0 + 0.05, height, z1, color, drawn=False))
+        parts.append(block(f"{name}SideB", x1 - 0.05, 0, z0, x1, height, z1, color, drawn=False))
         for i, y in enumerate(boards):
-            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30"))
-    parts.append(block(f"{name}Top", x0, height - 0.04, z0, x1, height, z1, color))
+            parts.append(block(f"{name}Board{i}", x0, y - 0.04, z0, x1, y, z1, "#6a4a30", drawn=False))
+    parts.append(block(f"{name}Top", x0, height - 0.04, z0, x1, height, z1, color, drawn=False))
     return parts
 
 
@@ -418,7 +482,7 @@ def creature(at):
 def scene():
     objects = []
     objects.append(obj("Settings", components=[
-        comp("RenderSettings", fog_color="#030304", fog_density=0.06, ambient_color="#0c0d10"),
+        comp("RenderSettings", fog_color="#030304", fog_density=0.05, ambient_color="#16171c"),
         comp("NavMeshSettings", agent_radius=0.3, agent_height=1.8, agent_climb=0.3, cell_size=0.1,
              cell_height=0.05)]))
     # Progress: the level to resume, the opening played, stage 4 unlocked; 60 fps.
@@ -461,7 +525,7 @@ def scene():
         comp("AudioSource", clip="door_open", volume=0.5, pitch=0.6, spatial=True),
         # Starts swinging as soon as it is switched on, slowly, to its 90 degrees.
         comp("secondt", rotationSpeed=12, targetRotation=90, isRotating=True)], children=[
-        obj("Leaf", pos=[0.4, 0.9, 0], scale=[0.8, 1.8, 0.04], components=[mesh("#6a6e70")])]))
+        obj("Leaf", pos=[0.4, 0.9, 0], scale=[0.8, 1.8, 0.04], components=[mesh("#8a8e90", texture=PAINT)])]))
     objects.append(obj("DriftingThing", active=False, pos=[8.0, 2.2, 15.8],
                        components=[comp("RoadForward", CanMove=True, MoveSpeed=0.12)], children=[
         obj("Shape", scale=[0.3, 0.3, 0.3], components=[mesh("#b8bcc4", "Sphere", emissive="#303438")])]))
@@ -495,7 +559,7 @@ def scene():
         comp("Camera", field_of_view=40, near_clip=0.1, far_clip=14),
         comp("FOVcam", target="PlayerRig/Player", cam="SecurityCamera#Camera"),
         comp("FieldOfView", viewRadius=14, viewAngle=50, targetTag="Player", obstacleMask=["Default"])], children=[
-        obj("Housing", pos=[0, 0, -0.12], scale=[0.14, 0.12, 0.3], components=[mesh("#2c2e30")]),
+        obj("Housing", pos=[0, 0, -0.12], scale=[0.14, 0.12, 0.3], components=[mesh("#4c4e50", texture=PAINT)]),
         obj("Led", pos=[0.04, 0.05, 0.04], scale=[0.02, 0.02, 0.02],
             components=[mesh("#ff2010", "Sphere", unlit=True)])]))
 
@@ -517,7 +581,8 @@ def scene():
     for name, _field, shown, color, size in ITEMS:
         items.append(obj(name, tag="PickupAble", pos=[14, 0.1, 3.5], scale=size, components=[
             mesh(color), comp("BoxCollider"), comp("Rigidbody", mass=0.5, is_kinematic=True),
-            comp("ItemPickup", ItemName=shown), comp("Outline", width=2)]))
+            # Taken from the interaction ray's whole reach, not only dead under the crosshair.
+            comp("ItemPickup", ItemName=shown, ReachSize=0.36), comp("Outline", width=2)]))
     items.append(obj("CodeNote", tag="StaticItem", pos=[14, 0.05, 3.5], scale=[0.21, 0.01, 0.3], components=[
         mesh("#ece6d0", unlit=False), comp("BoxCollider", size=[1, 4, 1]), comp("StaticItem", StaticItemName="Code")]))
     objects.append(obj("Items", children=items))
@@ -525,197 +590,218 @@ def scene():
     # ------------------------------------------------------------ geometry
     lv = []
     # Floors.
-    lv.append(floor("FloorElevator", 12, 0.5, 16, 5, color="#3a3a3a", texture="checker"))
-    lv.append(floor("FloorCorridor", 5, 5, 23, 17))
-    lv.append(floor("FloorBathroom", 0, 5, 5, 10, color="#6a6e70", texture="checker"))
-    lv.append(floor("FloorLibrary", -2, 10, 5, 17, color="#4a3c30"))
-    lv.append(floor("FloorLab", 5, 17, 15, 23, color="#50565a", texture="checker"))
-    lv.append(floor("FloorVaultRoom", 15, 17, 23, 24))
-    lv.append(floor("FloorUnderStorage", 23, 5, 29, 11.1))
-    lv.append(floor("FloorStairwell", 23, 11.1, 28.6, 15.2))
-    lv.append(floor("FloorVault", 16.5, 24, 21, 29, color="#3c3e42", texture="checker"))
-    lv.append(floor("FloorTunnel", 17.6, 29, 20, 32.5, tag="Dirt", color="#4a3a2a"))
-    lv.append(floor("FloorLadderRoom", 15.5, 32.5, 23, 37, tag="Dirt", color="#4a3a2a"))
+    lv.append(floor("FloorElevator", 12, 0.5, 16, 5, color="#8a8a84", surf=RUST))
+    lv.append(floor("FloorCorridor", 5, 5, 23, 17, color="#6a6860"))
+    lv.append(floor("FloorBathroom", 0, 5, 5, 10, color="#a8acaa", surf=TILES))
+    lv.append(floor("FloorLibrary", -2, 10, 5, 17, color="#8a7a6a", surf=PLANKS))
+    lv.append(floor("FloorLab", 5, 17, 15, 23, color="#8a9094", surf=TILES))
+    lv.append(floor("FloorVaultRoom", 15, 17, 23, 24, color="#626058"))
+    lv.append(floor("FloorUnderStorage", 23, 5, 29, 11.1, color="#66645c"))
+    lv.append(floor("FloorStairwell", 23, 11.1, 28.6, 15.2, color="#66645c"))
+    lv.append(floor("FloorVault", 16.5, 24, 21, 29, color="#7a7e84", surf=RUST))
+    lv.append(floor("FloorTunnel", 17.6, 29, 20, 32.5, tag="Dirt", color="#6a5a48", surf=DIRT))
+    lv.append(floor("FloorLadderRoom", 15.5, 32.5, 23, 37, tag="Dirt", color="#6a5a48", surf=DIRT))
     # Upstairs: the storage room (the ceiling of the room under it) and the landing.
-    lv.append(floor("FloorStorage", 23, 4.9, 31, 11.1, y=UP, color="#4e4a44"))
-    lv.append(floor("FloorLanding", 28.6, 11.1, 32, 16.5, y=UP, color="#4e4a44"))
+    lv.append(floor("FloorStorage", 23, 4.9, 31, 11.1, y=UP, color="#7a6e60", surf=PLANKS))
+    lv.append(floor("FloorLanding", 28.6, 11.1, 32, 16.5, y=UP, color="#7a6e60", surf=PLANKS))
     # Stairs up along +x, 13 steps of 0.25.
     for i in range(13):
-        lv.append(block(f"Step{i}", 23.4 + 0.4 * i, 0, 11.1, 23.8 + 0.4 * i, 0.25 * (i + 1), 15.2, "#5e5a54",
-                        tag="Concrete"))
+        lv.append(block(f"Step{i}", 23.4 + 0.4 * i, 0, 11.1, 23.8 + 0.4 * i, 0.25 * (i + 1), 15.2, "#7a766e",
+                        tag="Concrete", surf=CONCRETE))
     # The middle block of the loop: it breaks the creature's sight.
-    lv.append(block("MiddleBlock", 7.6, 0, 7.6, 20.4, H, 14.4, "#4c4a46"))
+    lv.append(block("MiddleBlock", 7.6, 0, 7.6, 20.4, H, 14.4, "#6a6862", surf=CONCRETE))
     # Elevator: a crashed cage, tilted panels.
-    lv += wall_x("ElevatorW", 12, 0.5, 5)
-    lv += wall_x("ElevatorE", 16, 0.5, 5)
-    lv += wall_z("ElevatorS", 0.5, 12, 16)
-    # Corridor's outer walls.
-    lv += wall_z("CorridorS", 5, 5, 23, gaps=[(13, 15)])
-    lv += wall_x("CorridorW", 5, 5, 17, gaps=[(7, 8.4), (13, 14.4)])
-    lv += wall_z("CorridorN", 17, 5, 23, gaps=[(10, 11.4), (18, 19.4)])
-    lv += wall_x("CorridorE", 23, 5, 17, gaps=[(7, 8.4), (11.2, 15.1)])
-    # West rooms.
-    lv += wall_x("BathroomW", 0, 5, 10)
-    lv += wall_z("BathroomS", 5, 0, 5)
-    lv += wall_z("LibraryS", 10, -2, 5)
-    lv += wall_x("LibraryW", -2, 10, 17)
-    lv += wall_z("LibraryN", 17, -2, 5)
-    # North rooms.
-    lv += wall_x("LabW", 5, 17, 23)
-    lv += wall_z("LabN", 23, 5, 15)
-    lv += wall_x("LabE", 15, 17, 24)
-    lv += wall_x("VaultRoomE", 23, 17, 24)
-    lv += wall_z("VaultRoomN", 24, 15, 23, gaps=[(18, 19.6)])
+    lv += wall_x("ElevatorW", 12, 0.5, 5, color="#8a8c8a", surf=RUST)
+    lv += wall_x("ElevatorE", 16, 0.5, 5, color="#8a8c8a", surf=RUST)
+    lv += wall_z("ElevatorS", 0.5, 12, 16, color="#8a8c8a", surf=RUST)
+    # Corridor's outer walls: damp painted plaster.
+    lv += wall_z("CorridorS", 5, 5, 23, gaps=[(13, 15)], color="#7a776c", surf=PLASTER)
+    lv += wall_x("CorridorW", 5, 5, 17, gaps=[(7, 8.4), (13, 14.4)], color="#7a776c", surf=PLASTER)
+    lv += wall_z("CorridorN", 17, 5, 23, gaps=[(10, 11.4), (18, 19.4)], color="#7a776c", surf=PLASTER)
+    lv += wall_x("CorridorE", 23, 5, 17, gaps=[(7, 8.4), (11.2, 15.1)], color="#7a776c", surf=PLASTER)
+    # West rooms: the bathroom tiled, the library plastered.
+    lv += wall_x("BathroomW", 0, 5, 10, color="#b0b4b2", surf=TILES)
+    lv += wall_z("BathroomS", 5, 0, 5, color="#b0b4b2", surf=TILES)
+    lv += wall_z("LibraryS", 10, -2, 5, color="#7e7462", surf=PLASTER)
+    lv += wall_x("LibraryW", -2, 10, 17, color="#7e7462", surf=PLASTER)
+    lv += wall_z("LibraryN", 17, -2, 5, color="#7e7462", surf=PLASTER)
+    # North rooms: the lab tiled to the ceiling, the vault room bare concrete.
+    lv += wall_x("LabW", 5, 17, 23, color="#a0aaa8", surf=TILES)
+    lv += wall_z("LabN", 23, 5, 15, color="#a0aaa8", surf=TILES)
+    lv += wall_x("LabE", 15, 17, 24, color="#76746c")
+    lv += wall_x("VaultRoomE", 23, 17, 24, color="#76746c")
+    # Its doorway is the vault's, framed by the vault's own steel.
+    lv += wall_z("VaultRoomN", 24, 15, 23, gaps=[(18, 19.6)], color="#76746c", trims=False)
     # East: the room under the storage and the stairwell.
-    lv += wall_z("UnderStorageS", 5, 23, 29)
-    lv += wall_x("UnderStorageE", 29, 5, 11.1)
+    lv += wall_z("UnderStorageS", 5, 23, 29, color="#76746c")
+    lv += wall_x("UnderStorageE", 29, 5, 11.1, color="#76746c")
     # Up to the storage floor only: above it the storage room's own wall stands in the same place.
-    lv += wall_z("StairwellS", 11.1, 23 + T / 2, 28.6, h=UP)
+    lv += wall_z("StairwellS", 11.1, 23 + T / 2, 28.6, h=UP, color="#76746c")
     # Both from the corridor wall's face on, so the doorway's jambs are the corridor wall's alone.
-    lv += wall_z("StairwellN", 15.2, 23 + T / 2, 28.6, h=UP + UPH)
+    lv += wall_z("StairwellN", 15.2, 23 + T / 2, 28.6, h=UP + UPH, color="#76746c")
     # Its top stays under the landing's slab rather than in the landing's floor.
-    lv += wall_x("StairwellE", 28.7, 11.1, 15.2, h=UP - 0.2)
-    # Upstairs walls.
-    lv += wall_z("StorageS", 4.9, 23, 31, y0=UP, h=UPH, color=WALL_UP)
-    lv += wall_x("StorageW", 23, 4.9, 11.1, y0=UP, h=UPH, color=WALL_UP)
-    lv += wall_x("StorageE", 31, 4.9, 11.1, y0=UP, h=UPH, color=WALL_UP)
-    lv += wall_z("StorageN", 11.1, 23, 32, y0=UP, h=UPH, gaps=[(29.2, 30.4)], color=WALL_UP)
-    lv += wall_x("LandingE", 32, 11.1, 16.5, y0=UP, h=UPH, color=WALL_UP)
-    lv += wall_z("LandingN", 16.5, 28.6, 32, y0=UP, h=UPH, color=WALL_UP)
-    lv += wall_x("LandingW", 28.6, 15.2, 16.5, y0=UP, h=UPH, color=WALL_UP)
-    # The vault and beyond.
-    lv += wall_x("VaultW", 16.5, 24, 29)
-    lv += wall_x("VaultE", 21, 24, 29)
-    lv += wall_z("VaultN", 29, 16.5, 21, gaps=[(18, 19.6)])
-    lv += wall_x("TunnelW", 17.6, 29, 32.5)
-    lv += wall_x("TunnelE", 20, 29, 32.5)
-    lv += wall_z("LadderRoomS", 32.5, 15.5, 23, h=6, gaps=[(17.6, 20)])
-    lv += wall_x("LadderRoomW", 15.5, 32.5, 37, h=6)
-    lv += wall_x("LadderRoomE", 23, 32.5, 37, h=6)
-    lv += wall_z("LadderRoomN", 37, 15.5, 23, h=6)
+    lv += wall_x("StairwellE", 28.7, 11.1, 15.2, h=UP - 0.2, color="#76746c")
+    # Upstairs walls: old plaster.
+    up = dict(y0=UP, h=UPH, color="#767a72", surf=PLASTER)
+    lv += wall_z("StorageS", 4.9, 23, 31, **up)
+    lv += wall_x("StorageW", 23, 4.9, 11.1, **up)
+    lv += wall_x("StorageE", 31, 4.9, 11.1, **up)
+    lv += wall_z("StorageN", 11.1, 23, 32, gaps=[(29.2, 30.4)], **up)
+    lv += wall_x("LandingE", 32, 11.1, 16.5, **up)
+    lv += wall_z("LandingN", 16.5, 28.6, 32, **up)
+    lv += wall_x("LandingW", 28.6, 15.2, 16.5, **up)
+    # The vault, rusted steel plate; beyond it the rock.
+    lv += wall_x("VaultW", 16.5, 24, 29, color="#8a8c8a", surf=RUST)
+    lv += wall_x("VaultE", 21, 24, 29, color="#8a8c8a", surf=RUST)
+    lv += wall_z("VaultN", 29, 16.5, 21, gaps=[(18, 19.6)], color="#8a8c8a", surf=RUST)
+    rock = dict(color="#6a6258", surf=DIRT)
+    lv += wall_x("TunnelW", 17.6, 29, 32.5, **rock)
+    lv += wall_x("TunnelE", 20, 29, 32.5, **rock)
+    lv += wall_z("LadderRoomS", 32.5, 15.5, 23, h=6, gaps=[(17.6, 20)], **rock)
+    lv += wall_x("LadderRoomW", 15.5, 32.5, 37, h=6, **rock)
+    lv += wall_x("LadderRoomE", 23, 32.5, 37, h=6, **rock)
+    lv += wall_z("LadderRoomN", 37, 15.5, 23, h=6, **rock)
     objects.append(obj("Level", components=[comp("NavMeshSurface")], children=lv))
 
     # Ceilings (not walked on): the ground floor's, less the stairwell, and the upstairs'.
     ceil = [
-        block("CeilingWest", -2, H, 5, 12, H + 0.2, 17, "#2e2d2b"),
-        block("CeilingMiddle", 12, H, 0.5, 16, H + 0.2, 17, "#2e2d2b"),
-        block("CeilingEast", 16, H, 5, 23, H + 0.2, 17, "#2e2d2b"),
-        block("CeilingNorth", 5, H, 17, 23, H + 0.2, 24, "#2e2d2b"),
-        block("CeilingVault", 15.5, H, 24, 23, H + 0.2, 32.5, "#2a2826"),
+        block("CeilingWest", -2, H, 5, 12, H + 0.2, 17, "#3e3d3a", surf=CONCRETE),
+        block("CeilingMiddle", 12, H, 0.5, 16, H + 0.2, 17, "#3e3d3a", surf=CONCRETE),
+        block("CeilingEast", 16, H, 5, 23, H + 0.2, 17, "#3e3d3a", surf=CONCRETE),
+        block("CeilingNorth", 5, H, 17, 23, H + 0.2, 24, "#3e3d3a", surf=CONCRETE),
+        block("CeilingVault", 15.5, H, 24, 23, H + 0.2, 32.5, "#3a3836", surf=CONCRETE),
         # The ladder goes up through a shaft.
-        block("CeilingLadder", 15.5, 6, 32.5, 23, 6.2, 37, "#2a2826"),
-        block("CeilingUp", 23, UP + UPH, 4.9, 32, UP + UPH + 0.2, 16.5, "#2e2d2b"),
+        block("CeilingLadder", 15.5, 6, 32.5, 23, 6.2, 37, "#3a3836", surf=CONCRETE),
+        block("CeilingUp", 23, UP + UPH, 4.9, 32, UP + UPH + 0.2, 16.5, "#3e3d3a", surf=CONCRETE),
     ]
     objects.append(obj("Ceilings", children=ceil))
 
     # ------------------------------------------------------------ furniture (blocks the mesh)
+    # The boxes collide (and the navigation mesh is baked round them); the
+    # models beside them are their look.
     props = [
         # Elevator wreck.
-        block("ElevatorPanel", 12.2, 0, 0.7, 13.2, 2.4, 0.9, "#6a6a66"),
+        block("ElevatorPanel", 12.2, 0, 0.7, 13.2, 2.4, 0.9, "#9a9a96", surf=STEEL),
         obj("FallenCable", pos=[15.2, 0.1, 2.0], euler=[0, 30, 90], scale=[0.06, 1.2, 0.06],
-            components=[mesh("#202020", "Cylinder")]),
+            components=[mesh("#303030", "Cylinder", texture=STEEL, texture_tiling=[3, 8])]),
         # Library: two open bookcases (a back, sides and boards), a table.
-        *bookcase("Bookcase", -1.95, 12.5, -1.15, 15.5, "x", [0.4, 1.2, 1.8]),
-        *bookcase("BookcaseNorth", -1.0, 16.15, 2.0, 16.95, "z", [0.4, 1.5, 1.9]),
-        block("LibraryTableTop", 1.0, 0.74, 11.9, 2.6, 0.78, 13.1, "#6a4a30"),
-        block("LibraryTableLeg", 1.7, 0, 12.4, 1.9, 0.74, 12.6, "#3a2a20"),
+        *bookcase("Bookcase", -1.95, 12.5, -1.15, 15.5, "x", [0.4, 1.2, 1.8], look="basement/bookcase_west"),
+        *bookcase("BookcaseNorth", -1.0, 16.15, 2.0, 16.95, "z", [0.4, 1.5, 1.9], look="basement/bookcase_north"),
+        block("LibraryTableTop", 1.0, 0.74, 11.9, 2.6, 0.78, 13.1, "#6a4a30", drawn=False),
+        block("LibraryTableLeg", 1.7, 0, 12.4, 1.9, 0.74, 12.6, "#3a2a20", drawn=False),
+        model("LibraryTableModel", "basement/library_table", [1.8, 0, 12.5]),
         # Lab: desk, a fallen drawer, benches.
-        block("LabDeskTop", 5.4, 0.78, 19.8, 6.8, 0.83, 22.2, "#8a8e90"),
-        block("LabDeskBase", 5.5, 0, 20.0, 6.7, 0.78, 22.0, "#5a5e60"),
-        block("LabDrawer", 13.2, 0, 21.5, 14.0, 0.22, 22.1, "#6a5a40"),
-        block("LabBench", 8.0, 0, 22.2, 12.0, 0.9, 22.8, "#6a6e70"),
+        block("LabDeskTop", 5.4, 0.78, 19.8, 6.8, 0.83, 22.2, "#8a8e90", drawn=False),
+        block("LabDeskBase", 5.5, 0, 20.0, 6.7, 0.78, 22.0, "#5a5e60", drawn=False),
+        model("LabDeskModel", "basement/lab_desk", [6.1, 0, 21.0]),
+        block("LabDrawer", 13.2, 0, 21.5, 14.0, 0.22, 22.1, "#6a5a40", drawn=False),
+        model("LabDrawerModel", "basement/fallen_drawer", [13.6, 0, 21.8]),
+        block("LabBench", 8.0, 0, 22.2, 12.0, 0.9, 22.8, "#6a6e70", drawn=False),
+        model("LabBenchModel", "basement/lab_bench", [10.0, 0, 22.5]),
         # Under the storage: a shelf.
-        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "-x", [0.4, 1.2], color="#5a5040"),
-        block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a"),
+        *bookcase("StorageShelf", 28.1, 8.0, 28.85, 10.5, "-x", [0.4, 1.2], color="#5a5040",
+                  look="basement/storage_shelf", tint="#b0a8a0"),
+        block("Crates", 24.0, 0, 9.6, 25.2, 0.9, 10.8, "#7a5a3a", drawn=False),
+        model("CratesModel", "basement/crates", [24.6, 0, 10.2]),
         # Bathroom: sink and toilet.
-        block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc"),
-        block("SinkStand", 0.2, 0, 8.7, 0.6, 0.7, 9.1, "#b8bcbc"),
-        block("Toilet", 0.7, 0, 5.2, 1.3, 0.45, 5.9, "#d8dcdc"),
-        block("Cistern", 0.6, 0.45, 5.1, 1.4, 1.0, 5.3, "#d0d4d4"),
+        block("Sink", 0.1, 0.7, 8.5, 0.8, 0.88, 9.3, "#d8dcdc", drawn=False),
+        block("SinkStand", 0.2, 0, 8.7, 0.6, 0.7, 9.1, "#b8bcbc", drawn=False),
+        model("SinkModel", "basement/sink", [0.45, 0, 8.9]),
+        block("Toilet", 0.7, 0, 5.2, 1.3, 0.45, 5.9, "#d8dcdc", drawn=False),
+        block("Cistern", 0.6, 0.45, 5.1, 1.4, 1.0, 5.3, "#d0d4d4", drawn=False),
+        model("ToiletModel", "basement/toilet", [1.0, 0, 5.28]),
         # Upstairs: the office desk on the landing.
-        block("OfficeDesk", 30.6, UP, 13.2, 31.7, UP + 0.78, 15.2, "#6a5036"),
-        block("OfficeChair", 30.0, UP, 13.9, 30.4, UP + 0.5, 14.4, "#2a2a2a"),
+        block("OfficeDesk", 30.6, UP, 13.2, 31.7, UP + 0.78, 15.2, "#6a5036", drawn=False),
+        model("OfficeDeskModel", "basement/office_desk", [31.15, UP, 14.2]),
+        block("OfficeChair", 30.0, UP, 13.9, 30.4, UP + 0.5, 14.4, "#2a2a2a", drawn=False),
+        model("OfficeChairModel", "basement/office_chair", [30.2, UP, 14.15]),
         # Storage room: boxes and the locker body (open at +x, its door below).
-        block("StorageBoxes", 29.0, UP, 5.2, 30.6, UP + 1.2, 6.8, "#7a5a3a"),
-        block("LockerBack", 23.1, UP, 7.4, 23.2, UP + 2.0, 8.6, "#44505a"),
-        block("LockerLeft", 23.1, UP, 7.4, 24.0, UP + 2.0, 7.5, "#44505a"),
-        block("LockerRight", 23.1, UP, 8.5, 24.0, UP + 2.0, 8.6, "#44505a"),
-        block("LockerTop", 23.1, UP + 1.95, 7.4, 24.0, UP + 2.0, 8.6, "#44505a"),
-        block("LockerShelf", 23.2, UP + 0.95, 7.5, 23.95, UP + 0.99, 8.5, "#56606a"),
+        block("StorageBoxes", 29.0, UP, 5.2, 30.6, UP + 1.2, 6.8, "#7a5a3a", drawn=False),
+        model("StorageBoxesModel", "basement/storage_boxes", [29.8, UP, 6.0]),
+        block("LockerBack", 23.1, UP, 7.4, 23.2, UP + 2.0, 8.6, "#44505a", drawn=False),
+        block("LockerLeft", 23.1, UP, 7.4, 24.0, UP + 2.0, 7.5, "#44505a", drawn=False),
+        block("LockerRight", 23.1, UP, 8.5, 24.0, UP + 2.0, 8.6, "#44505a", drawn=False),
+        block("LockerTop", 23.1, UP + 1.95, 7.4, 24.0, UP + 2.0, 8.6, "#44505a", drawn=False),
+        block("LockerShelf", 23.2, UP + 0.95, 7.5, 23.95, UP + 0.99, 8.5, "#56606a", drawn=False),
+        model("LockerModel", "basement/locker", [23.1, UP, 8.0], color="#7a8a96"),
     ]
     objects.append(obj("Furniture", components=[comp("NavMeshSurface", walkable=False)], children=props))
 
     # ------------------------------------------------------------ doors
     objects.append(hinge_door("BathroomDoor", [5, 0, 7], -90, -180, 1.4))
-    objects.append(hinge_door("LabDoor", [10, 0, 17], 0, -90, 1.4, locked=True, key="Lab Key", color="#4a5a4a"))
+    objects.append(hinge_door("LabDoor", [10, 0, 17], 0, -90, 1.4, locked=True, key="Lab Key", color="#a8c0a8"))
     # Hinged on the east jamb, so the open leaf lies clear of the way to the stairs.
     objects.append(hinge_door("StorageDoor", [30.4, UP, 11.1], 180, 90, 1.2, locked=True, key="Storage Key",
-                              color="#5a4a3a"))
+                              color="#c0a890"))
     objects.append(hinge_door("StorageLocker", [24.0, UP, 7.5], -90, 0, 1.0, tag="LockerDoor",
-                              cls="LockerDoorManager", color="#56626c", height=2.0, speed=160))
+                              cls="LockerDoorManager", color="#7a8a96", height=2.0, speed=160,
+                              look="basement/locker_door"))
 
     # ------------------------------------------------------------ the vault room: code lock, key holder
-    lock_children = [obj("Panel", pos=[0.6, 0, 0.12], scale=[1.7, 0.5, 0.1], components=[mesh("#303438")])]
+    lock_children = [obj("Panel", pos=[0.6, 0, 0.12], scale=[1.7, 0.5, 0.1], components=[hidden("#303438")]),
+                     model("PanelModel", "basement/lock_panel", [0.6, 0, 0.12])]
     for d in range(1, 5):
         x = 0.6 * 0 + (d - 1) * 0.4
         lock_children.append(obj(f"CodeDial{d}", pos=[x, 0, 0], children=[
-            obj("Drum", scale=[0.26, 0.06, 0.26], components=[mesh("#1a1a1a", "Cylinder")])] + dial_faces(d)))
+            obj("Drum", scale=[0.26, 0.06, 0.26], components=[hidden("#1a1a1a", "Cylinder")]), model("DrumModel", "basement/dial_drum", [0, 0, 0])] +
+            dial_faces(d)))
         lock_children.append(obj(f"Probe{d}", pos=[x, 0, -0.35]))
         lock_children.append(source(f"Click{d}", "click", pos=[x, 0, 0], volume=0.6))
     vault_room = [
         obj("CodeLock", pos=[16.0, 1.4, 23.55], children=lock_children),
         obj("KeyHolder", pos=[21.0, 1.3, 23.75], tag="VaultKeyHolder", components=[
             comp("BoxCollider", size=[0.4, 0.4, 0.2]), comp("Animator", controller="KeyHolder")], children=[
-            obj("Plate", scale=[0.36, 0.36, 0.06], components=[mesh("#6a5a30")]),
+            obj("Plate", scale=[0.36, 0.36, 0.06], components=[mesh("#a08a50", texture=STEEL)]),
             obj("Slot", pos=[0, 0, -0.04], scale=[0.1, 0.2, 0.02], components=[mesh("#101010")]),
             obj("KeyInHolder", active=False, pos=[0, 0, -0.08], scale=[0.06, 0.18, 0.03],
                 components=[mesh("#e0a020", emissive="#402000")]),
         ]),
         lamp("Lamp", [19.0, 2.9, 20.5], intensity=1.0, rng=8),
-        # The steel frame round the vault's doorway.
-        block("VaultFrameLeft", 17.75, 0, 23.8, 18.0, 2.45, 23.9, "#3a3e44", collider=False),
-        block("VaultFrameRight", 19.6, 0, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
-        block("VaultFrameTop", 17.75, 2.2, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False),
+        # The steel frame round the vault's doorway (drawn by its model).
+        block("VaultFrameLeft", 17.75, 0, 23.8, 18.0, 2.45, 23.9, "#3a3e44", collider=False, drawn=False),
+        block("VaultFrameRight", 19.6, 0, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False, drawn=False),
+        block("VaultFrameTop", 17.75, 2.2, 23.8, 19.85, 2.45, 23.9, "#3a3e44", collider=False, drawn=False),
+        model("VaultFrameModel", "basement/vault_frame", [18.8, 0, 23.85], color="#8a9098"),
     ]
     objects.append(obj("VaultRoom", children=vault_room))
     # The vault door: a heavy leaf on a hinge at its west edge, swung by its clip.
     objects.append(obj("VaultDoor", tag="Vault", pos=[18.0, 0, 24.0], components=[
         comp("BoxCollider", center=[0.8, 1.1, 0], size=[1.6, 2.2, 0.25]),
         comp("Animator", controller="VaultDoor")], children=[
-        obj("Leaf", pos=[0.8, 1.1, 0], scale=[1.6, 2.2, 0.22], components=[mesh("#6a7078", texture="noise")]),
+        obj("Leaf", pos=[0.8, 1.1, 0], scale=[1.6, 2.2, 0.22], components=[hidden("#6a7078", texture="noise")]),
         obj("Wheel", pos=[0.8, 1.2, -0.14], euler=[90, 0, 0], scale=[0.5, 0.04, 0.5],
-            components=[mesh("#9aa0a8", "Cylinder")]),
+            components=[hidden("#9aa0a8", "Cylinder")]),
+        model("Model", "basement/vault_door", [0, 0, 0], color="#8a8e96"),
     ]))
 
     # ------------------------------------------------------------ inside the vault
     vault = [
         obj("LeverHolder", pos=[16.7, 1.3, 26.0], tag="VaultLeverHolder", components=[
             comp("BoxCollider", size=[0.2, 0.5, 0.4])], children=[
-            obj("Plate", scale=[0.08, 0.5, 0.4], components=[mesh("#505458")])]),
+            obj("Plate", scale=[0.08, 0.5, 0.4], components=[hidden("#505458")]), model("Model", "basement/holder_plate", [0, 0, 0])]),
         obj("GameLever", pos=[16.85, 1.3, 26.0], tag="VaultLeverPlaced", active=False, components=[
             comp("BoxCollider", center=[0.15, 0, 0], size=[0.4, 0.7, 0.5]),
             comp("Animator", controller="GameLever")], children=[
-            obj("Arm", children=[obj("Bar", pos=[0.2, 0.15, 0], scale=[0.06, 0.4, 0.06],
-                                     components=[mesh("#a02020")])]),
+            obj("Arm", children=[obj("Bar", pos=[0.2, 0.15, 0], scale=[0.06, 0.4, 0.06], components=[hidden("#a02020")]),
+                                 model("Model", "basement/lever", [0, 0, 0])]),
             source("Pull", "breaker_lever")]),
         obj("ValveHolder", pos=[20.8, 1.3, 26.0], tag="VaultValveHolder", components=[
             comp("BoxCollider", size=[0.2, 0.5, 0.5])], children=[
-            obj("Plate", scale=[0.08, 0.5, 0.5], components=[mesh("#505458")])]),
+            obj("Plate", scale=[0.08, 0.5, 0.5], components=[hidden("#505458")]), model("Model", "basement/holder_plate", [0, 0, 0])]),
         obj("GameValve", pos=[20.65, 1.3, 26.0], tag="VaultValvePlaced", active=False, components=[
             comp("BoxCollider", center=[-0.15, 0, 0], size=[0.4, 0.6, 0.6]),
             comp("Animator", controller="GameValve")], children=[
             obj("Wheel", euler=[0, 0, 90], children=[obj("Rim", scale=[0.4, 0.04, 0.4],
-                                                         components=[mesh("#2a6ab0", "Cylinder")])]),
+                                                         components=[hidden("#2a6ab0", "Cylinder")]),
+                                                     model("Model", "basement/valve_wheel", [0, 0, 0])]),
             source("Turn", "door_slide")]),
         obj("InnerGates", children=[
             obj("LeftGate", pos=[18.4, 1.1, 28.85], components=[
                 comp("BoxCollider", size=[0.8, 2.2, 0.1]), comp("Animator", controller="LeftGate")], children=[
-                obj("Bars", scale=[0.8, 2.2, 0.06], components=[mesh("#5a5e62", texture="stripes",
-                                                                     texture_tiling=[4, 1])])]),
+                obj("Bars", scale=[0.8, 2.2, 0.06], components=[hidden("#5a5e62")]), model("Model", "basement/gate", [0, 0, 0])]),
             obj("RightGate", pos=[19.2, 1.1, 28.85], components=[
                 comp("BoxCollider", size=[0.8, 2.2, 0.1]), comp("Animator", controller="RightGate")], children=[
-                obj("Bars", scale=[0.8, 2.2, 0.06], components=[mesh("#5a5e62", texture="stripes",
-                                                                     texture_tiling=[4, 1])])]),
+                obj("Bars", scale=[0.8, 2.2, 0.06], components=[hidden("#5a5e62")]), model("Model", "basement/gate", [0, 0, 0])]),
             sound("GateOpenSFX", "door_slide", pos=[18.8, 1.2, 28.8]),
         ]),
         lamp("VaultLamp", [18.8, 2.9, 26.5], color="#c8d8ff", intensity=0.7, rng=6),
@@ -725,39 +811,52 @@ def scene():
     # The rock in the tunnel, the bookshelf at its end, the ladder beyond.
     objects.append(obj("Rock", tag="RockPuzzle", pos=[18.8, 1.2, 30.8], components=[
         comp("BoxCollider", size=[2.4, 2.4, 1.4])], children=[
-        obj("Boulder", scale=[2.3, 2.3, 1.4], components=[mesh("#5a5048", "Sphere", texture="noise")]),
-        obj("Chunk", pos=[0.6, -0.7, -0.4], scale=[0.9, 0.8, 0.8], components=[mesh("#4a4038", "Sphere")]),
+        obj("Boulder", scale=[2.3, 2.3, 1.4], components=[hidden("#5a5048", "Sphere")]),
+        obj("Chunk", pos=[0.6, -0.7, -0.4], scale=[0.9, 0.8, 0.8], components=[hidden("#4a4038", "Sphere")]),
+        model("Model", "basement/rock", [0, 0, 0], color="#7a7066"),
         source("Hit", "pickaxe_hit", pos=[0, 0, -0.7])]))
     objects.append(obj("BookShelf", tag="BookShelfMover", pos=[18.8, 0, 32.75], components=[
         comp("BoxCollider", center=[0, 1.2, 0], size=[2.4, 2.4, 0.4])], children=[
-        obj("Case", pos=[0, 1.2, 0], scale=[2.4, 2.4, 0.4], components=[
-            mesh("#4a3020", texture="stripes", texture_tiling=[1, 6])]),
+        obj("Case", pos=[0, 1.2, 0], scale=[2.4, 2.4, 0.4], components=[hidden("#4a3020")]),
+        model("Model", "basement/bookshelf", [0, 0, 0]),
         source("Drag", "stone_drag", pos=[0, 1, 0])]))
     objects.append(obj("Ladder", tag="Ladder", pos=[18.8, 0, 36.75], components=[
         comp("BoxCollider", center=[0, 1.5, 0], size=[0.9, 3.0, 0.3])], children=[
-        obj("RailL", pos=[-0.35, 2.5, 0], scale=[0.06, 5, 0.06], components=[mesh("#8a8a80")]),
-        obj("RailR", pos=[0.35, 2.5, 0], scale=[0.06, 5, 0.06], components=[mesh("#8a8a80")]),
-    ] + [obj(f"Rung{i}", pos=[0, 0.3 + 0.35 * i, 0], scale=[0.7, 0.04, 0.04], components=[mesh("#8a8a80")])
+        obj("RailL", pos=[-0.35, 2.5, 0], scale=[0.06, 5, 0.06], components=[hidden("#8a8a80")]),
+        obj("RailR", pos=[0.35, 2.5, 0], scale=[0.06, 5, 0.06], components=[hidden("#8a8a80")]),
+        model("Model", "basement/ladder", [0, 0, 0]),
+    ] + [obj(f"Rung{i}", pos=[0, 0.3 + 0.35 * i, 0], scale=[0.7, 0.04, 0.04], components=[hidden("#8a8a80")])
          for i in range(14)]))
     objects.append(lamp("LadderLight", [18.8, 5.5, 36.3], color="#d0e0ff", intensity=1.2, rng=7))
 
     # ------------------------------------------------------------ lamps and the alarm
+    # Dim pools a player can steer by: one over every corner of the loop and
+    # over every doorway off it, with darkness between. Ordinary scene lights
+    # that never move or switch.
     objects.append(obj("Lamps", children=[
-        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=0.6, rng=7),
+        # The loop's four corners.
+        lamp("CorridorLampSW", [6.3, 2.9, 6.3], intensity=1.1, rng=6.5),
+        lamp("CorridorLampSE", [21.8, 2.9, 6.3], color="#ffc890", intensity=1.0, rng=6.5),
+        lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=1.0, rng=6.5),
+        lamp("CorridorLampNW", [6.3, 2.9, 15.9], color="#ffc890", intensity=0.9, rng=6),
         # Outside the elevator, so the first step out shows the corridor going both ways.
-        lamp("CorridorLampS", [14.0, 2.9, 6.3], color="#ffc890", intensity=0.6, rng=7),
+        lamp("CorridorLampS", [14.0, 2.9, 6.3], color="#ffc890", intensity=1.1, rng=7),
         # Between the doorways of the room under the storage and the stairs.
-        lamp("CorridorLampE", [21.8, 2.9, 9.6], intensity=0.6, rng=7),
-        lamp("CorridorLampW", [6.3, 2.9, 14.5], color="#ffc890", intensity=0.45, rng=6),
-        lamp("CorridorLampNE", [21.8, 2.9, 15.9], intensity=0.45, rng=6),
-        lamp("CorridorLampN", [13.0, 2.9, 15.9], color="#ffb080", intensity=0.3, rng=5),
-        lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.5, rng=6),
-        lamp("LabLamp", [10.0, 2.9, 20.0], color="#d0e8ff", intensity=0.45, rng=7),
-        lamp("BathroomLamp", [2.5, 2.9, 7.5], color="#e0f0ff", intensity=0.4, rng=5),
-        lamp("UnderStorageLamp", [26.0, 2.9, 8.0], intensity=0.35, rng=5),
-        lamp("StairsLamp", [26.0, UP + UPH - 0.1, 13.2], intensity=0.4, rng=6),
-        lamp("StorageLamp", [27.0, UP + UPH - 0.1, 8.0], intensity=0.45, rng=6),
-        lamp("ElevatorLamp", [14.0, 2.9, 2.6], color="#ff9060", intensity=0.6, rng=5),
+        lamp("CorridorLampE", [21.8, 2.9, 9.6], intensity=0.8, rng=6),
+        # The doorways: the library's, the bathroom's, the stairs', the lab's and the vault room's.
+        lamp("CorridorLampW", [6.3, 2.9, 13.7], color="#ffc890", intensity=0.8, rng=5.5),
+        lamp("BathroomDoorLamp", [5.8, 2.9, 7.7], color="#e0f0ff", intensity=0.5, rng=4),
+        lamp("StairsDoorLamp", [22.2, 2.9, 13.2], intensity=0.8, rng=5),
+        lamp("LabDoorLamp", [10.7, 2.9, 16.2], color="#d0e8ff", intensity=0.8, rng=5),
+        lamp("VaultDoorLamp", [18.7, 2.9, 16.2], color="#ffb080", intensity=0.8, rng=5),
+        lamp("CorridorLampN", [14.0, 2.9, 15.9], color="#ffb080", intensity=0.5, rng=5),
+        lamp("LibraryLamp", [1.5, 2.9, 13.5], intensity=0.7, rng=6),
+        lamp("LabLamp", [10.0, 2.9, 20.0], color="#d0e8ff", intensity=0.6, rng=7),
+        lamp("BathroomLamp", [2.5, 2.9, 7.5], color="#e0f0ff", intensity=0.6, rng=5),
+        lamp("UnderStorageLamp", [26.0, 2.9, 8.0], intensity=0.6, rng=5),
+        lamp("StairsLamp", [26.0, UP + UPH - 0.1, 13.2], intensity=0.6, rng=6),
+        lamp("StorageLamp", [27.0, UP + UPH - 0.1, 8.0], intensity=0.6, rng=6),
+        lamp("ElevatorLamp", [14.0, 2.9, 2.6], color="#ff9060", intensity=0.8, rng=5),
     ]))
     objects.append(obj("Alarm", children=[
         obj("RotatingLights", active=False, pos=[19.0, 2.8, 20.5], components=[

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/physics/PhysicsWorld.h"
+
 namespace {
 std::atomic<size_t> g_allocations{0};
 }
 
 size_t alloc_counter::count() {
-    return g_allocations.load(std::memory_order_relaxed);
+    return g_allocations.load(std::memory_order_relaxed) + PhysicsWorld::library_allocations();
 }
 
 void* operator new(std::size_t size) {

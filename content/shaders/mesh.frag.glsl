@@ -5,18 +5,27 @@
 // directional lights are lit at the vertices: what is left per pixel is the
 // exact point lights and the spots.
 //
-// Each program is built for one number of exact point lights (POINT_LIGHTS,
-// set by the renderer), so that loop has a fixed count: the compiler unrolls
-// it with constant indices. A loop of a uniform count would be a real loop,
-// but the software rasteriser then fetches each light's uniforms lane by
-// lane, which cost as much as the light's shading. Spots are few and mostly
-// absent, so they keep a loop of their count; it counts in floats on purpose:
-// with an int counter the compiler knows the most the loop can run and
-// unrolls it into that many guarded copies, every one of which the software
-// rasteriser runs for every pixel whatever the count.
+// Each program is built for one number of exact point lights (POINT_LIGHTS)
+// and of spots (SPOT_LIGHTS, 0 to FIXED_SPOTS), set by the renderer, so those
+// loops have a fixed count: the compiler unrolls them with constant indices.
+// A loop of a uniform count would be a real loop, but the software rasteriser
+// then fetches each light's uniforms lane by lane, which cost as much as the
+// light's shading. Only the rare draw with more than FIXED_SPOTS spots runs
+// the rest in a loop of their count, in the FIXED_SPOTS program; it counts in
+// floats on purpose: with an int counter the compiler knows the most the loop
+// can run and unrolls it into that many guarded copies, every one of which the
+// software rasteriser runs for every pixel whatever the count.
+//
+// The first spots may cast shadows (bit i of u_spot_shadowed): their depth
+// maps sit side by side in u_shadow_map, and u_spot_shadow[i] takes a world
+// position to its place there.
 #ifndef POINT_LIGHTS
 #define POINT_LIGHTS 4
 #endif
+#ifndef SPOT_LIGHTS
+#define SPOT_LIGHTS 0
+#endif
+#define FIXED_SPOTS 2
 #define MAX_OBJECT_LIGHTS 8
 
 #if POINT_LIGHTS > 0
@@ -31,6 +40,9 @@ uniform int u_spot_count;
 uniform vec4 u_spot_position[MAX_OBJECT_LIGHTS];
 uniform vec4 u_spot_color[MAX_OBJECT_LIGHTS];
 uniform vec4 u_spot_direction[MAX_OBJECT_LIGHTS];
+uniform int u_spot_shadowed;
+uniform mat4 u_spot_shadow[FIXED_SPOTS];
+uniform sampler2DShadow u_shadow_map;
 
 uniform vec4 u_color;
 uniform vec3 u_emissive;
@@ -41,6 +53,8 @@ uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_camera_position;
 uniform float u_exposure;
+// The player's brightness: the frame's gamma (1 leaves it as it is).
+uniform float u_gamma;
 
 #ifdef PBR
 // Models: glTF's metallic-roughness materials. The base colour comes in
@@ -93,6 +107,43 @@ void shade(vec3 energy, vec3 n, vec3 to_light, vec3 mirror, inout vec3 diffuse, 
 float falloff(float x2) {
     float window = clamp(1.0 - x2 * x2, 0.0, 1.0);
     return window * window / (1.0 + 25.0 * x2);
+}
+
+// The light spot i sends this pixel before Lambert, and the way to it.
+vec3 spot_energy(int i, out vec3 to_light) {
+    vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
+    float x2 = dot(offset, offset);
+    to_light = offset * inversesqrt(max(x2, 1e-12));
+    float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
+    return u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t));
+}
+
+// How much of a shadowing light reaches this pixel, 0 to 1: four filtered
+// comparisons a texel apart soften the edge. The point looked up is pushed
+// off the surface along its normal, so a lit face does not shadow itself.
+float shadow_at(mat4 lookup, vec3 surface_normal) {
+    vec4 p = lookup * vec4(v_world + surface_normal * 0.015, 1.0);
+    if (p.w <= 0.0) {
+        return 1.0;
+    }
+    vec3 c = p.xyz / p.w;
+    float lit = textureOffset(u_shadow_map, c, ivec2(-1, -1)) + textureOffset(u_shadow_map, c, ivec2(1, -1)) +
+                textureOffset(u_shadow_map, c, ivec2(-1, 1)) + textureOffset(u_shadow_map, c, ivec2(1, 1));
+    return lit * 0.25;
+}
+
+// The fixed spots' light, shadowed where they cast: i is a constant once the
+// loops are unrolled.
+vec3 fixed_spot_energy(int i, vec3 surface_normal, out vec3 to_light) {
+    vec3 energy = spot_energy(i, to_light);
+    if ((u_spot_shadowed & (1 << i)) != 0) {
+        energy *= shadow_at(u_spot_shadow[i], surface_normal);
+    }
+    return energy;
+}
+
+vec3 apply_gamma(vec3 rgb) {
+    return u_gamma == 1.0 ? rgb : pow(max(rgb, vec3(0.0)), vec3(u_gamma));
 }
 
 // Keeps dark and middle tones as they are and rolls the brightest off toward
@@ -172,16 +223,23 @@ void main() {
         specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
     }
 #endif
-    for (float f = 0.0; f < float(u_spot_count); f += 1.0) {
-        int i = int(f);
-        vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
-        float x2 = dot(offset, offset);
-        vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
-        float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
-        vec3 energy = u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t) * max(dot(n, to_light), 0.0));
+    vec3 surface_normal = normalize(v_normal);
+#if SPOT_LIGHTS > 0
+    for (int i = 0; i < SPOT_LIGHTS; ++i) {
+        vec3 to_light;
+        vec3 energy = fixed_spot_energy(i, surface_normal, to_light) * max(dot(n, to_light), 0.0);
         diffuse += energy;
         specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
     }
+#endif
+#if SPOT_LIGHTS == FIXED_SPOTS
+    for (float f = float(FIXED_SPOTS); f < float(u_spot_count); f += 1.0) {
+        vec3 to_light;
+        vec3 energy = spot_energy(int(f), to_light) * max(dot(n, to_light), 0.0);
+        diffuse += energy;
+        specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
+    }
+#endif
     // The steady light (ambient cube, directional fills) comes from every
     // side: its share of reflection is Fresnel's at the view angle, less on rough faces.
     float edge = 1.0 - n_v;
@@ -197,7 +255,7 @@ void main() {
     if (u_fog_density > 0.0) {
         rgb = mix(u_fog_color, rgb, exp(-eye2 * (u_fog_density * u_fog_density)));
     }
-    frag_color = vec4(rgb, base.a);
+    frag_color = vec4(apply_gamma(rgb), base.a);
 }
 #else
 uniform int u_lightmapped;
@@ -234,22 +292,27 @@ void main() {
             shade(u_point_color[i] * falloff(x2), n, to_light, mirror, diffuse, highlight);
         }
 #endif
-        for (float f = 0.0; f < float(u_spot_count); f += 1.0) {
-            int i = int(f);
-            vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
-            float x2 = dot(offset, offset);
-            vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
-            float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
-            shade(u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t)), n, to_light, mirror, diffuse,
-                  highlight);
+#if SPOT_LIGHTS > 0
+        for (int i = 0; i < SPOT_LIGHTS; ++i) {
+            vec3 to_light;
+            vec3 energy = fixed_spot_energy(i, n, to_light);
+            shade(energy, n, to_light, mirror, diffuse, highlight);
         }
+#endif
+#if SPOT_LIGHTS == FIXED_SPOTS
+        for (float f = float(FIXED_SPOTS); f < float(u_spot_count); f += 1.0) {
+            vec3 to_light;
+            vec3 energy = spot_energy(int(f), to_light);
+            shade(energy, n, to_light, mirror, diffuse, highlight);
+        }
+#endif
         rgb = tone_map((base.rgb * diffuse + highlight) * u_exposure) + u_emissive;
     }
     if (u_fog_density > 0.0) {
         // exp(-(distance * density)^2), from the squared distance: no square root.
         rgb = mix(u_fog_color, rgb, exp(-eye2 * (u_fog_density * u_fog_density)));
     }
-    frag_color = vec4(rgb, base.a);
+    frag_color = vec4(apply_gamma(rgb), base.a);
 #endif
 }
 #endif

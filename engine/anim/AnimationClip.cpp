@@ -189,6 +189,89 @@ Value AnimationTrack::sample(float t) const {
     return a.value;
 }
 
+namespace {
+
+// One track of a clip, its keys as written (sorted by the caller); empty
+// with err set when the track is malformed.
+std::optional<AnimationTrack> parse_track(const json& tracks, size_t ti, const std::string& file, std::string& err) {
+    auto fail = [&](const std::string& what) {
+        err = file + ": " + what;
+        return std::nullopt;
+    };
+    std::string where;
+    const json* p_jt = object_at(tracks, ti, file, "track", where, err);
+    if (!p_jt) {
+        return std::nullopt;
+    }
+    const json& jt = *p_jt;
+    AnimationTrack t;
+    std::string prop = "position";
+    FieldReader track(jt, where, err);
+    if (!track.string("path", t.path) || !track.string("property", prop)) {
+        return std::nullopt;
+    }
+    where = file + ": track '" + t.path + "'";
+    if (prop == "position") {
+        t.property = TrackProperty::Position;
+    } else if (prop == "rotation") {
+        t.property = TrackProperty::Rotation;
+    } else if (prop == "scale") {
+        t.property = TrackProperty::Scale;
+    } else if (prop == "active") {
+        t.property = TrackProperty::Active;
+        t.interpolation = Interpolation::Step;
+    } else if (size_t dot = prop.find('.'); dot != std::string::npos && dot > 0 && dot + 1 < prop.size()) {
+        // "Class.field" on a component of the object.
+        t.property = TrackProperty::Field;
+        t.component = prop.substr(0, dot);
+        t.field = prop.substr(dot + 1);
+    } else {
+        return fail("track '" + t.path + "': unknown property '" + prop +
+                    "' (position, rotation, scale, active or Class.field)");
+    }
+    std::string interp = t.interpolation == Interpolation::Step ? "step" : "linear";
+    FieldReader named(jt, where, err);
+    if (!named.string("interpolation", interp)) {
+        return std::nullopt;
+    }
+    if (interp != "linear" && interp != "step") {
+        return fail("track '" + t.path + "': interpolation is linear or step, not '" + interp + "'");
+    }
+    t.interpolation = interp == "step" ? Interpolation::Step : Interpolation::Linear;
+    const json* keys = named.array("keys");
+    if (!keys) {
+        return std::nullopt;
+    }
+    for (size_t ki = 0; ki < keys->size(); ++ki) {
+        const json& jk = (*keys)[ki];
+        float time = 0;
+        if (!jk.is_array() || jk.size() != 2 || !json_file::to_float(jk[0], time)) {
+            return fail("track '" + t.path + "' key " + std::to_string(ki) + ": a key is [time, value]");
+        }
+        auto v = key_value(jk[1]);
+        if (!v) {
+            return fail("track '" + t.path + "' key " + std::to_string(ki) +
+                        ": a key value is a bool, a number, [x,y(,z)] or [r,g,b,a]");
+        }
+        // The transform takes three numbers and the switch a bool or a
+        // number: any other key would be skipped at play without a word.
+        const bool transform = t.property == TrackProperty::Position || t.property == TrackProperty::Rotation ||
+                               t.property == TrackProperty::Scale;
+        if (transform && !std::holds_alternative<vec3>(v->data)) {
+            return fail("track '" + t.path + "' key " + std::to_string(ki) + ": a " + prop +
+                        " key is [time, [x, y, z]], not [time, " + jk[1].dump() + "]");
+        }
+        if (t.property == TrackProperty::Active && !v->number()) {
+            return fail("track '" + t.path + "' key " + std::to_string(ki) +
+                        ": an active key is [time, true or false], not [time, " + jk[1].dump() + "]");
+        }
+        t.keys.push_back({time, *v});
+    }
+    return t;
+}
+
+}  // namespace
+
 std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, const std::string& file,
                                                     std::string& err) {
     json j;
@@ -211,75 +294,11 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, con
     }
     float last_key = 0;
     for (size_t ti = 0; ti < tracks->size(); ++ti) {
-        std::string where;
-        const json* p_jt = object_at(*tracks, ti, file, "track", where, err);
-        if (!p_jt) {
+        std::optional<AnimationTrack> parsed = parse_track(*tracks, ti, file, err);
+        if (!parsed) {
             return nullptr;
         }
-        const json& jt = *p_jt;
-        AnimationTrack t;
-        std::string prop = "position";
-        FieldReader track(jt, where, err);
-        if (!track.string("path", t.path) || !track.string("property", prop)) {
-            return nullptr;
-        }
-        where = file + ": track '" + t.path + "'";
-        if (prop == "position") {
-            t.property = TrackProperty::Position;
-        } else if (prop == "rotation") {
-            t.property = TrackProperty::Rotation;
-        } else if (prop == "scale") {
-            t.property = TrackProperty::Scale;
-        } else if (prop == "active") {
-            t.property = TrackProperty::Active;
-            t.interpolation = Interpolation::Step;
-        } else if (size_t dot = prop.find('.'); dot != std::string::npos && dot > 0 && dot + 1 < prop.size()) {
-            // "Class.field" on a component of the object.
-            t.property = TrackProperty::Field;
-            t.component = prop.substr(0, dot);
-            t.field = prop.substr(dot + 1);
-        } else {
-            return fail("track '" + t.path + "': unknown property '" + prop +
-                        "' (position, rotation, scale, active or Class.field)");
-        }
-        std::string interp = t.interpolation == Interpolation::Step ? "step" : "linear";
-        FieldReader named(jt, where, err);
-        if (!named.string("interpolation", interp)) {
-            return nullptr;
-        }
-        if (interp != "linear" && interp != "step") {
-            return fail("track '" + t.path + "': interpolation is linear or step, not '" + interp + "'");
-        }
-        t.interpolation = interp == "step" ? Interpolation::Step : Interpolation::Linear;
-        const json* keys = named.array("keys");
-        if (!keys) {
-            return nullptr;
-        }
-        for (size_t ki = 0; ki < keys->size(); ++ki) {
-            const json& jk = (*keys)[ki];
-            float time = 0;
-            if (!jk.is_array() || jk.size() != 2 || !json_file::to_float(jk[0], time)) {
-                return fail("track '" + t.path + "' key " + std::to_string(ki) + ": a key is [time, value]");
-            }
-            auto v = key_value(jk[1]);
-            if (!v) {
-                return fail("track '" + t.path + "' key " + std::to_string(ki) +
-                            ": a key value is a bool, a number, [x,y(,z)] or [r,g,b,a]");
-            }
-            // The transform takes three numbers and the switch a bool or a
-            // number: any other key would be skipped at play without a word.
-            const bool transform = t.property == TrackProperty::Position || t.property == TrackProperty::Rotation ||
-                                   t.property == TrackProperty::Scale;
-            if (transform && !std::holds_alternative<vec3>(v->data)) {
-                return fail("track '" + t.path + "' key " + std::to_string(ki) + ": a " + prop +
-                            " key is [time, [x, y, z]], not [time, " + jk[1].dump() + "]");
-            }
-            if (t.property == TrackProperty::Active && !v->number()) {
-                return fail("track '" + t.path + "' key " + std::to_string(ki) +
-                            ": an active key is [time, true or false], not [time, " + jk[1].dump() + "]");
-            }
-            t.keys.push_back({time, *v});
-        }
+        AnimationTrack& t = *parsed;
         std::stable_sort(t.keys.begin(), t.keys.end(),
                          [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
         if (!t.keys.empty()) {

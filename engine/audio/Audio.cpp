@@ -1,60 +1,34 @@
 #include "engine/audio/Audio.h"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-#include <AL/efx.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/ReverbPresets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "engine/scene/Content.h"
-#include "engine/scene/JsonFile.h"
 
-#include <nlohmann/json.hpp>
+using audio_al::source_playing;
+using audio_al::to_al;
 
 namespace {
 
-constexpr int kLoopbackRate = 44100;
 // One-shot plays share a few sources; the oldest is taken over when all sound.
 constexpr size_t kOneShotPool = 16;
-// Frames between looks for a listener when the scene has no main camera.
-constexpr int kListenerRetryFrames = 30;
 // A streamed clip keeps this many buffers queued, each this long: a second
 // ahead, far more than a frame.
 constexpr int kStreamBuffers = 4;
 constexpr float kStreamBufferSeconds = 0.25f;
 // What one wall between the listener and a sound leaves of it: its loudness
-// and, far more, its highs. Beyond a few walls a sound is not heard through more.
+// and, far more, its highs (the walls are counted in AudioSpace.cpp).
 constexpr float kWallGain = 0.6f;
 constexpr float kWallGainHF = 0.15f;
-constexpr int kMaxWalls = 3;
-// The muffling eases toward the walls counted with this time constant: a
-// door shutting or a corner passed is heard over a few frames, not as a click.
-constexpr float kOcclusionEase = 0.08f;
-// Rays start and end this far short of the two ends, so the listener's and the
-// source's own surroundings (a speaker set into a wall) do not count.
-constexpr float kOcclusionMargin = 0.15f;
-
-// Our frame is left-handed with +Z forward; OpenAL's is right-handed with -Z forward.
-void to_al(vec3 v, float out[3]) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = -v.z;
-}
 
 // Whether opening the sound card can succeed. Without this check a machine with
 // no sound card gets ALSA's own error lines on stderr before ours.
@@ -70,196 +44,7 @@ bool sound_output_present() {
     return false;
 }
 
-// A clip's name as the captions file keys it: without its file ending.
-std::string_view caption_key(std::string_view clip) {
-    for (std::string_view ending : {".ogg", ".wav"}) {
-        if (clip.size() > ending.size() && clip.substr(clip.size() - ending.size()) == ending) {
-            return clip.substr(0, clip.size() - ending.size());
-        }
-    }
-    return clip;
-}
-
-bool source_playing(uint32_t source) {
-    if (!source) {
-        return false;
-    }
-    ALint state = 0;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
-}
-
 }  // namespace
-
-struct Audio::Impl {
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    bool loopback = false;
-    LPALCRENDERSAMPLESSOFT render = nullptr;
-    // EFX: two reverb slots to cross-fade between, and the low-pass filter
-    // that occlusion sets before handing it to a source (a source copies a
-    // filter's values, so one filter serves every source).
-    bool efx = false;
-    bool eax_reverb = true;
-    ALuint effects[2] = {0, 0};
-    ALuint slots[2] = {0, 0};
-    ALuint filter = 0;
-
-    // The context's attributes: the loopback format, two reverb sends, HRTF.
-    std::vector<ALCint> attributes(bool hrtf) const {
-        std::vector<ALCint> a;
-        if (loopback) {
-            a = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                 ALC_SHORT_SOFT,           ALC_FREQUENCY,   kLoopbackRate};
-        }
-        a.insert(a.end(), {ALC_MAX_AUXILIARY_SENDS, 2});
-        if (device && alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
-            // Asked for either way: left out, OpenAL Soft may switch HRTF on by itself for headphones.
-            a.insert(a.end(), {ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE});
-        }
-        a.push_back(0);
-        return a;
-    }
-
-    void open_effects() {
-        if (!alcIsExtensionPresent(device, "ALC_EXT_EFX")) {
-            return;
-        }
-        alGetError();
-        alGenEffects(2, effects);
-        alGenAuxiliaryEffectSlots(2, slots);
-        alGenFilters(1, &filter);
-        if (alGetError() != AL_NO_ERROR) {
-            close_effects();
-            return;
-        }
-        for (ALuint e : effects) {
-            alEffecti(e, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
-        }
-        if (alGetError() != AL_NO_ERROR) {
-            eax_reverb = false;
-            for (ALuint e : effects) {
-                alEffecti(e, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
-            }
-        }
-        alFilteri(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
-        for (ALuint slot : slots) {
-            alAuxiliaryEffectSlotf(slot, AL_EFFECTSLOT_GAIN, 0);
-        }
-        efx = alGetError() == AL_NO_ERROR;
-        if (!efx) {
-            close_effects();
-        }
-    }
-
-    void close_effects() {
-        for (ALuint& slot : slots) {
-            if (slot) {
-                alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
-                alDeleteAuxiliaryEffectSlots(1, &slot);
-            }
-            slot = 0;
-        }
-        for (ALuint& e : effects) {
-            if (e) {
-                alDeleteEffects(1, &e);
-            }
-            e = 0;
-        }
-        if (filter) {
-            alDeleteFilters(1, &filter);
-        }
-        filter = 0;
-        efx = false;
-        alGetError();
-    }
-
-    // Loads a preset into a slot's effect; a slot copies its effect when it
-    // is attached, so it is attached again.
-    void load_reverb(int i, ReverbPreset preset) {
-        const EFXEAXREVERBPROPERTIES& r = reverb_properties(preset);
-        const ALuint e = effects[i];
-        if (eax_reverb) {
-            alEffectf(e, AL_EAXREVERB_DENSITY, r.flDensity);
-            alEffectf(e, AL_EAXREVERB_DIFFUSION, r.flDiffusion);
-            alEffectf(e, AL_EAXREVERB_GAIN, r.flGain);
-            alEffectf(e, AL_EAXREVERB_GAINHF, r.flGainHF);
-            alEffectf(e, AL_EAXREVERB_GAINLF, r.flGainLF);
-            alEffectf(e, AL_EAXREVERB_DECAY_TIME, r.flDecayTime);
-            alEffectf(e, AL_EAXREVERB_DECAY_HFRATIO, r.flDecayHFRatio);
-            alEffectf(e, AL_EAXREVERB_DECAY_LFRATIO, r.flDecayLFRatio);
-            alEffectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
-            alEffectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
-            alEffectfv(e, AL_EAXREVERB_REFLECTIONS_PAN, r.flReflectionsPan);
-            alEffectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
-            alEffectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
-            alEffectfv(e, AL_EAXREVERB_LATE_REVERB_PAN, r.flLateReverbPan);
-            alEffectf(e, AL_EAXREVERB_ECHO_TIME, r.flEchoTime);
-            alEffectf(e, AL_EAXREVERB_ECHO_DEPTH, r.flEchoDepth);
-            alEffectf(e, AL_EAXREVERB_MODULATION_TIME, r.flModulationTime);
-            alEffectf(e, AL_EAXREVERB_MODULATION_DEPTH, r.flModulationDepth);
-            alEffectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
-            alEffectf(e, AL_EAXREVERB_HFREFERENCE, r.flHFReference);
-            alEffectf(e, AL_EAXREVERB_LFREFERENCE, r.flLFReference);
-            alEffectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
-            alEffecti(e, AL_EAXREVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
-        } else {
-            alEffectf(e, AL_REVERB_DENSITY, r.flDensity);
-            alEffectf(e, AL_REVERB_DIFFUSION, r.flDiffusion);
-            alEffectf(e, AL_REVERB_GAIN, r.flGain);
-            alEffectf(e, AL_REVERB_GAINHF, r.flGainHF);
-            alEffectf(e, AL_REVERB_DECAY_TIME, r.flDecayTime);
-            alEffectf(e, AL_REVERB_DECAY_HFRATIO, r.flDecayHFRatio);
-            alEffectf(e, AL_REVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
-            alEffectf(e, AL_REVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
-            alEffectf(e, AL_REVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
-            alEffectf(e, AL_REVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
-            alEffectf(e, AL_REVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
-            alEffectf(e, AL_REVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
-            alEffecti(e, AL_REVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
-        }
-        alAuxiliaryEffectSloti(slots[i], AL_EFFECTSLOT_EFFECT, ALint(e));
-    }
-
-    bool open_loopback() {
-        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
-            return false;
-        }
-        auto open =
-            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        if (!open || !render) {
-            return false;
-        }
-        device = open(nullptr);
-        if (!device) {
-            return false;
-        }
-        loopback = true;
-        context = alcCreateContext(device, attributes(false).data());
-        if (!context) {
-            alcCloseDevice(device);
-            device = nullptr;
-            loopback = false;
-            return false;
-        }
-        return true;
-    }
-
-    bool open_card() {
-        device = alcOpenDevice(nullptr);
-        if (!device) {
-            return false;
-        }
-        context = alcCreateContext(device, attributes(false).data());
-        if (!context) {
-            alcCloseDevice(device);
-            device = nullptr;
-            return false;
-        }
-        return true;
-    }
-};
 
 Audio::Audio(bool headless, std::string content_dir)
     : impl_(std::make_unique<Impl>()), content_dir_(std::move(content_dir)) {
@@ -587,103 +372,6 @@ void Audio::apply_effects(const AudioSource& owner, uint32_t source) {
     }
 }
 
-void Audio::load_captions() {
-    const std::string path = content_dir_ + "/sounds/captions.json";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return;
-    }
-    std::string err;
-    std::optional<std::string> text = json_file::read_text(path, err);
-    if (!text) {
-        Log::error("audio: captions: " + err);
-        return;
-    }
-    for (const std::string& e : parse_captions(*text, path, captions_)) {
-        Log::error(e);
-    }
-}
-
-std::vector<std::string> Audio::parse_captions(const std::string& text, const std::string& file, Captions& out) {
-    nlohmann::json doc;
-    std::string err;
-    if (!json_file::parse(text, file, doc, err)) {
-        return {"audio: captions: " + err};
-    }
-    if (!doc.is_object()) {
-        return {"audio: " + file + ": expected an object of clip names, found " + json_file::kind_of(doc)};
-    }
-    // One bad entry is reported and skipped; the others still caption their sounds.
-    std::vector<std::string> errors;
-    for (const auto& [clip, entry] : doc.items()) {
-        SoundCaption caption;
-        long long priority = 0;
-        if (entry.is_string()) {
-            caption.text = entry.get<std::string>();
-        } else if (entry.is_object() && entry.contains("text") && entry["text"].is_string() &&
-                   (!entry.contains("priority") || json_file::to_int(entry["priority"], priority))) {
-            caption.text = entry["text"].get<std::string>();
-            caption.priority = int(std::clamp(priority, -1000LL, 1000LL));
-        } else {
-            errors.push_back("audio: " + file + ": " + clip +
-                             ": expected a text, or an object with a string \"text\" and a whole \"priority\"");
-            continue;
-        }
-        if (!caption.text.empty()) {
-            out.emplace(std::string(caption_key(clip)), std::move(caption));
-        }
-    }
-    return errors;
-}
-
-const SoundCaption* Audio::caption(std::string_view clip) const {
-    auto it = captions_.find(caption_key(clip));
-    return it == captions_.end() ? nullptr : &it->second;
-}
-
-void Audio::add_heard(std::vector<HeardSound>& out, const AudioSource& owner, const SoundCaption* caption,
-                      float volume_scale) const {
-    float volume = std::isfinite(owner.volume) ? owner.volume : 0.0f;
-    if (!caption || volume * volume_scale <= 0.001f) {
-        return;
-    }
-    HeardSound heard;
-    heard.caption = caption;
-    heard.spatial = owner.spatial;
-    if (owner.spatial) {
-        // Until a camera is found the listener is where OpenAL starts it: at
-        // the origin, looking ahead.
-        const GameObject* ear = listener_.get();
-        vec3 offset = owner.transform().position() - (ear ? ear->transform().position() : vec3(0.0f));
-        heard.distance = glm::length(offset);
-        if (heard.distance > std::max(owner.min_distance, owner.max_distance)) {
-            return;
-        }
-        if (heard.distance > 1e-4f) {
-            vec3 d = offset / heard.distance;
-            heard.direction = ear ? ear->transform().inverse_transform_direction(d) : d;
-        }
-    }
-    out.push_back(heard);
-}
-
-void Audio::heard_sounds(std::vector<HeardSound>& out) const {
-    out.clear();
-    if (!available() || captions_.empty()) {
-        return;
-    }
-    for (const AudioSource* s : sources_) {
-        if (source_playing(s->al_source())) {
-            add_heard(out, *s, caption(s->clip.name), 1.0f);
-        }
-    }
-    for (const OneShot& o : one_shots_) {
-        if (o.owner && source_playing(o.source)) {
-            add_heard(out, *o.owner, o.caption, o.volume_scale);
-        }
-    }
-}
-
 void Audio::play_once(AudioSource& owner, const std::shared_ptr<AudioClip>& clip, float volume_scale) {
     if (!available()) {
         return;
@@ -782,142 +470,6 @@ void Audio::add_area(ReverbArea& area) {
 
 void Audio::remove_area(ReverbArea& area) {
     std::erase(areas_, &area);
-}
-
-void Audio::update_reverb(float dt) {
-    if (!impl_->efx) {
-        return;
-    }
-    const GameObject* ear = listener_.get();
-    const ReverbArea* in = nullptr;
-    if (ear) {
-        const vec3 at = ear->transform().position();
-        float smallest = 0;
-        for (const ReverbArea* area : areas_) {
-            const float v = area->volume_at(at);
-            if (v > 0 && (!in || v < smallest)) {
-                in = area;
-                smallest = v;
-            }
-        }
-    }
-    reverb_wanted_ = in != nullptr;
-    if (in) {
-        ReverbSlot& current = reverb_slots_[reverb_current_];
-        if (!current.loaded || current.preset != in->preset) {
-            // The other slot takes the new room and fades in from wherever it
-            // stands; the one left fades out from wherever it stands.
-            const int other = 1 - reverb_current_;
-            ReverbSlot& next = reverb_slots_[other];
-            if (!next.loaded || next.preset != in->preset) {
-                impl_->load_reverb(other, in->preset);
-                next.loaded = true;
-                next.preset = in->preset;
-            }
-            reverb_current_ = other;
-        }
-    }
-    const float step = reverb_snap_ ? 1.0f : dt / kReverbFadeSeconds;
-    reverb_snap_ = false;
-    for (int i = 0; i < 2; ++i) {
-        ReverbSlot& slot = reverb_slots_[i];
-        const float goal = reverb_wanted_ && i == reverb_current_ ? 1.0f : 0.0f;
-        const float gain = goal > slot.gain ? std::min(goal, slot.gain + step) : std::max(goal, slot.gain - step);
-        if (gain != slot.gain) {
-            slot.gain = gain;
-            alAuxiliaryEffectSlotf(impl_->slots[i], AL_EFFECTSLOT_GAIN, gain);
-        }
-        // A silent slot still costs its reverb's mixing: it lets its effect go.
-        if (slot.loaded && slot.gain == 0 && goal == 0) {
-            alAuxiliaryEffectSloti(impl_->slots[i], AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
-            slot.loaded = false;
-        }
-    }
-}
-
-int Audio::walls_between(World& world, const AudioSource& source, vec3 ear) {
-    PhysicsWorld* physics = world.system<PhysicsWorld>();
-    if (!physics) {
-        return 0;
-    }
-    const vec3 at = source.transform().position();
-    const float d = glm::length(at - ear);
-    if (d <= 2 * kOcclusionMargin) {
-        return 0;
-    }
-    const vec3 dir = (at - ear) / d;
-    physics->raycast_all(ear + dir * kOcclusionMargin, dir, d - 2 * kOcclusionMargin, ray_hits_);
-    const GameObject* listener = listener_.get();
-    auto part_of = [](const GameObject* o, const GameObject* whole) {
-        for (; whole; whole = whole->parent()) {
-            if (o == whole) {
-                return true;
-            }
-        }
-        return false;
-    };
-    // A wall is a collider that stays put (static, or a kinematic door); the
-    // source's own body and the listener's are not walls, nor is a loose crate.
-    wall_seen_.clear();
-    for (const RaycastHit& hit : ray_hits_) {
-        const Collider* c = hit.collider;
-        if (!c) {
-            continue;
-        }
-        const Rigidbody* body = c->attached_rigidbody();
-        const GameObject* o = body ? &body->game_object() : &c->game_object();
-        if ((body && !body->is_kinematic) || part_of(o, &source.game_object()) || part_of(o, listener) ||
-            std::find(wall_seen_.begin(), wall_seen_.end(), c) != wall_seen_.end()) {
-            continue;
-        }
-        wall_seen_.push_back(c);
-    }
-    return std::min(int(wall_seen_.size()), kMaxWalls);
-}
-
-void Audio::update_occlusion(World& world, float dt) {
-    const GameObject* ear = listener_.get();
-    const float ease = 1.0f - std::exp(-std::max(dt, 0.0f) / kOcclusionEase);
-    for (AudioSource* s : sources_) {
-        if (!s->spatial || !ear || !impl_->efx) {
-            s->occlusion_ = 0;
-            s->occlusion_known_ = false;
-            continue;
-        }
-        if (!source_playing(s->al_source()) && !one_shot_playing(*s)) {
-            s->occlusion_known_ = false;
-            continue;
-        }
-        const float walls = float(walls_between(world, *s, ear->transform().position()));
-        s->occlusion_ = s->occlusion_known_ ? s->occlusion_ + (walls - s->occlusion_) * ease : walls;
-        s->occlusion_known_ = true;
-    }
-}
-
-void Audio::update_listener(World& world) {
-    GameObject* cam = listener_.get();
-    if (!cam || !cam->active_in_hierarchy()) {
-        cam = nullptr;
-        if (--listener_retry_ <= 0) {
-            listener_retry_ = kListenerRetryFrames;
-            Camera* main = Camera::main(world);
-            cam = main ? &main->game_object() : world.find_with_tag("MainCamera");
-            listener_.reset(cam);
-        }
-    }
-    if (!cam) {
-        return;
-    }
-    const Transform& t = cam->transform();
-    float pos[3];
-    to_al(t.position(), pos);
-    float at[3];
-    float up[3];
-    to_al(t.forward(), at);
-    to_al(t.up(), up);
-    float orientation[6] = {at[0], at[1], at[2], up[0], up[1], up[2]};
-    alListenerfv(AL_POSITION, pos);
-    alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void Audio::take(Prefetch& prefetch) {
@@ -1046,7 +598,7 @@ void Audio::advance(float seconds) {
     if (!impl_->loopback || !impl_->render || seconds <= 0) {
         return;
     }
-    render_accumulator_ += double(seconds) * kLoopbackRate;
+    render_accumulator_ += double(seconds) * audio_al::kLoopbackRate;
     auto frames = size_t(render_accumulator_);
     render_accumulator_ -= double(frames);
     constexpr size_t kChunk = 4096;

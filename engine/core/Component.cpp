@@ -81,6 +81,11 @@ void Component::run_start() {
         }
         Log::warning(owner_->path() + "#" + std::string(class_name()) + ": required reference not set: " + fields);
     }
+    // A reference to the wrong class would have its members looked up by name
+    // on a component that has none of them.
+    for (const std::string& fault : wrong_class_references(*this)) {
+        Log::error(owner_->path() + "#" + std::string(class_name()) + ": wrong reference: " + fault);
+    }
 }
 
 void Component::start_sequence(Sequence sequence) {

@@ -4,6 +4,7 @@
 
 #include <boost/preprocessor/seq/for_each.hpp>
 #include <boost/preprocessor/stringize.hpp>
+#include <boost/preprocessor/tuple/elem.hpp>
 #include <boost/preprocessor/variadic/to_seq.hpp>
 
 // Reference fields the content may leave empty, written after the class's
@@ -29,6 +30,20 @@ template <class T>
 struct OneShotSounds {
     static constexpr std::array<std::string_view, 0> names{};
 };
+// The class a reference to another subsystem's component must point at, for a
+// field typed only as a component (Ref<AnyComponent>) because its class lives
+// in a folder this one does not include:
+// ERRAND_REFERENCE_CLASSES(CatchManager, (basecast, PlayerRaycastBasementMain), ...).
+// The target may be that class or one derived from it; --check-content and the
+// component's start refuse any other.
+struct ReferenceClass {
+    std::string_view field;
+    std::string_view class_name;
+};
+template <class T>
+struct ReferenceClasses {
+    static constexpr std::array<ReferenceClass, 0> names{};
+};
 #define ERRAND_REFERENCE_NAME(r, Class, field) ((void)&Class::field, std::string_view(BOOST_PP_STRINGIZE(field))),
 #define ERRAND_REFERENCE_MARK(Mark, Class, ...)                                                          \
     template <>                                                                                          \
@@ -39,3 +54,13 @@ struct OneShotSounds {
 #define ERRAND_OPTIONAL_REFERENCES(Class, ...) ERRAND_REFERENCE_MARK(OptionalReferences, Class, __VA_ARGS__)
 #define ERRAND_FOUND_AT_START(Class, ...) ERRAND_REFERENCE_MARK(StartReferences, Class, __VA_ARGS__)
 #define ERRAND_ONE_SHOT_SOUNDS(Class, ...) ERRAND_REFERENCE_MARK(OneShotSounds, Class, __VA_ARGS__)
+#define ERRAND_REFERENCE_CLASS_ENTRY(r, Class, entry)                                        \
+    ReferenceClass{((void)&Class::BOOST_PP_TUPLE_ELEM(2, 0, entry),                          \
+                    std::string_view(BOOST_PP_STRINGIZE(BOOST_PP_TUPLE_ELEM(2, 0, entry)))), \
+                    std::string_view(BOOST_PP_STRINGIZE(BOOST_PP_TUPLE_ELEM(2, 1, entry)))},
+#define ERRAND_REFERENCE_CLASSES(Class, ...)                                                                    \
+    template <>                                                                                                 \
+    struct ReferenceClasses<Class> {                                                                            \
+        static constexpr ReferenceClass names[] = {                                                             \
+            BOOST_PP_SEQ_FOR_EACH(ERRAND_REFERENCE_CLASS_ENTRY, Class, BOOST_PP_VARIADIC_TO_SEQ(__VA_ARGS__))}; \
+    };

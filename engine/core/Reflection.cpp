@@ -1,5 +1,6 @@
 #include "engine/core/Reflection.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
 const FieldInfo* ClassInfo::field(std::string_view n) const {
@@ -227,6 +228,52 @@ std::string FieldTraits<MethodBinding>::from_value(const Value& v, MethodBinding
     out.target.reset(h->component);
     out.method = *m;
     return {};
+}
+
+bool ClassInfo::is_a(std::string_view class_name) const {
+    if (name == class_name) {
+        return true;
+    }
+    const ClassRegistry& registry = ClassRegistry::instance();
+    return std::any_of(bases.begin(), bases.end(), [&](std::type_index base) {
+        const ClassInfo* info = registry.find(base);
+        return info && info->name == class_name;
+    });
+}
+
+std::vector<std::string> wrong_class_references(const Component& c) {
+    std::vector<std::string> out;
+    const ClassInfo* info = c.class_info();
+    if (!info) {
+        return out;
+    }
+    for (const FieldInfo& f : info->fields) {
+        if (f.target_class.empty()) {
+            continue;
+        }
+        if (!ClassRegistry::instance().find(f.target_class)) {
+            out.push_back(f.name + ": no component class is named " + f.target_class);
+            continue;
+        }
+        auto check = [&](const Value& v, const std::string& field) {
+            const auto* h = std::get_if<ObjectHandle>(&v.data);
+            const Component* target = h ? h->component : nullptr;
+            const ClassInfo* target_info = target ? target->class_info() : nullptr;
+            if (target && (!target_info || !target_info->is_a(f.target_class))) {
+                out.push_back(field + ": " + target->game_object().path() + "#" + std::string(target->class_name()) +
+                              " is not a " + f.target_class);
+            }
+        };
+        const Value v = f.get(c);
+        if (const auto* list = std::get_if<Value::List>(&v.data)) {
+            for (size_t i = 0; i < list->size(); ++i) {
+                check((*list)[i], f.name + "[" + std::to_string(i) + "]");
+            }
+        } else {
+            check(v, f.name);
+        }
+    }
+    return out;
 }
 
 bool is_reference_field(const FieldInfo& f) {

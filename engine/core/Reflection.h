@@ -51,6 +51,9 @@ struct FieldInfo {
     ReferenceRule reference_rule = ReferenceRule::Required;
     // A sound source the component plays on demand (ERRAND_ONE_SHOT_SOUNDS).
     bool one_shot_sound = false;
+    // For a reference typed only as a component: the class its target must be
+    // (ERRAND_REFERENCE_CLASSES); empty when any will do.
+    std::string target_class;
     std::function<Value(const Component&)> get;
     // Returns an empty string on success, else what was wrong.
     std::function<std::string(Component&, const Value&)> set;
@@ -69,9 +72,13 @@ struct ClassInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // The described bases, all the way up.
+    std::vector<std::type_index> bases;
 
     const FieldInfo* field(std::string_view n) const;
     const MethodInfo* method(std::string_view n) const;
+    // Whether this class is the named one or derives from it.
+    bool is_a(std::string_view class_name) const;
 };
 
 // Every component class by name: created by the scene loader, read and written
@@ -108,6 +115,11 @@ bool is_reference_field(const FieldInfo& f);
 // started with one unset says so once, and --check-content reports the content's.
 enum class ReferenceCheck { Content, Started };
 std::vector<std::string> unset_references(const Component& c, ReferenceCheck when);
+
+// The references that point at a component of another class than their field
+// names (ERRAND_REFERENCE_CLASSES), one line each: "Field: X#Class is not a Y".
+// A named class that is not registered is a fault as well.
+std::vector<std::string> wrong_class_references(const Component& c);
 
 // Reads and writes a field by name, with the registry's type checks.
 std::string set_field(Component& c, std::string_view field, const Value& v);
@@ -416,6 +428,28 @@ void fill_kind_details(FieldInfo& info) {
     }
 }
 
+template <class T>
+void collect_bases(std::vector<std::type_index>& out) {
+    if constexpr (boost::describe::has_describe_bases<T>::value) {
+        boost::mp11::mp_for_each<boost::describe::describe_bases<T, boost::describe::mod_any_access>>([&](auto B) {
+            using Base = typename decltype(B)::type;
+            out.emplace_back(typeid(Base));
+            collect_bases<Base>(out);
+        });
+    }
+}
+
+template <class T>
+void collect_reference_classes(std::vector<ReferenceClass>& out) {
+    for (const ReferenceClass& r : ReferenceClasses<T>::names) {
+        out.push_back(r);
+    }
+    if constexpr (boost::describe::has_describe_bases<T>::value) {
+        boost::mp11::mp_for_each<boost::describe::describe_bases<T, boost::describe::mod_any_access>>(
+            [&](auto B) { collect_reference_classes<typename decltype(B)::type>(out); });
+    }
+}
+
 // The fields T and its described bases mark with Mark.
 template <template <class> class Mark, class T>
 void collect_marked(std::vector<std::string_view>& out) {
@@ -514,8 +548,16 @@ const ClassInfo& ClassRegistry::add(std::string name) {
     errand_detail::collect_marked<StartReferences, T>(at_start);
     std::vector<std::string_view> one_shot;
     errand_detail::collect_marked<OneShotSounds, T>(one_shot);
+    std::vector<ReferenceClass> classes;
+    errand_detail::collect_reference_classes<T>(classes);
+    errand_detail::collect_bases<T>(info->bases);
     for (FieldInfo& f : info->fields) {
         f.one_shot_sound = std::find(one_shot.begin(), one_shot.end(), f.name) != one_shot.end();
+        for (const ReferenceClass& r : classes) {
+            if (r.field == f.name) {
+                f.target_class = r.class_name;
+            }
+        }
         if (std::find(optional.begin(), optional.end(), f.name) != optional.end()) {
             f.reference_rule = ReferenceRule::Optional;
         } else if (std::find(at_start.begin(), at_start.end(), f.name) != at_start.end()) {

@@ -498,80 +498,116 @@ void Input::swallow_all_but(std::initializer_list<std::string_view> kept) {
     }
 }
 
+void Input::finger_event(const SDL_Event& e) {
+    // Touches SDL makes from the mouse: the mouse is its own touch already.
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+        return;
+    }
+    int64_t key = sdl_finger_key(e.tfinger.touchId, e.tfinger.fingerId);
+    vec2 pos(e.tfinger.x * float(screen_width_), (1.0f - e.tfinger.y) * float(screen_height_));
+    auto it = sdl_fingers_.find(key);
+    if (e.type == SDL_FINGERDOWN) {
+        ++player_presses_;
+        if (it == sdl_fingers_.end()) {
+            sdl_fingers_[key] = begin_touch(pos, TouchSource::Screen);
+        }
+    } else if (it != sdl_fingers_.end()) {
+        if (e.type == SDL_FINGERMOTION) {
+            move_touch(it->second, pos);
+        } else {
+            move_touch(it->second, pos);
+            end_touch(it->second);
+            sdl_fingers_.erase(it);
+        }
+    }
+}
+
+void Input::mouse_button_event(const SDL_Event& e) {
+    // Mouse events SDL makes from touches: the finger is already in the list.
+    if (e.button.which == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    player_presses_ += down ? 1 : 0;
+    if (e.button.button != SDL_BUTTON_LEFT) {
+        return;
+    }
+    device_ = InputDevice::Desktop;
+    if (mouse_captured_) {
+        for (const std::string& action : mouse_actions_) {
+            set_button_bit(action, kHoldMouse, down);
+        }
+        return;
+    }
+    vec2 pos = from_window(e.button.x, e.button.y);
+    if (down && mouse_finger_ < 0) {
+        mouse_finger_ = begin_touch(pos, TouchSource::Mouse);
+    } else if (!down && mouse_finger_ >= 0) {
+        move_touch(mouse_finger_, pos);
+        end_touch(mouse_finger_);
+        capture_finger_ = mouse_finger_;
+        mouse_finger_ = -1;
+    }
+}
+
+void Input::mouse_motion_event(const SDL_Event& e) {
+    if (e.motion.which == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    device_ = InputDevice::Desktop;
+    if (mouse_captured_) {
+        look_motion_ += vec2(float(e.motion.xrel), float(-e.motion.yrel));
+        return;
+    }
+    pointer_ = from_window(e.motion.x, e.motion.y);
+    has_pointer_ = true;
+    pointer_moved_pending_ = true;
+    if (mouse_finger_ >= 0) {
+        move_touch(mouse_finger_, pointer_);
+    }
+}
+
+void Input::pad_removed(const SDL_Event& e) {
+    if (pad_->controller && e.cdevice.which == pad_->instance) {
+        close_pad();
+        Log::info("input: game controller disconnected");
+        pad_lost_pending_ = true;
+        // Another pad still plugged in takes over.
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) {
+                open_pad(i);
+                break;
+            }
+        }
+    }
+}
+
+void Input::window_event(const SDL_Event& e) {
+    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        set_screen_size(e.window.data1, e.window.data2);
+    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys released while another window had focus never reach us.
+        release_all_held();
+        release_look();
+    } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+        has_pointer_ = false;
+    }
+}
+
 void Input::handle_event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Touches SDL makes from the mouse: the mouse is its own touch already.
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
-                return;
-            }
-            int64_t key = sdl_finger_key(e.tfinger.touchId, e.tfinger.fingerId);
-            vec2 pos(e.tfinger.x * float(screen_width_), (1.0f - e.tfinger.y) * float(screen_height_));
-            auto it = sdl_fingers_.find(key);
-            if (e.type == SDL_FINGERDOWN) {
-                ++player_presses_;
-                if (it == sdl_fingers_.end()) {
-                    sdl_fingers_[key] = begin_touch(pos, TouchSource::Screen);
-                }
-            } else if (it != sdl_fingers_.end()) {
-                if (e.type == SDL_FINGERMOTION) {
-                    move_touch(it->second, pos);
-                } else {
-                    move_touch(it->second, pos);
-                    end_touch(it->second);
-                    sdl_fingers_.erase(it);
-                }
-            }
+        case SDL_FINGERUP:
+            finger_event(e);
             return;
-        }
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Mouse events SDL makes from touches: the finger is already in the list.
-            if (e.button.which == SDL_TOUCH_MOUSEID) {
-                return;
-            }
-            bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            player_presses_ += down ? 1 : 0;
-            if (e.button.button != SDL_BUTTON_LEFT) {
-                return;
-            }
-            device_ = InputDevice::Desktop;
-            if (mouse_captured_) {
-                for (const std::string& action : mouse_actions_) {
-                    set_button_bit(action, kHoldMouse, down);
-                }
-                return;
-            }
-            vec2 pos = from_window(e.button.x, e.button.y);
-            if (down && mouse_finger_ < 0) {
-                mouse_finger_ = begin_touch(pos, TouchSource::Mouse);
-            } else if (!down && mouse_finger_ >= 0) {
-                move_touch(mouse_finger_, pos);
-                end_touch(mouse_finger_);
-                capture_finger_ = mouse_finger_;
-                mouse_finger_ = -1;
-            }
+        case SDL_MOUSEBUTTONUP:
+            mouse_button_event(e);
             return;
-        }
-        case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) {
-                return;
-            }
-            device_ = InputDevice::Desktop;
-            if (mouse_captured_) {
-                look_motion_ += vec2(float(e.motion.xrel), float(-e.motion.yrel));
-                return;
-            }
-            pointer_ = from_window(e.motion.x, e.motion.y);
-            has_pointer_ = true;
-            pointer_moved_pending_ = true;
-            if (mouse_finger_ >= 0) {
-                move_touch(mouse_finger_, pointer_);
-            }
+        case SDL_MOUSEMOTION:
+            mouse_motion_event(e);
             return;
-        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) {
@@ -589,21 +625,9 @@ void Input::handle_event(const SDL_Event& e) {
             open_pad(e.cdevice.which);
             return;
         }
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            if (pad_->controller && e.cdevice.which == pad_->instance) {
-                close_pad();
-                Log::info("input: game controller disconnected");
-                pad_lost_pending_ = true;
-                // Another pad still plugged in takes over.
-                for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-                    if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) {
-                        open_pad(i);
-                        break;
-                    }
-                }
-            }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pad_removed(e);
             return;
-        }
         case SDL_CONTROLLERAXISMOTION:
             set_pad_axis(e.caxis.axis, e.caxis.value);
             return;
@@ -611,18 +635,9 @@ void Input::handle_event(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP:
             set_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
             return;
-        case SDL_WINDOWEVENT: {
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                set_screen_size(e.window.data1, e.window.data2);
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Keys released while another window had focus never reach us.
-                release_all_held();
-                release_look();
-            } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
-                has_pointer_ = false;
-            }
+        case SDL_WINDOWEVENT:
+            window_event(e);
             return;
-        }
         default:
             return;
     }
@@ -690,6 +705,14 @@ void Input::frame_begin(World& world) {
     pointer_moved_ = pointer_moved_pending_;
     pointer_moved_pending_ = false;
 
+    apply_touch_events();
+    latch_keys_and_buttons();
+    update_axes();
+}
+
+// Last frame's queued touch events, applied in order: a finger that began
+// this frame keeps its Began phase, and its end waits for the next frame.
+void Input::apply_touch_events() {
     std::vector<vec2> previous;
     previous.reserve(touches_.size());
     for (Touch& t : touches_) {
@@ -757,7 +780,9 @@ void Input::frame_begin(World& world) {
             t.phase = TouchPhase::Moved;
         }
     }
+}
 
+void Input::latch_keys_and_buttons() {
     for (auto& k : keys_) {
         k.down = k.pressed;
         k.pressed = false;
@@ -774,7 +799,10 @@ void Input::frame_begin(World& world) {
         b.frame_held = held;
         b.pressed = false;
     }
+}
 
+// The walk axes: a script's first, then the keys, then the pad's left stick.
+void Input::update_axes() {
     vec2 pad = pad_stick(pad_->left, dead_zone_);
     vec2 keys = desktop_bindings_ ? keyboard_axes() : vec2(0.0f);
     if (script_axes_ != vec2(0.0f)) {

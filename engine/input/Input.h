@@ -192,6 +192,16 @@ private:
     void set_button_bit(std::string_view name, uint8_t bit, bool held);
     void release_all_held();
     void update_look_finger(float dt);
+    // The parts of frame_begin, in its order.
+    void apply_touch_events();
+    void latch_keys_and_buttons();
+    void update_axes();
+    // The parts of handle_event, by the kind of event.
+    void finger_event(const SDL_Event& e);
+    void mouse_button_event(const SDL_Event& e);
+    void mouse_motion_event(const SDL_Event& e);
+    void pad_removed(const SDL_Event& e);
+    void window_event(const SDL_Event& e);
     void pump_pad_events();
     void open_pad(int device_index);
     void close_pad();

@@ -232,6 +232,35 @@ void generate_tangents(std::vector<ModelVertex>& v, const std::vector<uint32_t>&
     }
 }
 
+// The normals and tangents a primitive did not bring, for the vertices and
+// indices it added to the part from base and first_index on.
+void complete_part(ModelPart& part, uint32_t base, size_t first_index, bool has_normals, bool has_tangents) {
+    if (!has_normals) {
+        // Flat normals from the faces, summed at their corners.
+        for (size_t i = first_index; i + 2 < part.indices.size(); i += 3) {
+            ModelVertex* c[3] = {&part.vertices[part.indices[i]], &part.vertices[part.indices[i + 1]],
+                                 &part.vertices[part.indices[i + 2]]};
+            const vec3 face = glm::cross(c[1]->position - c[0]->position, c[2]->position - c[0]->position);
+            for (ModelVertex* v : c) {
+                v->normal += face;
+            }
+        }
+        for (size_t i = base; i < part.vertices.size(); ++i) {
+            part.vertices[i].normal = math::normalize_or_zero(part.vertices[i].normal);
+        }
+    }
+    if (!has_tangents) {
+        std::vector<ModelVertex> slice(part.vertices.begin() + base, part.vertices.end());
+        std::vector<uint32_t> local;
+        local.reserve(part.indices.size() - first_index);
+        for (size_t i = first_index; i < part.indices.size(); ++i) {
+            local.push_back(part.indices[i] - base);
+        }
+        generate_tangents(slice, local, 0);
+        std::copy(slice.begin(), slice.end(), part.vertices.begin() + base);
+    }
+}
+
 struct Builder {
     const tinygltf::Model& m;
     const ModelBudget& budget;
@@ -361,30 +390,7 @@ struct Builder {
                 part.indices.insert(part.indices.end(),
                                     {base + idx[i], base + idx[i + (flips ? 2 : 1)], base + idx[i + (flips ? 1 : 2)]});
             }
-            if (nor.empty()) {
-                // Flat normals from the faces, summed at their corners.
-                for (size_t i = first_index; i + 2 < part.indices.size(); i += 3) {
-                    ModelVertex* c[3] = {&part.vertices[part.indices[i]], &part.vertices[part.indices[i + 1]],
-                                         &part.vertices[part.indices[i + 2]]};
-                    const vec3 face = glm::cross(c[1]->position - c[0]->position, c[2]->position - c[0]->position);
-                    for (ModelVertex* v : c) {
-                        v->normal += face;
-                    }
-                }
-                for (size_t i = base; i < part.vertices.size(); ++i) {
-                    part.vertices[i].normal = math::normalize_or_zero(part.vertices[i].normal);
-                }
-            }
-            if (tan.empty()) {
-                std::vector<ModelVertex> slice(part.vertices.begin() + base, part.vertices.end());
-                std::vector<uint32_t> local;
-                local.reserve(part.indices.size() - first_index);
-                for (size_t i = first_index; i < part.indices.size(); ++i) {
-                    local.push_back(part.indices[i] - base);
-                }
-                generate_tangents(slice, local, 0);
-                std::copy(slice.begin(), slice.end(), part.vertices.begin() + base);
-            }
+            complete_part(part, base, first_index, !nor.empty(), !tan.empty());
             out.vertex_count += count;
             out.triangle_count += idx.size() / 3;
         }

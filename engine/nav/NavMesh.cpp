@@ -46,19 +46,46 @@ bool finite3(const float* v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// Detour trusts a tile whole: its counts place the arrays (a count past the
-// data makes addTile write beyond it) and its indices are followed unchecked
-// by every query. So a stored tile is checked here, in the layout addTile
-// reads, before Detour sees it. Empty when it is sound, else what is wrong.
-std::string tile_fault(const uint8_t* data, size_t size) {
-    if (size < sizeof(dtMeshHeader)) {
-        return "the tile is shorter than its header";
+// A tile's parts in the layout addTile reads: the header, vertices, polygons,
+// links, height details, detail vertices, detail triangles, bounding nodes and
+// off-mesh connections.
+constexpr size_t kTileParts = 9;
+struct TileView {
+    const uint8_t* data = nullptr;
+    dtMeshHeader h{};
+    size_t offsets[kTileParts] = {};
+
+    const uint8_t* at(size_t part, size_t index, size_t stride) const { return data + offsets[part] + index * stride; }
+    // Points lie in the box, with room for the height detail above and below it.
+    bool inside(const float* v) const {
+        if (!finite3(v)) {
+            return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            float slack = 1.0f + (h.bmax[k] - h.bmin[k]);
+            if (v[k] < h.bmin[k] - slack || v[k] > h.bmax[k] + slack) {
+                return false;
+            }
+        }
+        return true;
     }
-    dtMeshHeader h;
-    std::memcpy(&h, data, sizeof h);
-    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
-        return "the tile is not a Detour tile of version " + std::to_string(DT_NAVMESH_VERSION);
+    bool points_inside(size_t part, int count) const {
+        for (int i = 0; i < count; ++i) {
+            float v[3];
+            std::memcpy(v, at(part, size_t(i), sizeof v), sizeof v);
+            if (!inside(v)) {
+                return false;
+            }
+        }
+        return true;
     }
+};
+
+// The header's counts against the format and the file's size, and its bounds;
+// the parts' offsets are set on the way.
+std::string header_fault(TileView& tile, size_t size) {
+    const dtMeshHeader& h = tile.h;
+    size_t* offsets = tile.offsets;
     // Every count fits what the format can index (polygons and vertices by 16 bits).
     struct Count {
         const char* name;
@@ -90,7 +117,6 @@ std::string tile_fault(const uint8_t* data, size_t size) {
                             align4(4 * size_t(h.detailTriCount)),
                             align4(sizeof(dtBVNode) * size_t(h.bvNodeCount)),
                             align4(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount))};
-    size_t offsets[std::size(sizes)] = {};
     size_t total = 0;
     for (size_t i = 0; i < std::size(sizes); ++i) {
         offsets[i] = total;
@@ -113,92 +139,96 @@ std::string tile_fault(const uint8_t* data, size_t size) {
     if (!(h.bmax[0] - h.bmin[0] > 0) || !(h.bmax[2] - h.bmin[2] > 0)) {
         return "the tile covers no ground";
     }
-    // Points lie in the box, with room for the height detail above and below it.
-    auto inside = [&](const float* v) {
-        if (!finite3(v)) {
-            return false;
+    return {};
+}
+
+std::string polygon_fault(const TileView& tile, int i) {
+    dtPoly p;
+    std::memcpy(&p, tile.at(2, size_t(i), sizeof p), sizeof p);
+    const bool link = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+    const std::string which = "polygon " + std::to_string(i);
+    if (p.getType() > DT_POLYTYPE_OFFMESH_CONNECTION || link != (i >= tile.h.offMeshBase)) {
+        return which + " is of the wrong type";
+    }
+    if (link ? p.vertCount != 2 : p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) {
+        return which + " has " + std::to_string(p.vertCount) + " vertices";
+    }
+    for (int j = 0; j < p.vertCount; ++j) {
+        if (p.verts[j] >= tile.h.vertCount) {
+            return which + " names vertex " + std::to_string(p.verts[j]) + " of " + std::to_string(tile.h.vertCount);
         }
-        for (int k = 0; k < 3; ++k) {
-            float slack = 1.0f + (h.bmax[k] - h.bmin[k]);
-            if (v[k] < h.bmin[k] - slack || v[k] > h.bmax[k] + slack) {
-                return false;
+        unsigned nei = p.neis[j];
+        if (!(nei & DT_EXT_LINK) && nei > unsigned(tile.h.polyCount)) {
+            return which + " names neighbour " + std::to_string(nei - 1) + " of " + std::to_string(tile.h.polyCount);
+        }
+    }
+    if (link) {
+        return {};
+    }
+    if (i >= tile.h.detailMeshCount) {
+        return which + " has no height detail";
+    }
+    dtPolyDetail d;
+    std::memcpy(&d, tile.at(4, size_t(i), sizeof d), sizeof d);
+    if (size_t(d.vertBase) + d.vertCount > size_t(tile.h.detailVertCount) ||
+        size_t(d.triBase) + d.triCount > size_t(tile.h.detailTriCount)) {
+        return which + "'s height detail lies outside the tile";
+    }
+    // Detour finds the nearest point of a polygon on its detail triangles'
+    // boundary edges, and reads a null point when there are none.
+    bool boundary = false;
+    for (unsigned t = 0; t < d.triCount; ++t) {
+        const uint8_t* tri = tile.at(6, size_t(d.triBase) + t, 4);
+        for (int c = 0; c < 3; ++c) {
+            if (tri[c] >= p.vertCount + d.vertCount) {
+                return which + "'s height detail names a vertex it does not have";
             }
+            boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], c) & DT_DETAIL_EDGE_BOUNDARY) != 0;
         }
-        return true;
-    };
-    auto at = [&](size_t part, size_t index, size_t stride) { return data + offsets[part] + index * stride; };
-    auto points_inside = [&](size_t part, int count) {
-        for (int i = 0; i < count; ++i) {
-            float v[3];
-            std::memcpy(v, at(part, size_t(i), sizeof v), sizeof v);
-            if (!inside(v)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!points_inside(1, h.vertCount) || !points_inside(5, h.detailVertCount)) {
+    }
+    if (!boundary) {
+        return which + "'s height detail has no boundary edge";
+    }
+    return {};
+}
+
+// Detour trusts a tile whole: its counts place the arrays (a count past the
+// data makes addTile write beyond it) and its indices are followed unchecked
+// by every query. So a stored tile is checked here, in the layout addTile
+// reads, before Detour sees it. Empty when it is sound, else what is wrong.
+std::string tile_fault(const uint8_t* data, size_t size) {
+    if (size < sizeof(dtMeshHeader)) {
+        return "the tile is shorter than its header";
+    }
+    TileView tile;
+    tile.data = data;
+    std::memcpy(&tile.h, data, sizeof tile.h);
+    const dtMeshHeader& h = tile.h;
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) {
+        return "the tile is not a Detour tile of version " + std::to_string(DT_NAVMESH_VERSION);
+    }
+    if (std::string fault = header_fault(tile, size); !fault.empty()) {
+        return fault;
+    }
+    if (!tile.points_inside(1, h.vertCount) || !tile.points_inside(5, h.detailVertCount)) {
         return "a vertex of the tile lies outside its bounds";
     }
     for (int i = 0; i < h.polyCount; ++i) {
-        dtPoly p;
-        std::memcpy(&p, at(2, size_t(i), sizeof p), sizeof p);
-        const bool link = p.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
-        const std::string which = "polygon " + std::to_string(i);
-        if (p.getType() > DT_POLYTYPE_OFFMESH_CONNECTION || link != (i >= h.offMeshBase)) {
-            return which + " is of the wrong type";
-        }
-        if (link ? p.vertCount != 2 : p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) {
-            return which + " has " + std::to_string(p.vertCount) + " vertices";
-        }
-        for (int j = 0; j < p.vertCount; ++j) {
-            if (p.verts[j] >= h.vertCount) {
-                return which + " names vertex " + std::to_string(p.verts[j]) + " of " + std::to_string(h.vertCount);
-            }
-            unsigned nei = p.neis[j];
-            if (!(nei & DT_EXT_LINK) && nei > unsigned(h.polyCount)) {
-                return which + " names neighbour " + std::to_string(nei - 1) + " of " + std::to_string(h.polyCount);
-            }
-        }
-        if (link) {
-            continue;
-        }
-        if (i >= h.detailMeshCount) {
-            return which + " has no height detail";
-        }
-        dtPolyDetail d;
-        std::memcpy(&d, at(4, size_t(i), sizeof d), sizeof d);
-        if (size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount) ||
-            size_t(d.triBase) + d.triCount > size_t(h.detailTriCount)) {
-            return which + "'s height detail lies outside the tile";
-        }
-        // Detour finds the nearest point of a polygon on its detail triangles'
-        // boundary edges, and reads a null point when there are none.
-        bool boundary = false;
-        for (unsigned t = 0; t < d.triCount; ++t) {
-            const uint8_t* tri = at(6, size_t(d.triBase) + t, 4);
-            for (int c = 0; c < 3; ++c) {
-                if (tri[c] >= p.vertCount + d.vertCount) {
-                    return which + "'s height detail names a vertex it does not have";
-                }
-                boundary = boundary || (dtGetDetailTriEdgeFlags(tri[3], c) & DT_DETAIL_EDGE_BOUNDARY) != 0;
-            }
-        }
-        if (!boundary) {
-            return which + "'s height detail has no boundary edge";
+        if (std::string fault = polygon_fault(tile, i); !fault.empty()) {
+            return fault;
         }
     }
     for (int i = 0; i < h.bvNodeCount; ++i) {
         dtBVNode n;
-        std::memcpy(&n, at(7, size_t(i), sizeof n), sizeof n);
+        std::memcpy(&n, tile.at(7, size_t(i), sizeof n), sizeof n);
         if (n.i >= h.polyCount || n.i < -h.bvNodeCount) {
             return "bounding node " + std::to_string(i) + " names polygon " + std::to_string(n.i);
         }
     }
     for (int i = 0; i < h.offMeshConCount; ++i) {
         dtOffMeshConnection c;
-        std::memcpy(&c, at(8, size_t(i), sizeof c), sizeof c);
-        if (c.poly != h.offMeshBase + i || !inside(c.pos) || !inside(c.pos + 3) || !std::isfinite(c.rad) ||
+        std::memcpy(&c, tile.at(8, size_t(i), sizeof c), sizeof c);
+        if (c.poly != h.offMeshBase + i || !tile.inside(c.pos) || !tile.inside(c.pos + 3) || !std::isfinite(c.rad) ||
             !(c.rad >= 0) || !(c.rad < 1e6f)) {
             return "off-mesh connection " + std::to_string(i) + " is malformed";
         }

@@ -33,6 +33,10 @@ class Collider : public Component {
 public:
     vec3 center{0.0f};
     bool is_trigger = false;
+    // Only the queries that see triggers (the interaction ray) meet it: nothing
+    // collides with it and it takes part in no trigger or contact, and it never
+    // joins a rigid body's shape. A small item's larger reach volume.
+    bool ray_only = false;
 
     virtual ColliderShape shape() const = 0;
 
@@ -48,4 +52,4 @@ protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(Collider, (Component), (center, is_trigger))
+BOOST_DESCRIBE_STRUCT(Collider, (Component), (center, is_trigger, ray_only))

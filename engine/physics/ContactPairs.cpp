@@ -54,7 +54,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     Category c0 = category_of(o0);
     Category c1 = category_of(o1);
     bool wanted = false;
-    if (c0 == Category::Trigger || c1 == Category::Trigger) {
+    if (c0 == Category::RayOnly || c1 == Category::RayOnly) {
+        wanted = false;
+    } else if (c0 == Category::Trigger || c1 == Category::Trigger) {
         wanted = c0 != c1;
     } else {
         wanted = c0 == Category::Dynamic || c1 == Category::Dynamic;

@@ -28,7 +28,8 @@ inline quat gl(const btQuaternion& q) {
 }
 
 // How an object takes part in pairs; kept in the Bullet object's second user index.
-enum class Category : int { Static, Trigger, Character, Dynamic, Kinematic };
+// RayOnly: seen by queries that see triggers, in no pair at all.
+enum class Category : int { Static, Trigger, Character, Dynamic, Kinematic, RayOnly };
 
 // The first user index tells what the user pointer is.
 constexpr int kColliderObject = 1;
@@ -57,6 +58,7 @@ struct ColliderEntry {
     ColliderShape built_shape;
     vec3 built_scale{1.0f};
     bool built_trigger = false;
+    bool built_ray_only = false;
     int built_layer = 0;
     uint64_t synced_version = 0;
     // In a body: the shape's pose relative to the body's object.

@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -23,39 +25,60 @@ constexpr float kDefaultFriction = 0.6f;
 // Rays longer than this are cut; Bullet's broadphase dislikes infinities.
 constexpr float kMaxRayLength = 100000.0f;
 
+// A turning object's scale, read back from its matrix, wobbles in the last
+// bits; only a real change of scale rebuilds a static collider.
+bool same_scale(vec3 a, vec3 b) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), 1e-5f * glm::max(glm::abs(a), glm::abs(b)) + 1e-7f));
+}
+
 int group_of(int layer) {
     return int(1u << unsigned(std::clamp(layer, 0, 31)));
 }
 
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject* self, uint32_t mask, bool triggers, std::vector<Collider*>& out)
-        : self_(self), mask_(mask), triggers_(triggers), out_(out) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!(uint32_t(proxy->m_collisionFilterGroup) & mask_)) {
-            return false;
+// The sphere query takes its candidates from the broadphase and tests each
+// shape part by part. The library's own contact test builds (and frees) a
+// compound's table of child tests on the heap at every call, and the view
+// checks run one every frame.
+struct Candidates : btBroadphaseAabbCallback {
+    Candidates(uint32_t mask, bool triggers, std::vector<const btCollisionObject*>& out)
+        : mask_(mask), triggers_(triggers), out_(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if ((uint32_t(proxy->m_collisionFilterGroup) & mask_) && (triggers_ || !is_trigger_object(o))) {
+            out_.push_back(o);
         }
-        return triggers_ || !is_trigger_object(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) {
-            return 0;
-        }
-        bool first_is_self = w0->getCollisionObject() == self_;
-        const btCollisionObject* other = first_is_self ? w1->getCollisionObject() : w0->getCollisionObject();
-        ColliderEntry* e = entry_for(other, first_is_self ? index1 : index0);
-        if (e && std::find(out_.begin(), out_.end(), e->collider) == out_.end()) {
-            out_.push_back(e->collider);
-        }
-        return 0;
+        return true;
     }
 
 private:
-    const btCollisionObject* self_;
     uint32_t mask_;
     bool triggers_;
-    std::vector<Collider*>& out_;
+    std::vector<const btCollisionObject*>& out_;
 };
+
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    bool touched = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        touched = touched || cp.getDistance() <= 0;
+        return 0;
+    }
+};
+
+// The library's allocations still go to malloc and free (memory it took
+// before this ran is freed the same way); only the count is ours.
+std::atomic<size_t> g_library_allocations{0};
+void* counted_alloc(size_t size) {
+    g_library_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void library_free(void* p) {
+    std::free(p);
+}
+const bool g_allocator_routed = [] {
+    btAlignedAllocSetCustom(counted_alloc, library_free);
+    return true;
+}();
 
 }  // namespace
 
@@ -82,6 +105,39 @@ struct PhysicsWorld::Impl {
 
     btSphereShape query_sphere{1.0f};
     btCollisionObject query_object;
+    // One part of a candidate's shape at a time, for the sphere query.
+    btCollisionObject query_part;
+    std::vector<const btCollisionObject*> candidates;
+
+    // Whether the query sphere touches a shape; a compound's parts are tried
+    // in turn and `part` names the top-level child a hit belongs to.
+    void touching_parts(const btCollisionShape* shape, const btTransform& at, int part, const btVector3& lo,
+                        const btVector3& hi, const btCollisionObject* owner, std::vector<Collider*>& out) {
+        if (shape->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                touching_parts(compound->getChildShape(i), at * compound->getChildTransform(i), part < 0 ? i : part, lo,
+                               hi, owner, out);
+            }
+            return;
+        }
+        btVector3 min, max;
+        shape->getAabb(at, min, max);
+        if (!TestAabbAgainstAabb2(min, max, lo, hi)) {
+            return;
+        }
+        ColliderEntry* e = entry_for(owner, part);
+        if (!e || std::find(out.begin(), out.end(), e->collider) != out.end()) {
+            return;
+        }
+        query_part.setCollisionShape(const_cast<btCollisionShape*>(shape));
+        query_part.setWorldTransform(at);
+        TouchCallback touch;
+        world.contactPairTest(&query_object, &query_part, touch);
+        if (touch.touched) {
+            out.push_back(e->collider);
+        }
+    }
 
     Impl() {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -105,13 +161,18 @@ struct PhysicsWorld::Impl {
     }
 
     static Category standalone_category(const Collider& c) {
+        if (c.ray_only) {
+            return Category::RayOnly;
+        }
         if (c.is_trigger) {
             return Category::Trigger;
         }
         return dynamic_cast<const CharacterController*>(&c) ? Category::Character : Category::Static;
     }
 
-    static bool fits_body(const Collider& c) { return !c.is_trigger && !dynamic_cast<const CharacterController*>(&c); }
+    static bool fits_body(const Collider& c) {
+        return !c.is_trigger && !c.ray_only && !dynamic_cast<const CharacterController*>(&c);
+    }
 
     static btTransform pose_of(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
 
@@ -125,6 +186,7 @@ struct PhysicsWorld::Impl {
         e.built_shape = c.shape();
         e.built_scale = c.transform().lossy_scale();
         e.built_trigger = c.is_trigger;
+        e.built_ray_only = c.ray_only;
         e.built_layer = c.game_object().layer();
     }
 
@@ -143,7 +205,7 @@ struct PhysicsWorld::Impl {
         o.setUserIndex2(int(e.category));
         o.setFriction(kDefaultFriction);
         int flags = btCollisionObject::CF_STATIC_OBJECT;
-        if (e.category == Category::Trigger) {
+        if (e.category == Category::Trigger || e.category == Category::RayOnly) {
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         } else if (e.category == Category::Character) {
             flags = btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -407,14 +469,14 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             Collider& c = *e.collider;
-            if (c.is_trigger != e.built_trigger) {
+            if (c.is_trigger != e.built_trigger || c.ray_only != e.built_ray_only) {
                 // A collider that changes kind leaves its stays and comes back as new.
                 remove_collider(c);
                 add_collider(c);
                 --i;  // The entry moved to the end of the list.
                 continue;
             }
-            if (c.shape() != e.built_shape || c.transform().lossy_scale() != e.built_scale) {
+            if (c.shape() != e.built_shape || !same_scale(c.transform().lossy_scale(), e.built_scale)) {
                 remove_standalone(e);
                 add_standalone(e);
             } else if (c.game_object().layer() != e.built_layer) {
@@ -535,6 +597,11 @@ struct PhysicsWorld::Impl {
         return motion.move(*e, cc, displacement);
     }
 };
+
+size_t PhysicsWorld::library_allocations() {
+    (void)g_allocator_routed;
+    return g_library_allocations.load(std::memory_order_relaxed);
+}
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
@@ -664,8 +731,14 @@ void PhysicsWorld::overlap_sphere(vec3 center, float radius, std::vector<Collide
     impl_->sync_if_moved();
     impl_->query_sphere.setUnscaledRadius(radius);
     impl_->query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
-    OverlapCallback cb(&impl_->query_object, mask.bits, hit_triggers, out);
-    impl_->world.contactTest(&impl_->query_object, cb);
+    btVector3 lo, hi;
+    impl_->query_object.getCollisionShape()->getAabb(impl_->query_object.getWorldTransform(), lo, hi);
+    impl_->candidates.clear();
+    Candidates candidates(mask.bits, hit_triggers, impl_->candidates);
+    impl_->world.getBroadphase()->aabbTest(lo, hi, candidates);
+    for (const btCollisionObject* o : impl_->candidates) {
+        impl_->touching_parts(o->getCollisionShape(), o->getWorldTransform(), -1, lo, hi, o, out);
+    }
 }
 
 void PhysicsWorld::sync_transforms() {

@@ -69,6 +69,10 @@ public:
         int static_static = 0;
     };
     PairStats pair_stats() const;
+    // Heap allocations the physics library has made since the program
+    // started: its allocator goes through a counter of ours, so the
+    // allocation benchmarks see what it does in a frame.
+    static size_t library_allocations();
     // World bounds of any collider, in the world or not.
     static std::pair<vec3, vec3> collider_bounds(const Collider& collider);
 

@@ -17,6 +17,9 @@ public:
     float spot_angle = 45;
     // The part of the cone, 0 to 1 from the rim inward, over which a spot light fades.
     float soft_edge = 0.3f;
+    // A light that moves or changes while the game runs (the player's
+    // flashlight). Dynamic spots cast shadows: the nearest two in a frame.
+    bool dynamic = false;
     // Metres across the glowing part: the baked shadows' soft edge grows with it.
     float size = 0.1f;
 
@@ -24,4 +27,4 @@ protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(Light, (Component), (type, color, intensity, range, spot_angle, soft_edge, size))
+BOOST_DESCRIBE_STRUCT(Light, (Component), (type, color, intensity, range, spot_angle, soft_edge, dynamic, size))

@@ -215,7 +215,8 @@ BakeInput gather_bake_input(const Scene& scene) {
         }
         for (const auto& c : o.components()) {
             if (auto* light = dynamic_cast<const Light*>(c.get())) {
-                if (light->intensity <= 0) {
+                // What the game moves or changes while it runs stays a dynamic light.
+                if (light->intensity <= 0 || light->dynamic) {
                     continue;
                 }
                 BakeLight l;

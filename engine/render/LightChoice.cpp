@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/ShadowMaps.h"
+
 namespace {
 
 // A point light into the six directions of the cube, each measured at the
@@ -109,14 +111,15 @@ void LightChoice::gather(const std::vector<Light*>& scene_lights, vec3 eye) {
     }
 }
 
-void LightChoice::choose(const LightReceiver& item, vec3 ambient, ObjectLights& out) const {
+void LightChoice::choose(const LightReceiver& item, vec3 ambient, const ShadowMaps* shadows, ObjectLights& out) const {
     // Directional lights and spots are shaded exactly; of the point lights
     // the few strongest at the object are, and the rest are folded into the
     // ambient cube at its centre: in a store each spot has a dozen lamps in
     // range, most of them far, and each exact one costs every pixel.
     std::array<std::pair<float, int>, Renderer::kExactPointsPerObject> best{};
     int best_count = 0;
-    out.directional = out.points = out.spots = 0;
+    out.directional = out.points = out.spots = out.spot_shadowed = 0;
+    int shadowed = 0;
     out.cube.fill(ambient);
     for (int i = 0; i < int(lights_.size()); ++i) {
         const FrameLight& l = lights_[size_t(i)];
@@ -150,10 +153,21 @@ void LightChoice::choose(const LightReceiver& item, vec3 ambient, ObjectLights& 
                 }
             }
             if (out.spots < Renderer::kMaxLightsPerObject) {
-                out.spot_position[size_t(out.spots)] = vec4(l.position, l.inverse_range);
-                out.spot_color[size_t(out.spots)] = vec4(l.energy, l.cone_offset);
-                out.spot_direction[size_t(out.spots)] = vec4(l.direction, l.cone_scale);
-                ++out.spots;
+                size_t at = size_t(out.spots++);
+                const int slot = shadows ? shadows->slot_of(l.light) : -1;
+                if (slot >= 0 && shadowed < kFixedSpots) {
+                    // Casters go first: the one in their place moves to the end.
+                    const size_t first = size_t(shadowed);
+                    out.spot_position[at] = out.spot_position[first];
+                    out.spot_color[at] = out.spot_color[first];
+                    out.spot_direction[at] = out.spot_direction[first];
+                    at = first;
+                    out.spot_shadow[first] = shadows->casters()[size_t(slot)].lookup;
+                    out.spot_shadowed |= 1 << shadowed++;
+                }
+                out.spot_position[at] = vec4(l.position, l.inverse_range);
+                out.spot_color[at] = vec4(l.energy, l.cone_offset);
+                out.spot_direction[at] = vec4(l.direction, l.cone_scale);
             }
             continue;
         }

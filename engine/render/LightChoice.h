@@ -11,6 +11,11 @@
 // and the ambient cube the weaker point lights fold into. Engine-internal.
 
 constexpr int kMaxDirectional = 2;
+// Spots shaded by programs of their count, with constant indices; these are
+// also the ones that may cast shadows (the first of a draw's spots).
+constexpr int kFixedSpots = 2;
+
+class ShadowMaps;
 
 // A light of this frame, in the form the mesh shader takes it.
 struct FrameLight {
@@ -40,6 +45,9 @@ struct ObjectLights {
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_position{};
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_color{};
     std::array<vec4, Renderer::kMaxLightsPerObject> spot_direction{};
+    // Bit i: spot i casts a shadow, looked up through spot_shadow[i].
+    int spot_shadowed = 0;
+    std::array<glm::mat4, kFixedSpots> spot_shadow{};
     // The ambient light and the point lights folded in, as the light arriving
     // from +x, -x, +y, -y, +z, -z at the object's centre.
     std::array<vec3, 6> cube{};
@@ -97,8 +105,9 @@ public:
     // nearest to the eye, up to Renderer::kMaxLights.
     void gather(const std::vector<Light*>& scene_lights, vec3 eye);
     const std::vector<FrameLight>& lights() const { return lights_; }
-    // The lights of one draw out of this frame's.
-    void choose(const LightReceiver& item, vec3 ambient, ObjectLights& out) const;
+    // The lights of one draw out of this frame's; the spots among shadows'
+    // casters come first (shadows may be null).
+    void choose(const LightReceiver& item, vec3 ambient, const ShadowMaps* shadows, ObjectLights& out) const;
 
 private:
     std::vector<FrameLight> lights_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -88,6 +90,7 @@ void Renderer::Impl::release() {
     }
     textures.release();
     delete_render_target(scene);
+    shadows.release();
     outline.release();
     posts.release();
 }
@@ -100,10 +103,11 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         return;
     }
     bool ok = true;
-    for (size_t points = 0; points < m.mesh_programs.size() && ok; ++points) {
-        const std::string count = "#define POINT_LIGHTS " + std::to_string(points) + "\n";
-        ok = load_shader_files(m.mesh_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
-             load_shader_files(m.pbr_programs[points], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+    for (size_t index = 0; index < m.mesh_programs.size() && ok; ++index) {
+        const std::string count = "#define POINT_LIGHTS " + std::to_string(index / kSpotPrograms) +
+                                  "\n#define SPOT_LIGHTS " + std::to_string(index % kSpotPrograms) + "\n";
+        ok = load_shader_files(m.mesh_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
+             load_shader_files(m.pbr_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
                                "#define PBR\n" + count);
     }
     ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
@@ -119,9 +123,22 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
     if (!ok) {
         return;
     }
-    for (size_t points = 0; points < m.mesh_programs.size(); ++points) {
-        m.lit_u[points] = Impl::mesh_uniforms(m.mesh_programs[points]);
-        m.pbr_u[points] = Impl::mesh_uniforms(m.pbr_programs[points]);
+    for (size_t index = 0; index < m.mesh_programs.size(); ++index) {
+        m.lit_u[index] = Impl::mesh_uniforms(m.mesh_programs[index]);
+        m.pbr_u[index] = Impl::mesh_uniforms(m.pbr_programs[index]);
+        // The samplers' units for good: a program drawn with two kinds of
+        // sampler on one unit (all start at 0) draws nothing.
+        for (auto [program, uniforms] : {std::pair{&m.mesh_programs[index], &m.lit_u[index]},
+                                         std::pair{&m.pbr_programs[index], &m.pbr_u[index]}}) {
+            program->use();
+            glUniform1i(uniforms->texture, 0);
+            glUniform1i(uniforms->normal_map, 1);
+            glUniform1i(uniforms->metal_rough_map, 2);
+            glUniform1i(uniforms->occlusion_map, 3);
+            glUniform1i(uniforms->emissive_map, 4);
+            glUniform1i(uniforms->shadow_map, kShadowUnit);
+            glUniform1f(uniforms->gamma, 1.0f);
+        }
     }
     {
         Texture2D flat;
@@ -192,6 +209,7 @@ void Renderer::render(World& world) {
     m.stats.lights = 0;
     m.stats.meshes = 0;
     m.stats.shaded_lights = 0;
+    m.stats.shadow_maps = 0;
     const size_t made_before = m.textures.made_count() + m.posts.program_count() + m.gpu_models.size();
 
     glm::ivec2 size = m.window.drawable_size();
@@ -277,6 +295,22 @@ void Renderer::set_render_scale(float scale) {
 
 float Renderer::render_scale() const {
     return impl_->render_scale;
+}
+
+void Renderer::set_shadows(bool on) {
+    impl_->shadows_on = on;
+}
+
+bool Renderer::shadows() const {
+    return impl_->shadows_on;
+}
+
+void Renderer::set_gamma(float gamma) {
+    impl_->gamma = std::isfinite(gamma) ? std::clamp(gamma, 0.25f, 4.0f) : 1.0f;
+}
+
+float Renderer::gamma() const {
+    return impl_->gamma;
 }
 
 bool Renderer::prepare_post_shader(const std::string& name) {

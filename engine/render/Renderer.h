@@ -47,6 +47,8 @@ public:
         // Textures and post pass programs made during this frame's draws; none
         // when a loaded scene's were made ahead, before it woke.
         int made_while_drawing = 0;
+        // Depth maps drawn for the lights that cast shadows this frame.
+        int shadow_maps = 0;
         // Wall time from the previous render to this one, and the time the 3D part took.
         float frame_ms = 0;
         float render_ms = 0;
@@ -86,6 +88,14 @@ public:
     // and stretched to fit; the UI stays sharp.
     void set_render_scale(float scale);
     float render_scale() const;
+    // Shadows from the dynamic spot lights (on by default); off, every light
+    // shines through what stands in its way, as on a slow machine it should.
+    void set_shadows(bool on);
+    bool shadows() const;
+    // The frame's gamma after its tone curve: above 1 darkens the dark tones,
+    // below 1 lifts them (the player's brightness). Clamped to 0.25..4.
+    void set_gamma(float gamma);
+    float gamma() const;
 
     // Builds a program now and draws with it once off screen, so the driver's
     // compile happens here and not in the first frame that needs it. Post pass

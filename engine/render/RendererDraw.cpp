@@ -51,7 +51,15 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.lightmapped = p.location("u_lightmapped");
     u.lightmap_charts = p.location("u_lightmap_charts");
     u.lightmap = p.location("u_lightmap");
+    u.spot_shadowed = p.location("u_spot_shadowed");
+    u.spot_shadow = p.location("u_spot_shadow");
+    u.shadow_map = p.location("u_shadow_map");
+    u.gamma = p.location("u_gamma");
     return u;
+}
+
+int Renderer::Impl::program_index(const ObjectLights& l) {
+    return l.points * kSpotPrograms + std::min(l.spots, kFixedSpots);
 }
 
 // Programs share no uniforms: the frame's own go to each as it comes into use.
@@ -73,7 +81,9 @@ void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) 
     glUniform1i(u->metal_rough_map, 2);
     glUniform1i(u->occlusion_map, 3);
     glUniform1i(u->emissive_map, 4);
+    glUniform1i(u->shadow_map, kShadowUnit);
     glUniform1i(u->lightmap, kLightmapUnit);
+    glUniform1f(u->gamma, gamma);
 }
 
 // Draws one mesh; lit with the given lights (chosen here when none are given).
@@ -92,7 +102,8 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
             }
             lights = &chosen;
         }
-        use_mesh_program(mesh_programs[size_t(lights->points)], lit_u[size_t(lights->points)]);
+        const size_t index = size_t(program_index(*lights));
+        use_mesh_program(mesh_programs[index], lit_u[index]);
     }
     glUniformMatrix4fv(u->model, 1, GL_FALSE, &item.model[0][0]);
     glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &item.normal_matrix[0][0]);
@@ -119,6 +130,10 @@ void Renderer::Impl::set_lights(const ObjectLights& l) {
     stats.shaded_lights += l.points + l.spots;
     glUniform1i(u->directional_count, l.directional);
     glUniform1i(u->spot_count, l.spots);
+    glUniform1i(u->spot_shadowed, l.spot_shadowed);
+    if (l.spot_shadowed) {
+        glUniformMatrix4fv(u->spot_shadow, kFixedSpots, GL_FALSE, &l.spot_shadow[0][0][0]);
+    }
     glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
     if (l.directional > 0) {
         glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
@@ -146,7 +161,8 @@ void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights)
             choose_lights(item, chosen);
             lights = &chosen;
         }
-        use_mesh_program(pbr_programs[size_t(lights->points)], pbr_u[size_t(lights->points)]);
+        const size_t index = size_t(program_index(*lights));
+        use_mesh_program(pbr_programs[index], pbr_u[index]);
     }
     const Color tint = item.model_renderer->color;
     const vec4 base = mat.base_color * tint.rgba();
@@ -309,31 +325,86 @@ void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_LESS);
     for (const DrawItem& item : opaque) {
-        glUniformMatrix4fv(model_location, 1, GL_FALSE, &item.model[0][0]);
         const GpuMesh& mesh = item.part ? item.part->mesh : meshes[size_t(item.renderer->mesh)];
         const bool both_sides = item.part && item.part->material && item.part->material->double_sided;
-        if (both_sides) {
-            glDisable(GL_CULL_FACE);
-        }
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-        if (both_sides) {
-            glEnable(GL_CULL_FACE);
-        }
-        stats.draw_calls += 1;
+        draw_depth(mesh, item.model, both_sides, model_location);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
 }
 
-void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
-    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-    glViewport(0, 0, size.x, size.y);
-    glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
-    glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+void Renderer::Impl::draw_depth(const GpuMesh& mesh, const glm::mat4& model, bool both_sides, int model_location) {
+    glUniformMatrix4fv(model_location, 1, GL_FALSE, &model[0][0]);
+    if (both_sides) {
+        glDisable(GL_CULL_FACE);
+    }
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    if (both_sides) {
+        glEnable(GL_CULL_FACE);
+    }
+    stats.draw_calls += 1;
+}
 
+// The casters' depth maps: every opaque, lit surface the light's cone can
+// reach, wherever the camera looks (what is behind the player still throws
+// its shadow ahead). Both sides are drawn, so thin and open meshes cast too;
+// the depth is pushed back by the surfaces' slope, so a lit face does not
+// shadow itself.
+void Renderer::Impl::draw_shadows() {
+    stats.shadow_maps = int(shadows.casters().size());
+    if (shadows.casters().empty()) {
+        return;
+    }
+    depth_program.use();
+    const int view_proj_location = depth_program.location("u_view_proj");
+    const int model_location = depth_program.location("u_model");
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    for (int slot = 0; slot < int(shadows.casters().size()); ++slot) {
+        const ShadowMaps::Caster& caster = shadows.casters()[size_t(slot)];
+        shadows.begin(slot);
+        glUniformMatrix4fv(view_proj_location, 1, GL_FALSE, &caster.view_proj[0][0]);
+        for (MeshRenderer* r : mesh_list) {
+            if (!r->is_active() || r->unlit || r->color.a < 0.999f || size_t(r->mesh) >= meshes.size()) {
+                continue;
+            }
+            const glm::mat4 model = r->transform().local_to_world();
+            const float radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
+            if (sphere_visible(caster.planes, vec3(model[3]), radius)) {
+                draw_depth(meshes[size_t(r->mesh)], model, false, model_location);
+            }
+        }
+        for (ModelRenderer* r : model_list) {
+            const GpuModel* g = r->is_active() && r->color.a >= 0.999f ? gpu_model(r->data()) : nullptr;
+            if (!g) {
+                continue;
+            }
+            const glm::mat4 model = r->transform().local_to_world();
+            const auto [lo, hi] = math::transform_bounds(model, g->data->lo, g->data->hi);
+            if (!sphere_visible(caster.planes, (lo + hi) * 0.5f, glm::distance(lo, hi) * 0.5f)) {
+                continue;
+            }
+            for (const GpuPart& part : g->parts) {
+                if (!part.material || part.material->alpha == ModelAlpha::Opaque) {
+                    draw_depth(part.mesh, model, false, model_location);
+                }
+            }
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     const glm::mat4 view = camera.view();
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
     const vec3 eye = camera.transform().position();
@@ -341,6 +412,17 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     light_choice.gather(unbaked_lights, eye);
     stats.lights = int(light_choice.lights().size());
     const RenderSettings& rs = settings();
+    shadows.choose(light_choice.lights(), eye, shadows_on && shading == Shading::Lit);
+    draw_shadows();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadows.texture());
+    glActiveTexture(GL_TEXTURE0);
 
     // Gather what the camera can see.
     const auto planes = frustum_planes(view_proj);
@@ -384,9 +466,9 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
                 choose_lights(opaque[i], opaque_lights[i]);
             }
         }
-        for (int points = 0; points <= kExactPointsPerObject; ++points) {
+        for (int index = 0; index < kLitPrograms; ++index) {
             for (size_t i = 0; i < opaque.size(); ++i) {
-                if (opaque_lights[i].points == points) {
+                if (program_index(opaque_lights[i]) == index) {
                     draw_item(opaque[i], &opaque_lights[i]);
                 }
             }

@@ -20,14 +20,22 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/ShadowMaps.h"
 
 class World;
 
 using RenderClock = std::chrono::steady_clock;
 
 constexpr int kPrimitiveCount = 6;
-// The texture unit of the lightmap (0 to 4 hold a material's maps).
-constexpr int kLightmapUnit = 5;
+
+// One lit program for each number of exact point lights and of fixed spots
+// (0 to kFixedSpots, the last taking any more in a loop).
+constexpr int kSpotPrograms = kFixedSpots + 1;
+constexpr int kLitPrograms = (Renderer::kExactPointsPerObject + 1) * kSpotPrograms;
+// The texture unit the shadow maps are bound to, past the materials' five.
+constexpr int kShadowUnit = 5;
+// The texture unit of the baked lightmap.
+constexpr int kLightmapUnit = 6;
 
 struct DrawItem : LightReceiver {
     // One of the two: a primitive mesh, or a part of a model.
@@ -47,10 +55,10 @@ struct Renderer::Impl {
     std::string content_dir;
     bool ready = false;
 
-    // The lit mesh programs, one for each number of exact point lights; the
-    // same for models' materials.
-    std::array<ShaderProgram, kExactPointsPerObject + 1> mesh_programs;
-    std::array<ShaderProgram, kExactPointsPerObject + 1> pbr_programs;
+    // The lit mesh programs, one for each count of exact point lights and
+    // spots (program_index); the same for models' materials.
+    std::array<ShaderProgram, kLitPrograms> mesh_programs;
+    std::array<ShaderProgram, kLitPrograms> pbr_programs;
     ShaderProgram flat_program;
     ShaderProgram depth_program;
     PostPassChain posts;
@@ -70,6 +78,9 @@ struct Renderer::Impl {
     glm::ivec2 size{0};
     float render_scale = 1;
     Shading shading = Shading::Lit;
+    bool shadows_on = true;
+    float gamma = 1;
+    ShadowMaps shadows;
     RenderTarget scene;
 
     std::vector<Draw2DClient*> clients;
@@ -105,11 +116,11 @@ struct Renderer::Impl {
             directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
             spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
             normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
-            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, lightmapped = -1, lightmap_charts = -1,
-            lightmap = -1;
+            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, spot_shadowed = -1, spot_shadow = -1,
+            shadow_map = -1, gamma = -1, lightmapped = -1, lightmap_charts = -1, lightmap = -1;
     };
-    std::array<MeshUniforms, kExactPointsPerObject + 1> lit_u;
-    std::array<MeshUniforms, kExactPointsPerObject + 1> pbr_u;
+    std::array<MeshUniforms, kLitPrograms> lit_u;
+    std::array<MeshUniforms, kLitPrograms> pbr_u;
     MeshUniforms flat_u;
     MeshUniforms* u = &flat_u;
     // The mesh program in use this frame, and the lit one for each draw.
@@ -125,6 +136,7 @@ struct Renderer::Impl {
     explicit Impl(Window& w) : window(w) {}
 
     static MeshUniforms mesh_uniforms(ShaderProgram& p);
+    static int program_index(const ObjectLights& l);
     GLuint texture(const std::string& name);
     void ensure_targets(glm::ivec2 window_wanted);
     Camera* main_camera() const;
@@ -146,6 +158,8 @@ struct Renderer::Impl {
     void gather_meshes(const std::array<vec4, 6>& planes, const glm::mat4& view, vec3 eye);
     void gather_models(const std::array<vec4, 6>& planes, const glm::mat4& view);
     void depth_prepass(const glm::mat4& view_proj);
+    void draw_shadows();
+    void draw_depth(const GpuMesh& mesh, const glm::mat4& model, bool both_sides, int model_location);
     void warm_up();
     void prepare_queued();
     void draw_2d(World& world, const Camera* camera);

@@ -30,7 +30,7 @@ void Renderer::Impl::gather_baked(World& world) {
 }
 
 void Renderer::Impl::choose_lights(const DrawItem& item, ObjectLights& out) const {
-    light_choice.choose(item, ambient, out);
+    light_choice.choose(item, ambient, &shadows, out);
     if (item.lightmap) {
         // The lightmap holds the ambient light too, darkened where surfaces close in.
         out.cube.fill(vec3(0));

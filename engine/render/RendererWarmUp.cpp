@@ -12,10 +12,25 @@ void Renderer::Impl::warm_up() {
     make_render_target(t, {6, 6}, true);
     // A mipmapped texture like the scene's, beside the plain white one.
     GLuint tex = texture("checker");
+    const GpuMesh& quad = meshes[size_t(PrimitiveMesh::Quad)];
+    // The shadow maps' depth pass, in its own target and state.
+    if (shadows.ensure()) {
+        shadows.begin(0);
+        depth_program.use();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glBindVertexArray(quad.vao);
+        glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    // The lit programs sample the shadow maps as the frames do.
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadows.texture());
+    glActiveTexture(GL_TEXTURE0);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, 6, 6);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    const GpuMesh& quad = meshes[size_t(PrimitiveMesh::Quad)];
     glBindVertexArray(quad.vao);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);

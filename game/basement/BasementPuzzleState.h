@@ -1,5 +1,6 @@
 #pragma once
 #include "game/interaction/InteractionHub.h"
+#include "game/player/CameraShake.h"
 
 class Animator;
 
@@ -28,8 +29,8 @@ public:
     // Strikes the rock still takes; 3 when the hub first runs.
     float RockPuzzleHealth = 3;
     Ref<GameObject> RockPuzzleObject;
-    // The camera shake (CameraShake) of the rock's strikes.
-    Ref<AnyComponent> camerashake;
+    // The camera shake of the rock's strikes.
+    Ref<CameraShake> camerashake;
     bool FinishedVaultKeyPuzzle = false;
     Ref<GameObject> BookShelfMove;
     // Distance per frame, not scaled by the frame time.
@@ -66,3 +67,5 @@ BOOST_DESCRIBE_STRUCT(BasementPuzzleState, (InteractionHub),
                        MovingBookShelf, codeGen, KeyHolderOBject, KeyHolder, puzzlecheck, OpeningVault, VaultObj,
                        VaultH, PlacedLever, PlacedValve, LeverHolderObj, ValveHolderObj, UserLever, UserValve,
                        GameLever, GameValve, GameLeverAnim, GameValveAnim, PulledLever, PulledValve))
+ERRAND_REFERENCE_CLASSES(BasementPuzzleState, (checkcurrentcode, CheckCurrentCode), (codeGen, RandomCodeGenerator),
+                         (puzzlecheck, PuzzleChecker))

@@ -4,7 +4,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Contact.h"
-#include "game/interaction/InteractionScheme.h"
 
 namespace {
 constexpr float kFullHealth = 3;
@@ -29,6 +28,7 @@ void CellDoorBreak::OpenDoor() {
 void CellDoorBreak::on_start() {
     CellDoorHealth = kFullHealth;
     HingedPart::on_start();
+    obstacle_.attach(game_object(), !rests_closed());
 }
 
 void CellDoorBreak::on_frame() {
@@ -37,6 +37,8 @@ void CellDoorBreak::on_frame() {
         OpenDoor();
     }
     HingedPart::on_frame();
+    // Broken open, the swung leaf is gone round, as any open door's.
+    obstacle_.update(!rests_closed());
 }
 
 void CellDoorBreak::on_contact(const Contact& contact) {
@@ -45,12 +47,26 @@ void CellDoorBreak::on_contact(const Contact& contact) {
         return;
     }
     CellDoorHealth -= 1;
-    interaction::shake_camera(camerashake.get(), 0.5f, 0.05f);
+    if (camerashake) {
+        camerashake->shake(0.5f, 0.05f);
+    }
     if (CellDoorDamage) {
         CellDoorDamage->play();
     }
+    bend();
     // One window admits one hit.
     CanDamageDoor = false;
+}
+
+void CellDoorBreak::bend() {
+    // Only an intact, resting grate sags; the broken door's swing is its own.
+    if (DentPerHit == 0 || !(CellDoorHealth > 0) || isRotating) {
+        return;
+    }
+    const float toward_open = OpenRotation >= currentRotation ? 1.0f : -1.0f;
+    currentRotation += toward_open * DentPerHit;
+    targetRotation = currentRotation;
+    swing().apply(transform());
 }
 
 ERRAND_REGISTER_COMPONENT(CellDoorBreak)

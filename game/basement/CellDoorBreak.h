@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ReferenceMarks.h"
+#include "game/mechanisms/DoorObstacle.h"
 #include "game/mechanisms/HingedPart.h"
+#include "game/player/CameraShake.h"
 
 // The cell door of the basement intro: it gives way after three hits by thrown
 // items, each landing inside a damage window that a drop opens, and then swings
@@ -12,13 +14,15 @@ public:
     float CellDoorHealth = 0;
     // A hit counts only while set; a counted hit closes it.
     bool CanDamageDoor = false;
-    // The camera shake (CameraShake), shaken on each counted hit.
-    Ref<AnyComponent> camerashake;
+    // The camera shake, shaken on each counted hit.
+    Ref<CameraShake> camerashake;
     // Not played here.
     Ref<AudioSource> OpenSound;
     Ref<AudioSource> CellDoorDamage;
     // While set, a door with no health left is driven open every frame.
     bool PlayOpenSound = true;
+    // Degrees each counted hit bends the grate toward open, so the player sees it give.
+    float DentPerHit = 0;
 
     void OpenDoor();
 
@@ -28,9 +32,14 @@ protected:
     void on_start() override;
     void on_frame() override;
     void on_contact(const Contact& contact) override;
+
+private:
+    DoorObstacle obstacle_;
+    void bend();
 };
 BOOST_DESCRIBE_STRUCT(CellDoorBreak, (HingedPart),
-                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, OpenDoor))
+                      (CellDoorHealth, CanDamageDoor, camerashake, OpenSound, CellDoorDamage, PlayOpenSound, DentPerHit,
+                       OpenDoor))
 ERRAND_ONE_SHOT_SOUNDS(CellDoorBreak, CellDoorDamage)
 
 // The damage window a drop opens on the scene's cell door (none is fine): one

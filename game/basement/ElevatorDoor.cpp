@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/SceneManager.h"
 #include "game/flow/SceneNames.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 
 namespace {
 
@@ -69,6 +69,31 @@ constexpr float kRideShakeMagnitude = 0.1f;
 
 void ElevatorDoor::on_frame() {
     slide_leaves();
+    // The trigger tells only of a contact that began: a player who came to
+    // stand in the cabin without one (at rest against its back wall, set down
+    // there) is found by where they are, so the ride never waits for a step.
+    if (!EnteredElevator && player_in_cabin()) {
+        enter();
+    }
+}
+
+bool ElevatorDoor::player_in_cabin() const {
+    const GameObject* player = world().find_with_tag("Player");
+    const Collider* body = player ? player->get_component<Collider>() : nullptr;
+    if (!body || !body->is_active()) {
+        return false;
+    }
+    const auto [body_lo, body_hi] = body->bounds();
+    for (const Collider* cabin : game_object().get_components<Collider>()) {
+        if (!cabin->is_trigger || !cabin->is_active()) {
+            continue;
+        }
+        const auto [lo, hi] = cabin->bounds();
+        if (glm::all(glm::lessThanEqual(lo, body_hi)) && glm::all(glm::lessThanEqual(body_lo, hi))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ElevatorDoor::CallElevator() {
@@ -82,9 +107,12 @@ void ElevatorDoor::CallElevator() {
 }
 
 void ElevatorDoor::on_trigger_enter(Collider& other) {
-    if (!other.game_object().compare_tag("Player")) {
-        return;
+    if (other.game_object().compare_tag("Player")) {
+        enter();
     }
+}
+
+void ElevatorDoor::enter() {
     // Every entry closes the doors; only the first starts the ride.
     IsOpen = false;
     if (EnteredElevator) {
@@ -95,8 +123,10 @@ void ElevatorDoor::on_trigger_enter(Collider& other) {
     }
     start_sequence(ElevatorEvent());
     // The values for the shake that the ride's third step starts.
-    interaction::set_number(camerashake.get(), "shakeDuration", kRideShakeDuration);
-    interaction::set_number(camerashake.get(), "shakeMagnitude", kRideShakeMagnitude);
+    if (camerashake) {
+        camerashake->shakeDuration = kRideShakeDuration;
+        camerashake->shakeMagnitude = kRideShakeMagnitude;
+    }
     EnteredElevator = true;
 }
 
@@ -121,7 +151,9 @@ Sequence ElevatorDoor::ElevatorEvent() {
             case Action::None:
                 break;
             case Action::Shake:
-                interaction::call(camerashake.get(), "Shake");
+                if (camerashake) {
+                    camerashake->Shake();
+                }
                 break;
             case Action::Crash:
                 crash();

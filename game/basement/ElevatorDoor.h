@@ -2,6 +2,7 @@
 #include "engine/core/ReferenceMarks.h"
 #include "engine/core/Sequence.h"
 #include "game/mechanisms/SlidingDoubleDoor.h"
+#include "game/player/CameraShake.h"
 
 // The elevator of the basement intro: the call button opens its sliding doors,
 // the player's first step into the cabin closes them and starts the ride, a
@@ -12,8 +13,8 @@ class ElevatorDoor : public SlidingDoubleDoor {
 public:
     bool PressedElevatorButton = false;
     bool EnteredElevator = false;
-    // The camera shake (CameraShake) of the ride.
-    Ref<AnyComponent> camerashake;
+    // The camera shake of the ride.
+    Ref<CameraShake> camerashake;
     Ref<GameObject> ElevatorLight;
     Ref<GameObject> ElevatorLightDummyOn;
     Ref<GameObject> ElevatorLightDummyOff;
@@ -42,6 +43,10 @@ protected:
     void on_trigger_enter(Collider& other) override;
 
 private:
+    // The entry rule: every entry closes the doors, the first starts the ride.
+    void enter();
+    // The player's body overlaps the cabin's trigger volume, moving or not.
+    bool player_in_cabin() const;
     void set_lights(bool on);
     void crash();
 };

@@ -1,7 +1,7 @@
 #include "game/basement/LoadEnemy.h"
 
 #include "engine/core/Reflection.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 
 ERRAND_REGISTER_COMPONENT(LoadEnemy)
 

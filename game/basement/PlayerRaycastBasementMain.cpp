@@ -16,8 +16,10 @@
 #include "game/basement/CellDoorBreak.h"
 #include "game/basement/LockerDoorManager.h"
 #include "game/flow/SceneNames.h"
+#include "game/interaction/CallByName.h"
 #include "game/interaction/ItemPickup.h"
 #include "game/interaction/JournalPanel.h"
+#include "game/interaction/Joystick.h"
 #include "game/interaction/StaticItem.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
@@ -43,15 +45,15 @@ constexpr float kEndDelay = 1.0f;
 // (CheckCurrentCode) field of that dial.
 struct PlayerRaycastBasementMain::Dial {
     Ref<GameObject> Self::*dial;
-    std::string_view digit;
+    Wire digit;
     bool Self::*reset;
     Ref<AudioSource> Self::*click;
 };
 const PlayerRaycastBasementMain::Dial PlayerRaycastBasementMain::kDials[4] = {
-    {&Self::CodeRotateSlot1, "NumberIDSlot1", &Self::ResetCodeLock1, &Self::RotatePuzzleLockSFX1},
-    {&Self::CodeRotateSlot2, "NumberIDSlot2", &Self::ResetCodeLock2, &Self::RotatePuzzleLockSFX2},
-    {&Self::CodeRotateSlot3, "NumberIDSlot3", &Self::ResetCodeLock3, &Self::RotatePuzzleLockSFX3},
-    {&Self::CodeRotateSlot4, "NumberIDSlot4", &Self::ResetCodeLock4, &Self::RotatePuzzleLockSFX4},
+    {&Self::CodeRotateSlot1, Wire::CodeSlot1, &Self::ResetCodeLock1, &Self::RotatePuzzleLockSFX1},
+    {&Self::CodeRotateSlot2, Wire::CodeSlot2, &Self::ResetCodeLock2, &Self::RotatePuzzleLockSFX2},
+    {&Self::CodeRotateSlot3, Wire::CodeSlot3, &Self::ResetCodeLock3, &Self::RotatePuzzleLockSFX3},
+    {&Self::CodeRotateSlot4, Wire::CodeSlot4, &Self::ResetCodeLock4, &Self::RotatePuzzleLockSFX4},
 };
 
 // "MoveDoor" and "Employee" leave the frame as it was, and a readable object
@@ -86,7 +88,12 @@ std::span<const interaction::TagRow<PlayerRaycastBasementMain>> PlayerRaycastBas
 void PlayerRaycastBasementMain::on_start() {
     first_run();
     celldoorbreak = scene().find_component<CellDoorBreak>();
-    checkcurrentcode = interaction::find_component(scene(), "CheckCurrentCode");
+    checkcurrentcode = interaction::find_component(scene(), Wire::FindCheckCurrentCode);
+    expect_wires(
+        *this, checkcurrentcode.get(),
+        {Wire::CodePuzzleHasBeenCompleted, Wire::CodeSlot1, Wire::CodeSlot2, Wire::CodeSlot3, Wire::CodeSlot4});
+    expect_wires(*this, codeGen.get(), {Wire::GeneratedCode});
+    expect_wires(*this, puzzlecheck.get(), {Wire::VaultReadyToOpen});
     RockPuzzleHealth = 3;
 }
 
@@ -116,7 +123,7 @@ void PlayerRaycastBasementMain::objective() {
         return;
     }
     const bool code_set =
-        checkcurrentcode && interaction::read_flag(checkcurrentcode.get(), "CodePuzzleHasBeenCompleted");
+        checkcurrentcode && interaction::read_flag(checkcurrentcode.get(), Wire::CodePuzzleHasBeenCompleted);
     std::string_view text;
     if (MovingBookShelf || MovedBookshelf) {
         text = "Behind the bookshelf: climb the ladder out.";
@@ -234,7 +241,7 @@ void PlayerRaycastBasementMain::readable_in_view(const interaction::TagHit& hit)
     // Built in place: the note is read every frame it is in view.
     constexpr std::string_view kPrefix = "Code: ";
     char text[32];
-    const std::string generated = interaction::read_text(codeGen.get(), "generatedCode");
+    const std::string generated = interaction::read_text(codeGen.get(), Wire::GeneratedCode);
     std::string_view code = generated;
     if (code.size() > sizeof text - kPrefix.size()) {
         code = code.substr(0, sizeof text - kPrefix.size());
@@ -253,11 +260,11 @@ void PlayerRaycastBasementMain::readable_in_view(const interaction::TagHit& hit)
 // ---------------------------------------------------------------- the puzzle actions
 
 bool PlayerRaycastBasementMain::vault_ready() const {
-    return interaction::read_flag(puzzlecheck.get(), "VaultReadyToOpen");
+    return interaction::read_flag(puzzlecheck.get(), Wire::VaultReadyToOpen);
 }
 
 void PlayerRaycastBasementMain::turn_dial(const Dial& dial) {
-    if (!checkcurrentcode || interaction::read_flag(checkcurrentcode.get(), "CodePuzzleHasBeenCompleted")) {
+    if (!checkcurrentcode || interaction::read_flag(checkcurrentcode.get(), Wire::CodePuzzleHasBeenCompleted)) {
         return;
     }
     // The digit the lock last read, not a count kept here.
@@ -309,7 +316,9 @@ void PlayerRaycastBasementMain::strike_rock() {
     }
     if (RockPuzzleHealth > 0) {
         RockPuzzleHealth -= 1;
-        interaction::shake_camera(camerashake.get(), 0.5f, 0.05f);
+        if (camerashake) {
+            camerashake->shake(0.5f, 0.05f);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/basement/CellDoorBreak.h"
 #include "game/basement/DoorFall.h"
 #include "game/basement/ElevatorDoor.h"
+#include "game/interaction/CallByName.h"
 #include "game/interaction/ItemPickup.h"
 #include "game/mechanisms/DoorManager.h"
 #include "game/player/CameraController.h"
@@ -23,8 +24,11 @@ namespace {
 
 // Closing the newspaper puts the player back at this walking speed.
 constexpr float kWalkingSpeed = 3.0f;
-// Units per second along the thrown item's forward direction.
-constexpr float kThrowPush = 4.0f;
+// A throw's speed toward what the crosshair points at: from the cell's far
+// corner (about 4 m) it reaches the cell door in under half a second.
+constexpr float kThrowSpeed = 9.0f;
+// Farther than this the aim is a point this far along the view.
+constexpr float kThrowReach = 8.0f;
 constexpr float kMetalDoorLandsAfter = 0.6f;
 
 }  // namespace
@@ -51,7 +55,8 @@ std::span<const interaction::TagRow<RaycastBasementIntro>> RaycastBasementIntro:
 
 void RaycastBasementIntro::on_start() {
     first_run();
-    wcsfx = interaction::find_component(scene(), "WCsfx");
+    wcsfx = interaction::find_component(scene(), Wire::FindWCsfx);
+    expect_wires(*this, wcsfx.get(), {Wire::FlushToilet});
     elevatordoor = scene().find_component<ElevatorDoor>();
     celldoorbreak = scene().find_component<CellDoorBreak>();
 }
@@ -123,7 +128,9 @@ void RaycastBasementIntro::push_metal_door() {
 
 void RaycastBasementIntro::LetMetalDoorFall() {
     metal_door_down_ = true;
-    interaction::shake_camera(camerashake.get(), 0.7f, 0.05f);
+    if (camerashake) {
+        camerashake->shake(0.7f, 0.05f);
+    }
     if (FallDoorSFX) {
         FallDoorSFX->play();
     }
@@ -151,7 +158,7 @@ void RaycastBasementIntro::QuitNewsPaper() {
 }
 
 void RaycastBasementIntro::flush_toilet() {
-    interaction::call(wcsfx.get(), "FlushToilet");
+    interaction::call(wcsfx.get(), Wire::FlushToilet);
 }
 
 void RaycastBasementIntro::Drop() {
@@ -163,7 +170,7 @@ void RaycastBasementIntro::Drop() {
 }
 
 void RaycastBasementIntro::DropItem(ItemPickup& item) {
-    drop_item(item, kThrowPush);
+    throw_item(item, kThrowSpeed, kThrowReach);
 }
 
 Sequence RaycastBasementIntro::DamageCellDoor() {

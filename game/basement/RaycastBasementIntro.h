@@ -5,6 +5,7 @@
 #include "engine/core/ReferenceMarks.h"
 #include "engine/core/Sequence.h"
 #include "game/interaction/InteractionHub.h"
+#include "game/player/CameraShake.h"
 
 class CellDoorBreak;
 class ElevatorDoor;
@@ -21,8 +22,8 @@ public:
     // The toilet flush (WCsfx).
     Ref<AnyComponent> wcsfx;
     Ref<ElevatorDoor> elevatordoor;
-    // The camera shake (CameraShake), shaken when the metal door lands.
-    Ref<AnyComponent> camerashake;
+    // The camera shake, shaken when the metal door lands.
+    Ref<CameraShake> camerashake;
     Ref<CellDoorBreak> celldoorbreak;
     Ref<AudioSource> FallDoorSFX;
     Ref<AudioSource> NewsPaperSFX;
@@ -71,5 +72,6 @@ BOOST_DESCRIBE_STRUCT(RaycastBasementIntro, (InteractionHub),
                        QuitNewsPaper, DamageCellDoor, LetMetalDoorFall))
 ERRAND_ONE_SHOT_SOUNDS(RaycastBasementIntro, FallDoorSFX, NewsPaperSFX)
 ERRAND_FOUND_AT_START(RaycastBasementIntro, wcsfx, elevatordoor, celldoorbreak)
+ERRAND_REFERENCE_CLASSES(RaycastBasementIntro, (wcsfx, WCsfx))
 // Declared by the design and never used here.
 ERRAND_OPTIONAL_REFERENCES(RaycastBasementIntro, JoyStick, Jstick, DropCurrentItem, CrosshairImage)

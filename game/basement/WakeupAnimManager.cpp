@@ -1,7 +1,7 @@
 #include "game/basement/WakeupAnimManager.h"
 
 #include "engine/core/Reflection.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 
 void WakeupAnimManager::on_frame() {
     if (!AnimationHasEnded) {

@@ -18,7 +18,11 @@ public:
     // A bool field of WhileFlagOf.
     std::string Flag;
 
+    // Empty when Flag names a bool field of WhileFlagOf (or either is unset).
+    std::string flag_fault() const;
+
 protected:
+    void on_start() override;
     void on_frame() override;
 };
 BOOST_DESCRIBE_STRUCT(ScreenEffectCue, (Component), (EffectClass, WhileShown, WhileFlagOf, Flag))

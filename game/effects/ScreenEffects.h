@@ -3,11 +3,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include <boost/preprocessor/seq/enum.hpp>
-#include <boost/preprocessor/seq/for_each.hpp>
-#include <boost/preprocessor/seq/transform.hpp>
-#include <boost/preprocessor/tuple/elem.hpp>
-
 #include "engine/render/PostPass.h"
 
 // The screen effects: full-screen passes a scene puts on a camera. Each is a
@@ -37,87 +32,372 @@ protected:
 };
 BOOST_DESCRIBE_STRUCT(ScreenEffect, (PostPass), (on))
 
-// One row per effect: class, shader, then each tuning field as
-// (field type, field, default, parameter type, parameter), in declared order.
-// Effects without tuning fields use ERRAND_PLAIN_EFFECT.
-#define ERRAND_SCREEN_EFFECTS(EFFECT, PLAIN)                                                                           \
-    EFFECT(BadTVEffect, "fx_bad_tv",                                                                                   \
-           ((float, thickDistort, 3, float, "_ThickDistort"))((float, fineDistort, 1, float, "_FineDistort")))         \
-    EFFECT(BarrelBlurEffect, "fx_barrel_blur", ((float, amount, 0.05f, float, "_Amount")))                             \
-    EFFECT(BleachEffect, "fx_bleach", ((float, strength, 1, float, "_Strength")))                                      \
-    EFFECT(BloomEffect, "fx_bloom",                                                                                    \
-           ((float, strength, 0.6f, float, "_Strength"))((float, size, 4, float, "_Size"))(                            \
-               (float, cutOff, 0.3f, float, "_CutOff")))                                                               \
-    EFFECT(BrightContrastEffect, "fx_bright_contrast",                                                                 \
-           ((int, brightness, 0, int, "_Brightness"))((int, contrast, 0, int, "_Contrast")))                           \
-    EFFECT(                                                                                                            \
-        DotMatrixEffect, "fx_dot_matrix",                                                                              \
-        ((int, amount, 40, int, "_Amount"))((float, size, 0.3f, float, "_Size"))((float, blur, 0.3f, float, "_Blur"))) \
-    PLAIN(EmbossEffect, "fx_emboss")                                                                                   \
-    EFFECT(HarfToneEffect, "fx_half_tone", ((float, scale, 0.8f, float, "_Scale")))                                    \
-    EFFECT(HueSaturationEffect, "fx_hue_saturation",                                                                   \
-           ((int, saturation, 0, int, "_Saturation"))((int, angle, 0, int, "_Angle"))(                                 \
-               (float, speed, 5, float, "_Speed")))                                                                    \
-    EFFECT(InstaColorEffect, "fx_insta_color",                                                                         \
-           ((float, strength, 0.5f, float, "_Strength"))((int, style, 0, int, "_Style")))                              \
-    PLAIN(KaleidoscopeEffect, "fx_kaleidoscope")                                                                       \
-    EFFECT(LinesEffect, "fx_lines",                                                                                    \
-           ((int, amount, 400, int, "_Amount"))((float, strength, 0.5f, float, "_Strength"))(                          \
-               (float, angle, 0.5f, float, "_Angle")))                                                                 \
-    EFFECT(MirrorEffect, "fx_mirror", ((int, side, 0, int, "_Side")))                                                  \
-    EFFECT(PixcelateEffect, "fx_pixelate",                                                                             \
-           ((int, horizontal, 20, int, "_Horizontal"))((int, vertical, 20, int, "_Vertical")))                         \
-    EFFECT(PolarPixelateEffect, "fx_polar_pixelate",                                                                   \
-           ((float, radius, 0.05f, float, "_Radius"))((float, segments, 0.05f, float, "_Segments")))                   \
-    EFFECT(PosterizeEffect, "fx_posterize", ((int, level, 4, float, "_Level")))                                        \
-    EFFECT(RGBShiftEffect, "fx_rgb_shift",                                                                             \
-           ((float, amount, 0.05f, float, "_Amount"))((float, speed, 5, float, "_Speed")))                             \
-    EFFECT(RippleEffect, "fx_ripple",                                                                                  \
-           ((float, strength, 0.01f, float, "_Strength"))((int, amount, 10, int, "_Amount"))(                          \
-               (float, speed, 10, float, "_Speed")))                                                                   \
-    EFFECT(ScanlinesEffect, "fx_scanlines",                                                                            \
-           ((int, grayscale, 0, int, "_Grayscale"))((int, amount, 800, int, "_Amount"))(                               \
-               (float, strength, 0.9f, float, "_Strength"))((float, noise, 0.4f, float, "_Noise"))(                    \
-               (float, speed, 5, float, "_Speed")))                                                                    \
-    EFFECT(SlicesEffect, "fx_slices",                                                                                  \
-           ((int, slices, 20, int, "_Slices"))((float, offset, 0.1f, float, "_Offset"))(                               \
-               (int, vertical, 0, int, "_Vertical"))((int, loop, 0, int, "_Loop")))                                    \
-    EFFECT(TiltShiftEffect, "fx_tilt_shift",                                                                           \
-           ((float, amount, 0.01f, float, "_Amount"))((float, position, 0.35f, float, "_Position")))                   \
-    PLAIN(TraceEdgesEffect, "fx_trace_edges")                                                                          \
-    EFFECT(VignetteEffect, "vignette", ((float, amount, 1, float, "_Amount")))
+// Each effect below: its shader, then its tuning fields with their defaults,
+// and each field put into the shader parameter of the same meaning every frame
+// it is on. Effects without tuning fields do no per-frame work: the pass alone.
 
-#define ERRAND_EFFECT_FIELD(r, data, f) \
-    BOOST_PP_TUPLE_ELEM(5, 0, f) BOOST_PP_TUPLE_ELEM(5, 1, f) = BOOST_PP_TUPLE_ELEM(5, 2, f);
-#define ERRAND_EFFECT_PARAM(r, data, f) \
-    put<BOOST_PP_TUPLE_ELEM(5, 3, f)>(BOOST_PP_TUPLE_ELEM(5, 4, f), BOOST_PP_TUPLE_ELEM(5, 1, f));
-#define ERRAND_EFFECT_NAME(s, data, f) BOOST_PP_TUPLE_ELEM(5, 1, f)
+class BadTVEffect : public ScreenEffect {
+public:
+    float thickDistort = 3;
+    float fineDistort = 1;
 
-// A class name cannot be parenthesised.
-// NOLINTBEGIN(bugprone-macro-parentheses)
-#define ERRAND_DECLARE_EFFECT(Name, program, fields)                  \
-    class Name : public ScreenEffect {                                \
-    public:                                                           \
-        BOOST_PP_SEQ_FOR_EACH(ERRAND_EFFECT_FIELD, _, fields)         \
-        Name() : ScreenEffect(program) {}                             \
-                                                                      \
-    protected:                                                        \
-        void on_frame() override {                                    \
-            if (on) {                                                 \
-                BOOST_PP_SEQ_FOR_EACH(ERRAND_EFFECT_PARAM, _, fields) \
-            }                                                         \
-        }                                                             \
-    };                                                                \
-    BOOST_DESCRIBE_STRUCT(Name, (ScreenEffect),                       \
-                          (BOOST_PP_SEQ_ENUM(BOOST_PP_SEQ_TRANSFORM(ERRAND_EFFECT_NAME, _, fields))))
+    BadTVEffect() : ScreenEffect("fx_bad_tv") {}
 
-// No tuning fields, so no per-frame work: the pass alone.
-#define ERRAND_DECLARE_PLAIN_EFFECT(Name, program) \
-    class Name : public ScreenEffect {             \
-    public:                                        \
-        Name() : ScreenEffect(program) {}          \
-    };                                             \
-    BOOST_DESCRIBE_STRUCT(Name, (ScreenEffect), ())
-// NOLINTEND(bugprone-macro-parentheses)
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_ThickDistort", thickDistort);
+            put<float>("_FineDistort", fineDistort);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(BadTVEffect, (ScreenEffect), (thickDistort, fineDistort))
 
-ERRAND_SCREEN_EFFECTS(ERRAND_DECLARE_EFFECT, ERRAND_DECLARE_PLAIN_EFFECT)
+class BarrelBlurEffect : public ScreenEffect {
+public:
+    float amount = 0.05f;
+
+    BarrelBlurEffect() : ScreenEffect("fx_barrel_blur") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Amount", amount);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(BarrelBlurEffect, (ScreenEffect), (amount))
+
+class BleachEffect : public ScreenEffect {
+public:
+    float strength = 1;
+
+    BleachEffect() : ScreenEffect("fx_bleach") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Strength", strength);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(BleachEffect, (ScreenEffect), (strength))
+
+class BloomEffect : public ScreenEffect {
+public:
+    float strength = 0.6f;
+    float size = 4;
+    float cutOff = 0.3f;
+
+    BloomEffect() : ScreenEffect("fx_bloom") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Strength", strength);
+            put<float>("_Size", size);
+            put<float>("_CutOff", cutOff);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(BloomEffect, (ScreenEffect), (strength, size, cutOff))
+
+class BrightContrastEffect : public ScreenEffect {
+public:
+    int brightness = 0;
+    int contrast = 0;
+
+    BrightContrastEffect() : ScreenEffect("fx_bright_contrast") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Brightness", brightness);
+            put<int>("_Contrast", contrast);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(BrightContrastEffect, (ScreenEffect), (brightness, contrast))
+
+class DotMatrixEffect : public ScreenEffect {
+public:
+    int amount = 40;
+    float size = 0.3f;
+    float blur = 0.3f;
+
+    DotMatrixEffect() : ScreenEffect("fx_dot_matrix") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Amount", amount);
+            put<float>("_Size", size);
+            put<float>("_Blur", blur);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(DotMatrixEffect, (ScreenEffect), (amount, size, blur))
+
+class EmbossEffect : public ScreenEffect {
+public:
+    EmbossEffect() : ScreenEffect("fx_emboss") {}
+};
+BOOST_DESCRIBE_STRUCT(EmbossEffect, (ScreenEffect), ())
+
+class HarfToneEffect : public ScreenEffect {
+public:
+    float scale = 0.8f;
+
+    HarfToneEffect() : ScreenEffect("fx_half_tone") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Scale", scale);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(HarfToneEffect, (ScreenEffect), (scale))
+
+class HueSaturationEffect : public ScreenEffect {
+public:
+    int saturation = 0;
+    int angle = 0;
+    float speed = 5;
+
+    HueSaturationEffect() : ScreenEffect("fx_hue_saturation") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Saturation", saturation);
+            put<int>("_Angle", angle);
+            put<float>("_Speed", speed);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(HueSaturationEffect, (ScreenEffect), (saturation, angle, speed))
+
+class InstaColorEffect : public ScreenEffect {
+public:
+    float strength = 0.5f;
+    int style = 0;
+
+    InstaColorEffect() : ScreenEffect("fx_insta_color") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Strength", strength);
+            put<int>("_Style", style);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(InstaColorEffect, (ScreenEffect), (strength, style))
+
+class KaleidoscopeEffect : public ScreenEffect {
+public:
+    KaleidoscopeEffect() : ScreenEffect("fx_kaleidoscope") {}
+};
+BOOST_DESCRIBE_STRUCT(KaleidoscopeEffect, (ScreenEffect), ())
+
+class LinesEffect : public ScreenEffect {
+public:
+    int amount = 400;
+    float strength = 0.5f;
+    float angle = 0.5f;
+
+    LinesEffect() : ScreenEffect("fx_lines") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Amount", amount);
+            put<float>("_Strength", strength);
+            put<float>("_Angle", angle);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(LinesEffect, (ScreenEffect), (amount, strength, angle))
+
+class MirrorEffect : public ScreenEffect {
+public:
+    int side = 0;
+
+    MirrorEffect() : ScreenEffect("fx_mirror") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Side", side);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(MirrorEffect, (ScreenEffect), (side))
+
+class PixcelateEffect : public ScreenEffect {
+public:
+    int horizontal = 20;
+    int vertical = 20;
+
+    PixcelateEffect() : ScreenEffect("fx_pixelate") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Horizontal", horizontal);
+            put<int>("_Vertical", vertical);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(PixcelateEffect, (ScreenEffect), (horizontal, vertical))
+
+class PolarPixelateEffect : public ScreenEffect {
+public:
+    float radius = 0.05f;
+    float segments = 0.05f;
+
+    PolarPixelateEffect() : ScreenEffect("fx_polar_pixelate") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Radius", radius);
+            put<float>("_Segments", segments);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(PolarPixelateEffect, (ScreenEffect), (radius, segments))
+
+class PosterizeEffect : public ScreenEffect {
+public:
+    int level = 4;
+
+    PosterizeEffect() : ScreenEffect("fx_posterize") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Level", level);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(PosterizeEffect, (ScreenEffect), (level))
+
+class RGBShiftEffect : public ScreenEffect {
+public:
+    float amount = 0.05f;
+    float speed = 5;
+
+    RGBShiftEffect() : ScreenEffect("fx_rgb_shift") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Amount", amount);
+            put<float>("_Speed", speed);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(RGBShiftEffect, (ScreenEffect), (amount, speed))
+
+class RippleEffect : public ScreenEffect {
+public:
+    float strength = 0.01f;
+    int amount = 10;
+    float speed = 10;
+
+    RippleEffect() : ScreenEffect("fx_ripple") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Strength", strength);
+            put<int>("_Amount", amount);
+            put<float>("_Speed", speed);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(RippleEffect, (ScreenEffect), (strength, amount, speed))
+
+class ScanlinesEffect : public ScreenEffect {
+public:
+    int grayscale = 0;
+    int amount = 800;
+    float strength = 0.9f;
+    float noise = 0.4f;
+    float speed = 5;
+
+    ScanlinesEffect() : ScreenEffect("fx_scanlines") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Grayscale", grayscale);
+            put<int>("_Amount", amount);
+            put<float>("_Strength", strength);
+            put<float>("_Noise", noise);
+            put<float>("_Speed", speed);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(ScanlinesEffect, (ScreenEffect), (grayscale, amount, strength, noise, speed))
+
+class SlicesEffect : public ScreenEffect {
+public:
+    int slices = 20;
+    float offset = 0.1f;
+    int vertical = 0;
+    int loop = 0;
+
+    SlicesEffect() : ScreenEffect("fx_slices") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<int>("_Slices", slices);
+            put<float>("_Offset", offset);
+            put<int>("_Vertical", vertical);
+            put<int>("_Loop", loop);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(SlicesEffect, (ScreenEffect), (slices, offset, vertical, loop))
+
+class TiltShiftEffect : public ScreenEffect {
+public:
+    float amount = 0.01f;
+    float position = 0.35f;
+
+    TiltShiftEffect() : ScreenEffect("fx_tilt_shift") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Amount", amount);
+            put<float>("_Position", position);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(TiltShiftEffect, (ScreenEffect), (amount, position))
+
+class TraceEdgesEffect : public ScreenEffect {
+public:
+    TraceEdgesEffect() : ScreenEffect("fx_trace_edges") {}
+};
+BOOST_DESCRIBE_STRUCT(TraceEdgesEffect, (ScreenEffect), ())
+
+class VignetteEffect : public ScreenEffect {
+public:
+    float amount = 1;
+
+    VignetteEffect() : ScreenEffect("vignette") {}
+
+protected:
+    void on_frame() override {
+        if (on) {
+            put<float>("_Amount", amount);
+        }
+    }
+};
+BOOST_DESCRIBE_STRUCT(VignetteEffect, (ScreenEffect), (amount))

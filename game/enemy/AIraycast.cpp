@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/InteractionRay.h"
 #include "game/mechanisms/DoorManager.h"
 
 ERRAND_REGISTER_COMPONENT(AIraycast)

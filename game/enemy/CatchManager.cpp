@@ -3,7 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/Image.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/CallByName.h"
+#include "game/interaction/Joystick.h"
+#include "game/interaction/Labels.h"
 
 ERRAND_REGISTER_COMPONENT(CatchManager)
 
@@ -24,14 +26,15 @@ void set_agent_speed(AIController* controller, float speed, float turning) {
 }  // namespace
 
 void CatchManager::on_start() {
+    expect_wires(*this, basecast.get(), {Wire::BasementEquipedAnyItem, Wire::BasementDrop});
     if (JstickImage) {
         originalScale = JstickImage->transform().local_scale();
     }
 }
 
 void CatchManager::drop_carried() {
-    if (interaction::read_flag(basecast.get(), "EquipedAnyItem")) {
-        interaction::call(basecast.get(), "Drop");
+    if (interaction::read_flag(basecast.get(), Wire::BasementEquipedAnyItem)) {
+        interaction::call(basecast.get(), Wire::BasementDrop);
     }
 }
 
@@ -53,7 +56,9 @@ void CatchManager::begin_catch() {
     drop_carried();
     move_player_to_start();
     interaction::hide_joystick(JstickImage.get(), JstickInnerImage.get());
-    interaction::set_number(playercontroll.get(), "speed", 0);
+    if (playercontroll) {
+        playercontroll->speed = 0;
+    }
     interaction::set_active(PauseButton.get(), false);
     interaction::set_active(InteractionUI.get(), false);
     set_agent_speed(aicontroll.get(), 0, 0);
@@ -102,7 +107,9 @@ void CatchManager::ResetEnemyObj() {
 void CatchManager::EnabeleEnemyObj() {
     BlackScreenActive = false;
     interaction::show_joystick(JstickImage.get(), JstickInnerImage.get(), originalScale);
-    interaction::set_number(playercontroll.get(), "speed", kPlayerSpeedAfterCatch);
+    if (playercontroll) {
+        playercontroll->speed = kPlayerSpeedAfterCatch;
+    }
     interaction::set_active(PauseButton.get(), true);
     interaction::set_active(InteractionUI.get(), true);
     for (GameObject* object :

@@ -1,7 +1,9 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/ReferenceMarks.h"
 #include "engine/core/Reflection.h"
 #include "game/enemy/AIController.h"
+#include "game/player/PlayerController.h"
 
 class Image;
 
@@ -26,8 +28,8 @@ public:
     // its EquipedAnyItem and Drop.
     Ref<AnyComponent> basecast;
     Ref<GameObject> BlackScreen;
-    // The player's walking (PlayerController): its speed.
-    Ref<AnyComponent> playercontroll;
+    // The player's walking: its speed.
+    Ref<PlayerController> playercontroll;
     Ref<GameObject> PauseButton;
     Ref<GameObject> InteractionUI;
     Ref<Image> JstickImage;
@@ -65,3 +67,4 @@ BOOST_DESCRIBE_STRUCT(CatchManager, (Component),
                        EnemyCaughtBoomSFX, EnemyCaughtHeartBeatSFX, EnemyCaughtScreamSFX, basecast, BlackScreen,
                        playercontroll, PauseButton, InteractionUI, JstickImage, JstickInnerImage, BlackScreenActive,
                        originalScale, resetFunctionsCalled, ExtraReset, ResetEnemyObj, EnabeleEnemyObj))
+ERRAND_REFERENCE_CLASSES(CatchManager, (basecast, PlayerRaycastBasementMain))

@@ -12,7 +12,7 @@
 #include "game/enemy/AIController.h"
 #include "game/enemy/CreaturePresence.h"
 #include "game/flow/PrefsKeys.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/CallByName.h"
 
 ERRAND_REGISTER_COMPONENT(Dread)
 
@@ -22,26 +22,19 @@ constexpr float kNone = 0.005f;
 // Frames between looks for a camera when the scene has none on.
 constexpr int kEyeRetryFrames = 30;
 
-void put(Component* target, std::string_view field, const Value& value) {
-    if (!target) {
-        return;
-    }
-    const std::string err = set_field(*target, field, value);
-    if (!err.empty()) {
-        Log::error(err);
-    }
-}
 }  // namespace
 
 void Dread::on_start() {
+    expect_wires(*this, Vignette.get(), {Wire::VignetteOn, Wire::VignetteAmount});
+    expect_wires(*this, ColourShift.get(), {Wire::BleachOn, Wire::BleachStrength});
     if (!Creature) {
         if (AIController* ai = scene().find_component<AIController>(true)) {
             Creature.reset(&ai->game_object());
         }
     }
     // The scene's own vignette is kept under the dread's.
-    if (Vignette && interaction::read_flag(Vignette.get(), "on")) {
-        base_vignette_ = interaction::read_number(Vignette.get(), "amount");
+    if (Vignette && interaction::read_flag(Vignette.get(), Wire::VignetteOn)) {
+        base_vignette_ = interaction::read_number(Vignette.get(), Wire::VignetteAmount);
     }
 }
 
@@ -96,11 +89,11 @@ void Dread::on_frame() {
 void Dread::show_on_screen(float level) {
     if (Vignette) {
         const float amount = base_vignette_ + vignetteBoost * level;
-        put(Vignette.get(), "on", Value(amount > 0));
-        put(Vignette.get(), "amount", Value(amount));
+        interaction::set_flag(Vignette.get(), Wire::VignetteOn, amount > 0);
+        interaction::set_number(Vignette.get(), Wire::VignetteAmount, amount);
     }
     if (ColourShift) {
-        put(ColourShift.get(), "on", Value(level > 0));
-        put(ColourShift.get(), "strength", Value(colourShift * level));
+        interaction::set_flag(ColourShift.get(), Wire::BleachOn, level > 0);
+        interaction::set_number(ColourShift.get(), Wire::BleachStrength, colourShift * level);
     }
 }

@@ -56,3 +56,4 @@ BOOST_DESCRIBE_STRUCT(Dread, (Component),
                        heartbeatVolume, heartbeatPitch, vignetteBoost, colourShift, dread))
 ERRAND_FOUND_AT_START(Dread, Creature)
 ERRAND_OPTIONAL_REFERENCES(Dread, Vignette, ColourShift)
+ERRAND_REFERENCE_CLASSES(Dread, (Vignette, VignetteEffect), (ColourShift, BleachEffect))

@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/DebugLines.h"
 #include "game/enemy/ViewCheck.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/InteractionRay.h"
 
 ERRAND_REGISTER_COMPONENT(EnterFOV)
 

@@ -2,7 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 
 ERRAND_REGISTER_COMPONENT(MovementDetector)
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -94,16 +95,34 @@ inline constexpr std::array<ScreenFilterName, 23> kScreenFilters{{
     {"ScanlinesEffect", "Scanlines"},  {"SlicesEffect", "Slices"},          {"TiltShiftEffect", "Tilt shift"},
     {"TraceEdgesEffect", "Edges"},     {"VignetteEffect", "Vignette"},
 }};
+// 1 lets the flashlight (and the other dynamic lights) cast shadows; 0 for slow machines.
+inline constexpr PrefKey Shadows{"Shadows", PrefType::Int, 1, "1: the flashlight casts shadows", 0, 1};
+// The picture's brightness: the frame's gamma is its inverse, so 1 leaves the
+// picture as made and more lifts the dark tones. Set on the calibration screen.
+inline constexpr float kBrightnessMin = 0.5f;
+inline constexpr float kBrightnessMax = 2.0f;
+inline constexpr PrefKey Brightness{
+    "Brightness",   PrefType::Float, 1, "the picture's brightness, 0.5 to 2 (gamma 1 / brightness)",
+    kBrightnessMin, kBrightnessMax};
+// The frame's gamma for a brightness: 1 at the default, lower (lifting the
+// dark tones) as the brightness rises. The display and its calibration screen
+// both go by it.
+inline float gamma_for_brightness(float brightness) {
+    return 1.0f / std::clamp(brightness, kBrightnessMin, kBrightnessMax);
+}
+// 1 once the player has been through the brightness screen (shown at the first start).
+inline constexpr PrefKey BrightnessChecked{"BrightnessChecked", PrefType::Int, 0, "1 once brightness was set"};
+
 inline constexpr PrefKey ScreenFilter{
     "ScreenFilter", PrefType::Int, 0, "the screen filter: 0 none, 1 to 23 an effect", 0, float(kScreenFilters.size())};
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 26> kAll{{
-    FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2], LevelUnlock[3],
-    LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8], LevelUnlock[9],
-    LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,     HeadBob,
-    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,       Headphones,
-    ReduceEffects,    ScreenFilter,
+inline constexpr std::array<PrefKey, 29> kAll{{
+    FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2],    LevelUnlock[3],
+    LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8],    LevelUnlock[9],
+    LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,        HeadBob,
+    FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,          Headphones,
+    ReduceEffects,    ScreenFilter,      Shadows,        Brightness,      BrightnessChecked,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

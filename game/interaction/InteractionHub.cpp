@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/interaction/Joystick.h"
 #include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 
@@ -81,7 +82,20 @@ void InteractionHub::show_target(std::string_view object_id) {
     set_active(InteractButtonObj.get(), true);
 }
 
+Interactable* InteractionHub::own_interactable(GameObject& object, GameObject& body) {
+    Interactable* own = object.get_component<Interactable>();
+    return own ? own : body.get_component<Interactable>();
+}
+
+void InteractionHub::interactable_in_view(Interactable& own) {
+    show_target(interaction::kInteractableId);
+    interactable_.reset(&own);
+    interaction::set_text(interactText.get(), own.Prompt.empty() ? interaction::kEmptyPrompt : own.Prompt);
+    interaction::set_text(ItemLookatText.get(), own.look_text());
+}
+
 void InteractionHub::clear_target() {
+    interactable_.reset();
     ObjectID.clear();
     set_active(CrosshairFeedback.get(), false);
     set_active(InteractButtonObj.get(), false);
@@ -121,6 +135,7 @@ void InteractionHub::pickup_row(GameObject& body) {
 
 void InteractionHub::PickItem(ItemPickup& item) {
     pickedItem = &item;
+    item.taken();
     if (Rigidbody* body = item.Rb()) {
         body->is_kinematic = true;
         body->velocity = vec3(0.0f);
@@ -137,7 +152,7 @@ void InteractionHub::PickItem(ItemPickup& item) {
     item.transform().set_local_euler_angles(vec3(0.0f));
 }
 
-void InteractionHub::drop_item(ItemPickup& item, float push) {
+vec3 InteractionHub::let_go(ItemPickup& item) {
     // It leaves from a point the player could reach: on this side of whatever
     // stands between the eye and the hand.
     const vec3 start = interaction::keep_near_side(world().system<PhysicsWorld>(), transform().position(),
@@ -149,10 +164,45 @@ void InteractionHub::drop_item(ItemPickup& item, float push) {
     item.game_object().set_parent(nullptr);
     item.transform().set_position(start);
     item.released();
+    return start;
+}
+
+void InteractionHub::drop_item(ItemPickup& item, float push) {
+    let_go(item);
     if (Rigidbody* body = item.Rb()) {
         body->is_kinematic = false;
         body->add_velocity_change(item.transform().forward() * push);
     }
+}
+
+void InteractionHub::throw_item(ItemPickup& item, float speed, float reach) {
+    const vec3 eye = transform().position();
+    const vec3 look = transform().forward();
+    auto* physics = world().system<PhysicsWorld>();
+    // The aimed-at point is found while the item is still in hand (its collider off).
+    vec3 aim = eye + look * reach;
+    if (physics) {
+        if (auto hit = physics->raycast(eye, look, reach, Layers::default_ray_mask(), false)) {
+            aim = hit->point;
+        }
+    }
+    const vec3 start = let_go(item);
+    Rigidbody* body = item.Rb();
+    if (!body) {
+        return;
+    }
+    body->is_kinematic = false;
+    const vec3 to_aim = aim - start;
+    const float distance = glm::length(to_aim);
+    // Nearly in hand already (a wall at the fingertips): a plain push along the view.
+    if (distance < 0.05f || speed <= 0) {
+        body->add_velocity_change(look * speed);
+        return;
+    }
+    // Straight at the point at `speed`, plus what gravity takes away on the way.
+    const float flight = distance / speed;
+    const vec3 gravity = physics ? physics->gravity() : vec3(0, -9.81f, 0);
+    body->add_velocity_change(to_aim / flight - 0.5f * gravity * flight);
 }
 
 void InteractionHub::move_holder() {

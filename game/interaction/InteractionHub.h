@@ -8,7 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/ReferenceMarks.h"
 #include "engine/physics/Collider.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/DoorTexts.h"
+#include "game/interaction/Interactable.h"
+#include "game/interaction/InteractionRay.h"
+#include "game/interaction/Labels.h"
 
 class Button;
 class CameraController;
@@ -38,6 +41,10 @@ struct TagRow {
     // Null: the button does nothing for this ObjectID.
     void (Hub::*on_press)() = nullptr;
 };
+
+// The ObjectID of the fallback row: an object whose tag has no row but which
+// has an Interactable answers for itself.
+inline constexpr std::string_view kInteractableId = "Interactable";
 
 template <class Hub>
 const TagRow<Hub>* find_row(std::span<const TagRow<Hub>> rows, std::string_view tag) {
@@ -134,15 +141,21 @@ protected:
         interaction::set_active(DropItemButton.get(), CurrentlyHoldingItem);
     }
 
-    // The ray pass: the hit's tag picks its row, a hit without a row (or no hit)
-    // clears the target, and the holder follows at the end.
+    // The ray pass: the hit's tag picks its row; a hit without a row falls back
+    // to the object's own Interactable, and without one (or with no hit) the
+    // target is cleared. The holder follows at the end.
     template <class Hub>
     void ray_pass(std::span<const interaction::TagRow<Hub>> rows) {
         const std::optional<RaycastHit> hit = interaction::cast_ray(*this, Distance);
         GameObject* object = hit && hit->collider ? &hit->collider->game_object() : nullptr;
         const interaction::TagRow<Hub>* row = object ? interaction::find_row(rows, object->tag()) : nullptr;
         if (!row) {
-            clear_target();
+            Interactable* own = object ? own_interactable(*object, *interaction::body_object(*hit)) : nullptr;
+            if (own) {
+                interactable_in_view(*own);
+            } else {
+                clear_target();
+            }
         } else if (row->in_view) {
             (static_cast<Hub&>(*this).*
              (row->in_view))(interaction::TagHit{*object, *interaction::body_object(*hit), row->tag});
@@ -155,6 +168,8 @@ protected:
         const interaction::TagRow<Hub>* row = interaction::find_row(rows, ObjectID);
         if (row && row->on_press) {
             (static_cast<Hub&>(*this).*(row->on_press))();
+        } else if (!row && ObjectID == interaction::kInteractableId && interactable_) {
+            interactable_->Press();
         }
     }
 
@@ -200,6 +215,10 @@ protected:
     // of the eye) with a push along its own
     // forward direction, whatever its mass.
     void drop_item(ItemPickup& item, float push);
+    // Throw: the item leaves as a drop does, at `speed` toward what the
+    // crosshair points at (within `reach`, else that far along the view), its
+    // arc lifted so it lands there rather than short of it.
+    void throw_item(ItemPickup& item, float speed, float reach);
 
     // The end of every ray pass.
     void move_holder();
@@ -207,6 +226,15 @@ protected:
     float held_clearance() const;
 
 private:
+    // The fallback row: the collider's object's Interactable, else its body's.
+    static Interactable* own_interactable(GameObject& object, GameObject& body);
+    void interactable_in_view(Interactable& own);
+
+    // The Interactable in view, for the press.
+    Ref<Interactable> interactable_;
+    // Out of the hands and at its starting point, simulated again; returns where it starts.
+    vec3 let_go(ItemPickup& item);
+
     // Seconds left of "My hands are full." after a press on an item with full hands.
     float hands_full_left_ = 0;
 };

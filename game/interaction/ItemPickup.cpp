@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -26,6 +28,9 @@ constexpr float kReachUp = 2.4f;
 // The eye above the floor, and how far the interaction ray reaches from it.
 constexpr float kEyeHeight = 1.5f;
 constexpr float kReach = 2.6f;
+// How far past the middle of its body the look ray may meet it (a hollow or
+// thin body is met on its far side).
+constexpr float kBeyondAim = 0.3f;
 // How far under the walkable floor an item has fallen out of the level; and
 // under its last rest where the scene has no navigation mesh.
 constexpr float kBelowFloor = 2.0f;
@@ -42,7 +47,66 @@ void ItemPickup::on_created() {
     }
 }
 
+void ItemPickup::on_start() {
+    add_reach_volume();
+}
+
+void ItemPickup::add_reach_volume() {
+    if (ReachSize <= 0 || reach_) {
+        return;
+    }
+    const Collider* body = nullptr;
+    for (const Collider* c : game_object().get_components<Collider>()) {
+        if (!c->is_trigger && !c->ray_only) {
+            body = c;
+            break;
+        }
+    }
+    if (!body) {
+        return;
+    }
+    // The body's extent in the object's own frame, before scale.
+    const ColliderShape shape = body->shape();
+    vec3 extent{0.0f};
+    switch (shape.kind) {
+        case ColliderShape::Kind::Box:
+            extent = shape.size;
+            break;
+        case ColliderShape::Kind::Sphere:
+            extent = vec3(2 * shape.radius);
+            break;
+        case ColliderShape::Kind::Capsule:
+            extent = vec3(2 * shape.radius);
+            extent[shape.axis] = std::max(shape.height, 2 * shape.radius);
+            break;
+        default:
+            return;
+    }
+    const vec3 scale = glm::abs(transform().lossy_scale());
+    if (glm::any(glm::lessThan(scale, vec3(1e-4f)))) {
+        return;
+    }
+    const vec3 wanted = vec3(ReachSize) / scale;
+    if (glm::all(glm::greaterThanEqual(extent, wanted))) {
+        return;
+    }
+    auto& reach = game_object().add_component<BoxCollider>();
+    reach.ray_only = true;
+    reach.center = shape.center;
+    reach.size = glm::max(extent, wanted);
+    reach_ = &reach;
+}
+
+void ItemPickup::taken() {
+    if (reach_) {
+        reach_->set_enabled(false);
+    }
+}
+
 void ItemPickup::released() {
+    if (reach_) {
+        reach_->set_enabled(true);
+    }
     disturbed_ = true;
     still_ = 0;
     still_checked_ = false;
@@ -93,46 +157,81 @@ void ItemPickup::on_frame() {
 
 bool ItemPickup::reachable(vec3 point) const {
     auto* navigation = world().system<Navigation>();
-    NavMesh* mesh = navigation ? navigation->mesh_for(&scene()) : nullptr;
-    if (!mesh) {
+    if (!navigation || !navigation->mesh_for(&scene())) {
         return true;
     }
+    return !reach_stands(point, 1).empty();
+}
+
+std::vector<vec3> ItemPickup::reach_stands(vec3 point, size_t most) const {
+    std::vector<vec3> stands;
+    auto* navigation = world().system<Navigation>();
+    NavMesh* mesh = navigation ? navigation->mesh_for(&scene()) : nullptr;
+    if (!mesh || most == 0) {
+        return stands;
+    }
     auto* physics = world().system<PhysicsWorld>();
+    // The eye looks at the middle of its body, as a player's crosshair does,
+    // wherever the object's own origin sits.
+    vec3 aim = point;
+    if (const auto* collider = get_component<Collider>(); collider && collider->enabled()) {
+        const auto [lo, hi] = collider->bounds();
+        aim = point + (0.5f * (lo + hi) - transform().position());
+    }
     // Where a player could stand: the nearest walkable point, and the walkable
     // points on rings round the item; from each, the eye looks for it.
     const float mid = 0.5f * (kReachUp - kReachDown);
     const float half = 0.5f * (kReachUp + kReachDown);
-    auto sees_it_from = [&](vec3 around, float across) {
+    auto stand_seeing_it = [&](vec3 around, float across) -> std::optional<vec3> {
         const auto floor = mesh->nearest_poly(around - vec3(0, mid, 0), vec3(across, half, across));
         if (!floor) {
-            return false;
+            return std::nullopt;
         }
         const vec3 eye = floor->second + vec3(0, kEyeHeight, 0);
         const vec3 to_item = point - eye;
         const float distance = glm::length(to_item);
         const float below = point.y - floor->second.y;
         if (below < -kReachDown || below > kReachUp || distance > kReach) {
-            return false;
+            return std::nullopt;
         }
         if (!physics || distance < 1e-3f) {
-            return true;
+            return floor->second;
         }
-        const auto hit = physics->raycast(eye, to_item / distance, distance, Layers::default_ray_mask(), false);
-        return !hit || (hit->collider && &hit->collider->game_object() == &game_object()) ||
-               hit->transform == &transform();
+        // The ray a press casts must meet the item itself: a ray that passes
+        // through it (or reaches it only past a wall) takes nothing.
+        const vec3 to_aim = aim - eye;
+        const float aim_distance = glm::length(to_aim);
+        if (aim_distance < 1e-3f) {
+            return floor->second;
+        }
+        const auto hit =
+            physics->raycast(eye, to_aim / aim_distance, aim_distance + kBeyondAim, Layers::default_ray_mask(), false);
+        if (hit &&
+            ((hit->collider && &hit->collider->game_object() == &game_object()) || hit->transform == &transform())) {
+            return floor->second;
+        }
+        return std::nullopt;
     };
-    if (sees_it_from(point, kReachAcross)) {
-        return true;
+    auto take = [&](std::optional<vec3> stand) {
+        // Rings round a corner often find the same nearest floor point.
+        if (stand &&
+            std::none_of(stands.begin(), stands.end(), [&](vec3 s) { return glm::distance(s, *stand) < 0.1f; })) {
+            stands.push_back(*stand);
+        }
+        return stands.size() >= most;
+    };
+    if (take(stand_seeing_it(point, kReachAcross))) {
+        return stands;
     }
     for (const float radius : {0.8f, 1.5f, 2.2f}) {
         for (int i = 0; i < 8; ++i) {
             const float a = glm::radians(45.0f * float(i));
-            if (sees_it_from(point + radius * vec3(std::sin(a), 0, std::cos(a)), 0.3f)) {
-                return true;
+            if (take(stand_seeing_it(point + radius * vec3(std::sin(a), 0, std::cos(a)), 0.3f))) {
+                return stands;
             }
         }
     }
-    return false;
+    return stands;
 }
 
 float ItemPickup::floor_height() const {

@@ -2,22 +2,12 @@
 
 void HingeDoor::on_start() {
     HingedPart::on_start();
-    obstacle_ = get_component<NavMeshObstacle>();
-    if (!obstacle_) {
-        obstacle_ = &game_object().add_component<NavMeshObstacle>();
-    }
-    obstacle_->carving = !rests_closed();
-    // The mesh the scene woke with was made without it: a leaf that starts
-    // open is built round once it has stood still a moment.
-    obstacle_->seen_signature = 0;
-    obstacle_->changed = false;
+    obstacle_.attach(game_object(), !rests_closed());
 }
 
 void HingeDoor::on_frame() {
     HingedPart::on_frame();
-    if (obstacle_) {
-        obstacle_->carving = !rests_closed();
-    }
+    obstacle_.update(!rests_closed());
 }
 
 void HingeDoor::OpenDoor() {

@@ -3,7 +3,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ReferenceMarks.h"
-#include "engine/nav/NavMeshObstacle.h"
+#include "game/mechanisms/DoorObstacle.h"
 #include "game/mechanisms/HingedPart.h"
 
 // A hinge door that swings about the vertical axis between its closed and open
@@ -30,7 +30,7 @@ protected:
     void on_frame() override;
 
 private:
-    Ref<NavMeshObstacle> obstacle_;
+    DoorObstacle obstacle_;
 };
 BOOST_DESCRIBE_STRUCT(HingeDoor, (HingedPart), (IsLocked, ItemToUnlock, OpenSound, CloseSound, OpenDoor))
 ERRAND_ONE_SHOT_SOUNDS(HingeDoor, OpenSound, CloseSound)

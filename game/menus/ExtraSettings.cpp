@@ -54,6 +54,11 @@ void ExtraSettings::NextScreenFilter() {
     show();
 }
 
+void ExtraSettings::ToggleShadows() {
+    Shadows = !Shadows;
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -67,6 +72,10 @@ void ExtraSettings::LoadSettings() {
     Headphones = setting(*prefs, prefs_keys::Headphones) == 1;
     ReduceEffects = setting(*prefs, prefs_keys::ReduceEffects) == 1;
     ScreenFilter = int(setting(*prefs, prefs_keys::ScreenFilter));
+    Shadows = setting(*prefs, prefs_keys::Shadows) == 1;
+    if (BrightnessSlider) {
+        BrightnessSlider->set_value(setting(*prefs, prefs_keys::Brightness));
+    }
     if (FieldOfViewSlider) {
         FieldOfViewSlider->set_value(setting(*prefs, prefs_keys::FieldOfView));
     }
@@ -90,6 +99,13 @@ void ExtraSettings::SaveSettings() {
     prefs->set_int(prefs_keys::ReduceEffects.name, ReduceEffects ? 1 : 0);
     apply_sound_settings(world());
     prefs->set_int(prefs_keys::ScreenFilter.name, ScreenFilter);
+    prefs->set_int(prefs_keys::Shadows.name, Shadows ? 1 : 0);
+    if (BrightnessSlider) {
+        // Whole percent, as the label shows it.
+        const float brightness = std::round(BrightnessSlider->clamped_value() * 100.0f) / 100.0f;
+        prefs->set_float(prefs_keys::Brightness.name,
+                         std::clamp(brightness, prefs_keys::kBrightnessMin, prefs_keys::kBrightnessMax));
+    }
     if (FieldOfViewSlider) {
         // Whole degrees, kept to a range that still shows the scene.
         float fov = std::round(FieldOfViewSlider->clamped_value());
@@ -125,6 +141,9 @@ void ExtraSettings::show() {
     if (ReduceEffectsText) {
         ReduceEffectsText->text = ReduceEffects ? "Screen effects: Reduced" : "Screen effects: Full";
     }
+    if (ShadowsText) {
+        ShadowsText->text = Shadows ? "Shadows: On" : "Shadows: Off";
+    }
     if (ScreenFilterText) {
         const bool none = ScreenFilter < 1 || ScreenFilter > int(prefs_keys::kScreenFilters.size());
         ScreenFilterText->text = std::string("Screen filter: ") +
@@ -154,4 +173,5 @@ void ExtraSettings::on_frame() {
     follow(StickDeadZoneSlider, StickDeadZoneText, "Stick dead zone: %d%%", 100.0f);
     follow(SensitivitySlider, SensitivityText, "Look sensitivity: %d", 1.0f);
     follow(VolumeSlider, VolumeText, "Volume: %d %%", 100.0f);
+    follow(BrightnessSlider, BrightnessText, "Brightness: %d %%", 100.0f);
 }

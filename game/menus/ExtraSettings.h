@@ -6,7 +6,7 @@
 
 // The pause menu's further settings: invert look, head bob, captions, the camera,
 // field of view, the pad sticks' dead zone, 3D sound for headphones,
-// reduced screen effects and the screen filter.
+// reduced screen effects, the screen filter, shadows and brightness.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -28,6 +28,9 @@ public:
     Ref<Slider> VolumeSlider;
     Ref<Text> VolumeText;
     Ref<Text> ScreenFilterText;
+    Ref<Text> ShadowsText;
+    Ref<Slider> BrightnessSlider;
+    Ref<Text> BrightnessText;
     // The values shown, not yet stored.
     bool InvertLook = false;
     bool HeadBob = true;
@@ -41,6 +44,7 @@ public:
     bool ReduceEffects = false;
     // 0 for none, else the effect's place in the list of filters (from 1).
     int ScreenFilter = 0;
+    bool Shadows = true;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
@@ -51,6 +55,7 @@ public:
     void ToggleReduceEffects();
     // The next screen filter, and after the last one none again.
     void NextScreenFilter();
+    void ToggleShadows();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -65,8 +70,9 @@ private:
 BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
                       (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, HeadphonesText,
                        ReduceEffectsText, FieldOfViewSlider, FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText,
-                       SensitivitySlider, SensitivityText, VolumeSlider, VolumeText, ScreenFilterText, InvertLook,
-                       HeadBob, Captions, SafeMode, AllowCamera, Headphones, ReduceEffects, ScreenFilter,
-                       ToggleInvertLook, ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera,
-                       ToggleHeadphones, ToggleReduceEffects, NextScreenFilter, LoadSettings, SaveSettings))
-ERRAND_OPTIONAL_REFERENCES(ExtraSettings, ScreenFilterText)
+                       SensitivitySlider, SensitivityText, VolumeSlider, VolumeText, ScreenFilterText, ShadowsText,
+                       BrightnessSlider, BrightnessText, InvertLook, HeadBob, Captions, SafeMode, AllowCamera,
+                       Headphones, ReduceEffects, ScreenFilter, Shadows, ToggleInvertLook, ToggleHeadBob,
+                       ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, ToggleHeadphones, ToggleReduceEffects,
+                       NextScreenFilter, ToggleShadows, LoadSettings, SaveSettings))
+ERRAND_OPTIONAL_REFERENCES(ExtraSettings, ScreenFilterText, ShadowsText, BrightnessSlider, BrightnessText)

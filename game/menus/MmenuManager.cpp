@@ -8,8 +8,10 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
+#include "game/flow/PlayedRun.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 #include "game/menus/SettingsRows.h"
 #include "game/menus/TrailerPlayer.h"
 
@@ -54,6 +56,18 @@ void MmenuManager::basementMainButton() {
 // the screen it was started from shows again.
 void MmenuManager::on_start() {
     apply_headphones(world());
+    // The first start a person plays opens on the brightness screen, over the
+    // Settings screen's picture page, where Back then leads to the menu.
+    const auto* prefs = world().system<Preferences>();
+    if (FirstStartCheck && world().system<PlayedRun>() && prefs &&
+        setting(*prefs, prefs_keys::BrightnessChecked) != 1) {
+        SettingsClick();
+        if (SettingsPageTabs) {
+            SettingsPageTabs->ShowPicture();
+        }
+        FirstStartCheck->Open();
+        return;
+    }
     auto* trailer = world().system<TrailerPlayer>();
     if (!trailer || trailer->back_to.empty()) {
         return;

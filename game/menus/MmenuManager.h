@@ -3,7 +3,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ReferenceMarks.h"
+#include "game/menus/BrightnessCheck.h"
 #include "game/menus/MenuSettings.h"
+#include "game/menus/SettingsPages.h"
 
 // Switches the main menu's screens and runs its other buttons.
 class MmenuManager : public Component {
@@ -23,6 +25,10 @@ public:
     Ref<MenuSettings> Settings;
     // Switched on to open the practice yard ("PlayerScene") over the menu.
     Ref<GameObject> PracticeYard;
+    // The brightness screen, opened over the Settings screen at the first
+    // start of a played run.
+    Ref<BrightnessCheck> FirstStartCheck;
+    Ref<SettingsPages> SettingsPageTabs;
 
     void StagesClick();
     void MoreClick();
@@ -44,6 +50,6 @@ private:
 };
 BOOST_DESCRIBE_STRUCT(MmenuManager, (Component),
                       (MainScreen, StagesScreen, GameAd, CreditsScreen, GameTitleImage, linkURL, SettingsScreen,
-                       Settings, PracticeYard, StagesClick, MoreClick, CreditsClick, BackButton, SettingsClick,
-                       basementMainButton, YoutubeButton, PracticeYardClick, QuitClick))
-ERRAND_OPTIONAL_REFERENCES(MmenuManager, PracticeYard)
+                       Settings, PracticeYard, FirstStartCheck, SettingsPageTabs, StagesClick, MoreClick, CreditsClick,
+                       BackButton, SettingsClick, basementMainButton, YoutubeButton, PracticeYardClick, QuitClick))
+ERRAND_OPTIONAL_REFERENCES(MmenuManager, PracticeYard, FirstStartCheck, SettingsPageTabs)

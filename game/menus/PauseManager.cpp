@@ -8,7 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SceneNames.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/Labels.h"
 #include "game/menus/SettingsRows.h"
 
 ERRAND_REGISTER_COMPONENT(PauseManager)

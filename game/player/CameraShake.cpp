@@ -12,6 +12,12 @@ void CameraShake::on_start() {
     }
 }
 
+void CameraShake::shake(float duration, float magnitude) {
+    shakeDuration = duration;
+    shakeMagnitude = magnitude;
+    Shake();
+}
+
 void CameraShake::Shake() {
     elapsed_ = 0;
     if (shaking_) {

@@ -18,6 +18,8 @@ public:
     vec3 originalPosition{0.0f};
 
     void Shake();
+    // Sets the length and strength, which stay for later calls, and shakes.
+    void shake(float duration, float magnitude);
     // True from a Shake until the camera is back at rest.
     bool shaking() const { return shaking_; }
 

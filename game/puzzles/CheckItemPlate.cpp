@@ -3,14 +3,18 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/CallByName.h"
+#include "game/interaction/Labels.h"
 #include "game/puzzles/CloseDoorElec.h"
 #include "game/puzzles/SwitchBreaker.h"
 
 using interaction::set_active;
 
 void CheckItemPlate::on_start() {
-    playerraycast = interaction::find_component(scene(), "PlayerRaycast");
+    playerraycast = interaction::find_component(scene(), Wire::FindPlayerRaycast);
+    expect_wires(*this, playerraycast.get(),
+                 {Wire::StorePlacedTomatoCan, Wire::StorePlacedBread, Wire::StorePlacedPizza, Wire::StorePlacedNoodles,
+                  Wire::StoreFlashlightShelfBeam});
     switchbreaker = scene().find_component<SwitchBreaker>();
     closeelec = scene().find_component<CloseDoorElec>();
     // The store starts lit.
@@ -25,8 +29,8 @@ void CheckItemPlate::on_start() {
 void CheckItemPlate::on_frame() {
     using interaction::read_flag;
     const Component* p = playerraycast.get();
-    if (!(read_flag(p, "PlacedTomatoCan") && read_flag(p, "PlacedBread") && read_flag(p, "PlacedPizza") &&
-          read_flag(p, "PlacedNoodles"))) {
+    if (!(read_flag(p, Wire::StorePlacedTomatoCan) && read_flag(p, Wire::StorePlacedBread) &&
+          read_flag(p, Wire::StorePlacedPizza) && read_flag(p, Wire::StorePlacedNoodles))) {
         return;
     }
     Log::debug("Play Lights out Event");
@@ -47,7 +51,7 @@ void CheckItemPlate::on_frame() {
     }
     // The store hub's marker of the flashlight shows from the lights-out until
     // the flashlight is taken (the hub destroys it then).
-    set_active(interaction::read_object(playerraycast.get(), "FlashlightShelfBeam"), true);
+    set_active(interaction::read_object(playerraycast.get(), Wire::StoreFlashlightShelfBeam), true);
 }
 
 Sequence CheckItemPlate::LightOutSequence() {

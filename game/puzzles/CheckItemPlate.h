@@ -49,3 +49,4 @@ BOOST_DESCRIBE_STRUCT(CheckItemPlate, (Component),
                        LightFlashlight, FlashlightShelf, switchbreaker, closeelec, InsideStripLightON,
                        InsideStripLightOFF, GeneratorOff, SwitchOff1, SwitchOff2, SwitchOff3, LightOutSequence))
 ERRAND_FOUND_AT_START(CheckItemPlate, playerraycast, switchbreaker, closeelec)
+ERRAND_REFERENCE_CLASSES(CheckItemPlate, (playerraycast, PlayerRaycast))

@@ -5,7 +5,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
-#include "game/interaction/InteractionScheme.h"
+#include "game/interaction/CallByName.h"
+#include "game/interaction/Labels.h"
 #include "game/puzzles/CheckCurrentCode.h"
 
 ERRAND_REGISTER_COMPONENT(PuzzleChecker)
@@ -30,20 +31,26 @@ void PuzzleChecker::PlayDelayedOpenSound() {
     set_active(VaultAlarmSFX.get(), true);
 }
 
+void PuzzleChecker::on_start() {
+    expect_wires(*this, basementray.get(),
+                 {Wire::BasementFinishedVaultKeyPuzzle, Wire::BasementOpeningVault, Wire::BasementPulledLever,
+                  Wire::BasementPulledValve});
+}
+
 void PuzzleChecker::on_frame() {
     if (!basementray) {
         return;
     }
     using interaction::read_flag;
     const Component* ray = basementray.get();
-    if (checkcode && checkcode->CodePuzzleHasBeenCompleted && read_flag(ray, "FinishedVaultKeyPuzzle")) {
+    if (checkcode && checkcode->CodePuzzleHasBeenCompleted && read_flag(ray, Wire::BasementFinishedVaultKeyPuzzle)) {
         vault_state_.debug("Vault READY");
         VaultReadyToOpen = true;
     } else {
         vault_state_.debug("Vault LOCKED");
     }
 
-    if (read_flag(ray, "OpeningVault")) {
+    if (read_flag(ray, Wire::BasementOpeningVault)) {
         opening_.debug("Vault OPENING");
         set_active(RotatingLights.get(), true);
         set_active(DefaultLight.get(), false);
@@ -59,7 +66,7 @@ void PuzzleChecker::on_frame() {
         opening_.forget();
     }
 
-    if (read_flag(ray, "PulledLever") && read_flag(ray, "PulledValve")) {
+    if (read_flag(ray, Wire::BasementPulledLever) && read_flag(ray, Wire::BasementPulledValve)) {
         keep_playing(LeftGateInside.get(), "LeftGateOpen");
         keep_playing(RightGateInside.get(), "RightGateOpen");
         set_active(GateOpenInsideSFX.get(), true);

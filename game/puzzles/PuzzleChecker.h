@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReferenceMarks.h"
 
 class Animator;
 class CheckCurrentCode;
@@ -30,6 +31,7 @@ public:
     void PlayDelayedOpenSound();
 
 protected:
+    void on_start() override;
     void on_frame() override;
 
 private:
@@ -40,3 +42,4 @@ BOOST_DESCRIBE_STRUCT(PuzzleChecker, (Component),
                       (checkcode, basementray, RotatingLights, DefaultLight, RedCLight, VaultReadyToOpen,
                        LeftGateInside, RightGateInside, VaultOpenSFX, VaultAlarmSFX, GateOpenInsideSFX, RealAlarm,
                        PlayDelayedOpenSound))
+ERRAND_REFERENCE_CLASSES(PuzzleChecker, (basementray, PlayerRaycastBasementMain))

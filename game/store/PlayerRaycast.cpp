@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/interaction/CallByName.h"
 #include "game/interaction/ItemPickup.h"
 #include "game/interaction/JournalPanel.h"
 #include "game/interaction/StaticItem.h"
@@ -82,16 +83,19 @@ using interaction::set_active;
 
 void PlayerRaycast::on_start() {
     first_run();
-    itemplate = interaction::find_component(scene(), "CheckItemPlate");
-    switchbreaker = interaction::find_component(scene(), "SwitchBreaker");
-    wcsfx = interaction::find_component(scene(), "WCsfx");
+    itemplate = interaction::find_component(scene(), Wire::FindCheckItemPlate);
+    switchbreaker = interaction::find_component(scene(), Wire::FindSwitchBreaker);
+    wcsfx = interaction::find_component(scene(), Wire::FindWCsfx);
+    expect_wires(*this, itemplate.get(), {Wire::ItemPlateDoorTrigger});
+    expect_wires(*this, switchbreaker.get(), {Wire::BreakerHandleSwitch});
+    expect_wires(*this, wcsfx.get(), {Wire::FlushToilet});
 }
 
 void PlayerRaycast::on_frame() {
     scan_holder([this](GameObject&, bool pickable) {
         if (pickable) {
             // The counter is highlighted only while the power is on (the front door still works).
-            const GameObject* door_trigger = interaction::read_object(itemplate.get(), "DoorTrigger");
+            const GameObject* door_trigger = interaction::read_object(itemplate.get(), Wire::ItemPlateDoorTrigger);
             if (door_trigger && door_trigger->active_self()) {
                 interaction::set_outline_width(itemPlacerObj.get(), 4);
             }
@@ -233,11 +237,11 @@ void PlayerRaycast::start_car() {
 
 void PlayerRaycast::throw_breaker() {
     control_lock();
-    interaction::call(switchbreaker.get(), "HandleSwitch");
+    interaction::call(switchbreaker.get(), Wire::BreakerHandleSwitch);
 }
 
 void PlayerRaycast::flush_toilet() {
-    interaction::call(wcsfx.get(), "FlushToilet");
+    interaction::call(wcsfx.get(), Wire::FlushToilet);
 }
 
 void PlayerRaycast::Drop() {

@@ -93,3 +93,4 @@ BOOST_DESCRIBE_STRUCT(PlayerRaycast, (InteractionHub),
                        PickedUpFlashlight, switchbreaker, ObjectiveTxt, wcsfx, itemPlacerObj, CarAnimation,
                        ShoppingListText, InteractButtonClick, DialogManager))
 ERRAND_FOUND_AT_START(PlayerRaycast, itemplate, switchbreaker, wcsfx)
+ERRAND_REFERENCE_CLASSES(PlayerRaycast, (itemplate, CheckItemPlate), (switchbreaker, SwitchBreaker), (wcsfx, WCsfx))

@@ -264,6 +264,10 @@ TEST_F(AppTest, BadUsageExitsTwoWithAMessage) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"--headless --size 12 --frames 1", "--size must be WIDTHxHEIGHT"},
         {"--headless --dt 0 --frames 1", "--dt must be"},
+        // A range of frame times runs from its first to its last, both above 0.
+        {"--headless --dt 0.1-0.05 --frames 1", "--dt must be"},
+        {"--headless --dt 0-0.1 --frames 1", "--dt must be"},
+        {"--headless --dt 0.05-2 --frames 1", "--dt must be"},
         {"--headless --scene Nowhere --frames 1", "no scene named 'Nowhere'"},
         {"--headless --frames -3", "--frames"},
         {"--no-such-flag", "no-such-flag"},

@@ -9,8 +9,10 @@
 #include "app/ScriptDriver.h"
 #include "app/ScriptHands.h"
 #include "engine/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/puzzles/ItemRandomize.h"
 
 namespace {
 
@@ -52,5 +54,64 @@ TEST(AutoplayTest, TheStorePlaysThroughWhileTheMouseKeepsSwitchingToTheDesktopCo
     EXPECT_GT(switched, 10);
     EXPECT_TRUE(bot.result().finished) << bot.result().reason;
 }
+
+// A player who knows the main basement's rooms but not this launch's draw
+// finishes it whatever the draw: the bot, which learns the arrangement only by
+// looking at the spots and reads the code off the note, plays each of the six
+// arrangements (pinned here, where the bot cannot see it) to the end.
+struct Draw {
+    int pool, library, lab, under, bath;
+};
+
+class AutoplayDrawTest : public ::testing::TestWithParam<Draw> {};
+
+TEST_P(AutoplayDrawTest, APlayerWhoKnowsTheRoomsButNotTheDrawReachesTheEnd) {
+    const Draw d = GetParam();
+    const auto prefs = std::filesystem::temp_directory_path() /
+                       ("errand-autoplay-draw-" + std::to_string(::getpid()) + "-" + std::to_string(d.pool) + ".prefs");
+    std::filesystem::remove(prefs);
+    EngineOptions engine;
+    engine.headless = true;
+    engine.content_dir = ERRAND_CONTENT_DIR;
+    engine.prefs_file = prefs.string();
+    engine.seed = 7;
+    World world;
+    install_engine_systems(world, engine);
+    ScriptDriver hands;
+    add_input_commands(hands);
+    Autoplay bot(hands, false, "End", "BASETEST");
+    bot.attach(world);
+    constexpr float kDt = 1.0f / 60.0f;
+    bool pinned = false;
+    int frames_in = 0;
+    for (int frame = 0; frame < 120000 && bot.before_frame(kDt); ++frame) {
+        // Once the level has made its own draw (its first frames), it is
+        // placed again by the pinned one, as the level's own pinning does.
+        Scene* scene = world.active_scene();
+        frames_in = scene && scene->name() == "BASETEST" ? frames_in + 1 : 0;
+        if (ItemRandomize* items = pinned || frames_in < 3 ? nullptr : world.find_component<ItemRandomize>()) {
+            items->RotationPool = float(d.pool);
+            items->RandomLibrary = float(d.library);
+            items->RandomLab = float(d.lab);
+            items->RandomUnderStorage = float(d.under);
+            items->RandomBathroom = float(d.bath);
+            items->SpawnedItems = false;
+            pinned = true;
+        }
+        world.step(kDt);
+    }
+    std::filesystem::remove(prefs);
+    ASSERT_TRUE(pinned);
+    EXPECT_TRUE(bot.result().finished) << bot.result().reason;
+    EXPECT_EQ(bot.result().arrangement, d.pool) << "learnt from the spots: " << bot.result().spots;
+}
+
+// Each arrangement once, and between them every spot of every room.
+INSTANTIATE_TEST_SUITE_P(SixArrangements, AutoplayDrawTest,
+                         ::testing::Values(Draw{1, 1, 1, 1, 1}, Draw{2, 2, 2, 2, 2}, Draw{3, 3, 3, 1, 2},
+                                           Draw{4, 4, 1, 2, 1}, Draw{5, 1, 2, 1, 2}, Draw{6, 2, 3, 2, 1}),
+                         [](const ::testing::TestParamInfo<Draw>& info) {
+                             return "Arrangement" + std::to_string(info.param.pool);
+                         });
 
 }  // namespace

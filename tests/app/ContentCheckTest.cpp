@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,38 @@ TEST_F(ContentCheckTest, AnUnsetRequiredReferenceIsNamedAndAllowedEmptyOnesAreNo
     // DoorFall's sound is never played and SFXareaDetect looks up its mixer itself.
     EXPECT_EQ(errors, (std::vector<std::string>{"Toilet.scene.json: object \"Toilet/Door\", component DoorManager, "
                                                 "field CloseSound: required reference is not set"}));
+}
+
+// A reference to another subsystem's component names the class it must be, and
+// a cue's flag must be a bool field of its component: both are held to the
+// content without running it.
+TEST_F(ContentCheckTest, AReferenceToTheWrongClassAndAFlagItLacksAreNamed) {
+    const std::string text = R"({"objects": [
+        {"name": "Alarm", "components": [{"class": "AudioSource"}]},
+        {"name": "Vault", "components": [{"class": "PuzzleChecker", "basementray": "Alarm#AudioSource"}]},
+        {"name": "Eye", "components": [{"class": "VignetteEffect"},
+            {"class": "ScreenEffectCue", "EffectClass": "VignetteEffect", "WhileFlagOf": "Alarm#AudioSource",
+             "Flag": "Ringing"},
+            {"class": "ScreenEffectCue", "EffectClass": "VignetteEffect", "WhileFlagOf": "Alarm#AudioSource",
+             "Flag": "loop"}]}]})";
+    std::vector<std::string> errors;
+    std::unique_ptr<SceneDesc> desc = SceneFile::parse(text, "Vault.scene.json", scenes->prefab_dir(), errors);
+    ASSERT_NE(desc, nullptr) << errors.front();
+    std::unique_ptr<Scene> scene = SceneFile::build(*desc, world, -1, errors);
+    ASSERT_NE(scene, nullptr) << errors.front();
+    ContentCheck check(ERRAND_CONTENT_DIR);
+    check.check_scene(*scene, "Vault.scene.json", errors);
+    auto has = [&](const std::string& line) { return std::find(errors.begin(), errors.end(), line) != errors.end(); };
+    EXPECT_TRUE(
+        has("Vault.scene.json: object \"Vault\", component PuzzleChecker, field basementray: "
+            "Alarm#AudioSource is not a PlayerRaycastBasementMain"));
+    EXPECT_TRUE(
+        has("Vault.scene.json: object \"Eye\", component ScreenEffectCue, field Flag: "
+            "Alarm#AudioSource has no field Ringing"));
+    // "loop" is a bool of the sound: that cue is sound.
+    for (const std::string& e : errors) {
+        EXPECT_EQ(e.find("field Flag: Alarm#AudioSource has no field loop"), std::string::npos) << e;
+    }
 }
 
 // A walking spot named as the thing it faces makes `name:Newspaper` find the

@@ -32,7 +32,7 @@ struct HandsRun {
                                                          ".scene.json");
     }
     // Returns the script's exit status.
-    int play(const std::string& script, int max_frames = 1000) {
+    int play(const std::string& script, int max_frames = 1000, float dt = kDt) {
         std::vector<std::string> errors;
         if (!driver.parse(script, "hands.script", errors)) {
             for (const auto& e : errors) {
@@ -41,8 +41,8 @@ struct HandsRun {
             return 2;
         }
         driver.attach(world);
-        for (int i = 0; i < max_frames && driver.before_frame(kDt); ++i) {
-            world.step(kDt);
+        for (int i = 0; i < max_frames && driver.before_frame(dt); ++i) {
+            world.step(dt);
         }
         return driver.exit_status();
     }
@@ -187,6 +187,18 @@ TEST(ScriptHandsTest, WalktoGoesRoundTheWallByTheJoystick) {
     EXPECT_LT(glm::length(vec2(at.x, at.z - 6)), 0.5f);
     // A straight walk would have met the wall; the path goes round its open end.
     EXPECT_GT(run.world.time().frame_count, 60);
+}
+
+// A slow machine's window: each frame carries the player several times as far
+// as a corner's reach, so a corner is stepped over, not landed on.
+TEST(ScriptHandsTest, WalktoGoesRoundTheWallInLongFramesToo) {
+    for (float dt : {0.05f, 0.1f}) {
+        HandsRun run("Walk");
+        ASSERT_TRUE(run.loaded);
+        EXPECT_EQ(run.play("walkto Goal 0.5\n", 600, dt), 0) << "frame time " << dt;
+        vec3 at = run.world.find("Player")->transform().position();
+        EXPECT_LT(glm::length(vec2(at.x, at.z - 6)), 0.5f) << "frame time " << dt;
+    }
 }
 
 // A place, as the bot walks to where it last saw a thing: round the wall too.

@@ -11,7 +11,7 @@ import os
 
 import bmesh
 import bpy
-from mathutils import Vector
+from mathutils import Matrix, Vector
 
 # Metres per texture repeat of the tiling sets.
 TILE_METRES = 1.0
@@ -114,6 +114,46 @@ class Builder:
                     loop[uv_layer].uv = uv("cap", (p.x / (2 * radius) + 0.5, p.y / (2 * radius) + 0.5))
                 else:
                     loop[uv_layer].uv = self.project(f.normal, loop.vert.co)
+        self.add(mat, bm)
+
+    def cylinder_along(self, mat, axis, radius, length, center, segments=12, bevel=0.0, radius_end=None):
+        """A cylinder lying along "x" or "y" (a wheel, a pipe, a handle rail), its
+        faces unwrapped by projection in metres like a box."""
+        bm = bmesh.new()
+        bmesh.ops.create_cone(bm, cap_ends=True, cap_tris=False, segments=segments, radius1=radius,
+                              radius2=radius if radius_end is None else radius_end, depth=length)
+        if bevel > 0:
+            bm.normal_update()
+            rims = [e for e in bm.edges
+                    if len(e.link_faces) == 2 and abs(e.link_faces[0].normal.z - e.link_faces[1].normal.z) > 0.5]
+            bmesh.ops.bevel(bm, geom=rims, offset=bevel, segments=1, affect="EDGES", profile=0.5)
+        turn = Matrix.Rotation(math.pi / 2, 4, "Y" if axis == "x" else "X")
+        bmesh.ops.transform(bm, matrix=Matrix.Translation(Vector(center)) @ turn, verts=bm.verts)
+        bm.normal_update()
+        uv_layer = bm.loops.layers.uv.verify()
+        for f in bm.faces:
+            for loop in f.loops:
+                loop[uv_layer].uv = self.project(f.normal, loop.vert.co)
+        self.add(mat, bm)
+
+    def polygon_prism(self, mat, outline, y0, y1):
+        """A prism from an outline of (x, z) points (counter-clockwise seen from
+        -y) swept from y0 to y1: a gable roof, a ramp, a wedge."""
+        bm = bmesh.new()
+        front = [bm.verts.new((x, y0, z)) for x, z in outline]
+        back = [bm.verts.new((x, y1, z)) for x, z in outline]
+        bm.faces.new(front)
+        bm.faces.new(list(reversed(back)))
+        n = len(outline)
+        for i in range(n):
+            j = (i + 1) % n
+            bm.faces.new((front[j], front[i], back[i], back[j]))
+        bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+        bm.normal_update()
+        uv_layer = bm.loops.layers.uv.verify()
+        for f in bm.faces:
+            for loop in f.loops:
+                loop[uv_layer].uv = self.project(f.normal, loop.vert.co)
         self.add(mat, bm)
 
     @staticmethod

@@ -214,9 +214,254 @@ def register():
     glb_textures.attach(out)
 
 
+def save(b, name):
+    b.finish()
+    out = os.path.join(OUT, name + ".glb")
+    kit.export(out)
+    glb_textures.attach(out)
+
+
+def room_materials():
+    return {
+        "white_metal": kit.material("pbr/painted_metal", (1.0, 1.0, 1.0, 1)),
+        "blue_metal": kit.material("plain/blue_metal", (0.16, 0.33, 0.6, 1), metallic=0.3, roughness=0.4),
+        "locker": kit.material("plain/locker_paint", (0.42, 0.52, 0.58, 1), metallic=0.4, roughness=0.45),
+        "grey_metal": kit.material("plain/panel_grey", (0.55, 0.57, 0.58, 1), metallic=0.4, roughness=0.5),
+        "dark": kit.material("plain/dark_plastic", (0.07, 0.07, 0.08, 1), roughness=0.6),
+        "well": kit.material("plain/freezer_well", (0.55, 0.62, 0.66, 1), roughness=0.4),
+        "ceramic": kit.material("plain/ceramic", (0.93, 0.93, 0.9, 1), roughness=0.15),
+        "hazard": kit.material("plain/hazard", (0.95, 0.78, 0.1, 1), roughness=0.5),
+        "tape": kit.material("plain/tape", (0.72, 0.6, 0.42, 1), roughness=0.35),
+        "red": kit.material("plain/cooler_header", (0.72, 0.1, 0.08, 1), roughness=0.4),
+    }
+
+
+def top_label(product):
+    """UVs for a flat pack (a pizza box): the lid shows the whole label, the sides its stripe."""
+    def uv(normal, local):
+        if normal.z > 0.7:
+            return cell_uv(product, local[0], local[1])
+        return cell_uv(product, 0.1 + 0.8 * max(local[0], local[1]), 0.3 + 0.05 * local[2])
+    return uv
+
+
+def pizza_boxes():
+    """The frozen pizzas under the freezer's fixed lid: a layer of 2 x 3 boxes
+    over its 0.8 x 0.6 m, origin at the middle of the layer (the scene's Pizzas)."""
+    kit.reset()
+    m = materials()
+    b = kit.Builder("pizza_boxes")
+    rng = random.Random(5)
+    for i in range(3):
+        for j in range(2):
+            x, y = -0.27 + i * 0.27, -0.145 + j * 0.29
+            b.box(m["labels"], (0.25, 0.27, 0.035), (x + rng.uniform(-0.01, 0.01), y, 0.0),
+                  uv=top_label("pizza"))
+    save(b, "pizza_boxes")
+
+
+def chest_freezer():
+    """The chest freezer, 2.2 x 1.0 m and 0.84 high: white cabinet, a blue
+    band, a steel rim round the well; the glass lids are the scene's. Origin
+    on the floor under its middle."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("chest_freezer")
+    b.box(m["dark"], (2.14, 0.94, 0.1), (0, 0, 0.05), bevel=0.01)
+    b.box(m["white_metal"], (2.2, 1.0, 0.72), (0, 0, 0.46), bevel=0.04, segments=2)
+    b.box(m["blue_metal"], (2.21, 1.01, 0.1), (0, 0, 0.68), bevel=0.02)
+    for y in (-0.47, 0.47):
+        b.box(m["steel"], (2.2, 0.06, 0.1), (0, y, 0.86), bevel=0.015)
+    for x in (-1.07, 1.07):
+        b.box(m["steel"], (0.06, 0.88, 0.1), (x, 0, 0.86), bevel=0.015)
+    b.box(m["well"], (2.1, 0.9, 0.04), (0, 0, 0.82))
+    # Vent grille at the foot of one end.
+    for i in range(4):
+        b.box(m["dark"], (0.02, 0.5, 0.03), (1.1, 0, 0.2 + i * 0.05))
+    save(b, "chest_freezer")
+
+
+def wall_cooler():
+    """A drinks cooler 1.9 wide, 2.2 high, 0.8 deep. Its glass front faces the
+    game's -z, here +y. A shell round an open well 0.7 m deep (the scene's lit
+    back panel stands at its back) with four shelves of bottles, a red
+    header, a grille below and the door frames with their handles."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("wall_cooler")
+    b.box(m["white_metal"], (1.9, 0.8, 0.28), (0, 0, 2.06), bevel=0.02)
+    b.box(m["red"], (1.86, 0.02, 0.2), (0, 0.405, 2.06))
+    b.box(m["dark"], (1.9, 0.8, 0.2), (0, 0, 0.1), bevel=0.01)
+    for i in range(5):
+        b.box(m["steel"], (1.6, 0.02, 0.015), (0, 0.405, 0.05 + i * 0.035))
+    for x in (-0.9, 0.9):
+        b.box(m["white_metal"], (0.1, 0.8, 1.72), (x, 0, 1.06), bevel=0.01)
+    b.box(m["white_metal"], (1.9, 0.1, 1.72), (0, -0.35, 1.06))
+    # Door frames: the glass sits 7 cm out from the shell (the scene's Glass).
+    for z in (0.21, 1.93):
+        b.box(m["steel"], (1.84, 0.05, 0.05), (0, 0.46, z), bevel=0.01)
+    for x in (-0.9, 0.9):
+        b.box(m["steel"], (0.05, 0.05, 1.76), (x, 0.46, 1.07), bevel=0.01)
+    for x in (-0.07, 0.07):
+        b.box(m["steel"], (0.025, 0.05, 0.6), (x, 0.51, 1.1), bevel=0.008)
+    rng = random.Random(3)
+    for i in range(4):
+        drink_row(b, m, rng, 0.23 + 0.42 * i)
+    save(b, "wall_cooler")
+
+
+def drink_row(b, m, rng, z):
+    """One shelf of a cooler at height z: a wire shelf 1.66 m wide with a
+    front row of cola and water bottles, labels toward the glass (+y)."""
+    b.box(m["steel"], (1.66, 0.6, 0.015), (0, 0.05, z - 0.008))
+    r, x = 0.034, -0.79
+    i = 0
+    while x + 2 * r < 0.8:
+        product = "cola" if (i // 5) % 2 == 0 else "water"
+        if rng.random() > 0.08:
+            y = 0.22 + rng.uniform(-0.01, 0.01)
+            h = 0.17 if product == "cola" else 0.2
+            b.cylinder(m["labels"], r, h, (x + r, y, z + h / 2), segments=6, uv=label_wrap(product),
+                       cap_bottom=False, cap_top=False, seam=-math.pi / 2 + math.pi)
+            b.cylinder(m["plastic"], r, 0.06, (x + r, y, z + h + 0.03), segments=6, radius_top=r * 0.42,
+                       cap_bottom=False)
+        x += 2 * r + 0.006
+        i += 1
+
+
+def toilet():
+    """The staff toilet: pedestal, bowl and seat, the cistern behind with its
+    button. Faces the game's -z (here +y); origin on the floor under the bowl."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("toilet")
+    b.cylinder(m["ceramic"], 0.14, 0.3, (0, 0.02, 0.15), segments=10, radius_top=0.12, cap_bottom=False)
+    b.box(m["ceramic"], (0.38, 0.5, 0.14), (0, 0.03, 0.33), bevel=0.12, segments=3)
+    b.box(m["ceramic"], (0.4, 0.48, 0.025), (0, 0.03, 0.415), bevel=0.08, segments=2)
+    b.box(m["dark"], (0.22, 0.26, 0.01), (0, 0.06, 0.425))
+    b.box(m["ceramic"], (0.48, 0.2, 0.42), (0, -0.33, 0.75), bevel=0.03, segments=2)
+    b.box(m["ceramic"], (0.5, 0.22, 0.04), (0, -0.33, 0.98), bevel=0.015)
+    b.cylinder(m["steel"], 0.03, 0.015, (0, -0.33, 1.005), segments=8)
+    save(b, "toilet")
+
+
+def washbasin():
+    """A basin on a pedestal with a mixer tap, 0.5 wide; faces the game's +z
+    (here -y). Origin on the floor under the basin."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("washbasin")
+    b.cylinder(m["ceramic"], 0.09, 0.75, (0, 0.05, 0.375), segments=8, radius_top=0.07, cap_bottom=False)
+    b.box(m["ceramic"], (0.52, 0.42, 0.14), (0, 0, 0.84), bevel=0.05, segments=2)
+    b.box(m["well"], (0.4, 0.28, 0.01), (0, -0.02, 0.912))
+    b.cylinder(m["steel"], 0.025, 0.12, (0, 0.15, 0.97), segments=8)
+    b.cylinder_along(m["steel"], "y", 0.012, 0.14, (0, 0.09, 1.02), segments=6)
+    b.box(m["steel"], (0.09, 0.02, 0.02), (0, 0.16, 1.04), bevel=0.005)
+    save(b, "washbasin")
+
+
+def breaker_panel():
+    """The staff room's mains: the breaker cabinet (0.7 x 0.9) and the fuse
+    box 1.1 m to its side in the game (its door is the scene's), the fuse rows
+    behind that door, conduits to the ceiling. Faces the game's -z (here +y);
+    origin on the floor under the breaker cabinet, at the cabinets' middle."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("breaker_panel")
+    b.box(m["grey_metal"], (0.7, 0.14, 0.9), (0, 0, 1.4), bevel=0.015, segments=2)
+    b.box(m["dark"], (0.5, 0.01, 0.5), (0, 0.072, 1.42))
+    b.box(m["hazard"], (0.2, 0.01, 0.12), (-0.2, 0.072, 1.76))
+    b.box(m["hazard"], (0.5, 0.01, 0.04), (0, 0.072, 1.08))
+    b.box(m["grey_metal"], (0.55, 0.12, 0.7), (-1.1, -0.01, 1.5), bevel=0.012, segments=2)
+    for row in range(3):
+        for col in range(8):
+            b.box(m["keys"] if (row + col) % 3 else m["dark"], (0.035, 0.03, 0.09),
+                  (-1.1 - 0.2 + col * 0.055, 0.06, 1.33 + row * 0.16), bevel=0.004)
+    for x, top in ((0, 1.85), (-1.1, 1.85)):
+        b.cylinder(m["grey_metal"], 0.035, 3.4 - top, (x, -0.01, (3.4 + top) / 2), segments=8,
+                   cap_bottom=False, cap_top=False)
+    save(b, "breaker_panel")
+
+
+def lockers():
+    """Three staff lockers, 2.0 wide, 0.7 deep, 2.0 high, doors toward the
+    game's +z (here -y); origin on the floor under their middle."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("lockers")
+    b.box(m["locker"], (2.0, 0.68, 1.96), (0, 0.01, 1.0), bevel=0.01)
+    b.box(m["dark"], (2.0, 0.66, 0.06), (0, 0.01, 0.03))
+    for i in range(3):
+        x = -0.66 + i * 0.66
+        b.box(m["locker"], (0.62, 0.02, 1.82), (x, -0.34, 1.02), bevel=0.006)
+        for k in range(4):
+            b.box(m["dark"], (0.3, 0.01, 0.018), (x, -0.352, 1.7 + k * 0.04))
+            b.box(m["dark"], (0.3, 0.01, 0.018), (x, -0.352, 0.3 + k * 0.04))
+        b.box(m["steel"], (0.03, 0.03, 0.16), (x + 0.24, -0.36, 1.05), bevel=0.006)
+        b.box(m["keys"], (0.08, 0.01, 0.04), (x, -0.352, 1.5))
+    save(b, "lockers")
+
+
+def staff_table():
+    """The staff room's table, 1.4 x 0.8, on one pedestal, with a mug and a
+    folded paper on it. Origin on the floor under its middle."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("staff_table")
+    b.box(m["laminate"], (1.4, 0.8, 0.04), (0, 0, 0.755), bevel=0.012, segments=2)
+    b.box(m["dark"], (1.36, 0.76, 0.03), (0, 0, 0.72))
+    b.cylinder(m["steel"], 0.04, 0.7, (0, 0, 0.37), segments=8, cap_bottom=False, cap_top=False)
+    b.box(m["steel"], (0.7, 0.06, 0.03), (0, 0, 0.015), bevel=0.01)
+    b.box(m["steel"], (0.06, 0.6, 0.03), (0, 0, 0.015), bevel=0.01)
+    b.cylinder(m["ceramic"], 0.04, 0.09, (0.4, -0.15, 0.82), segments=8)
+    b.box(m["keys"], (0.3, 0.22, 0.01), (-0.3, 0.1, 0.78))
+    save(b, "staff_table")
+
+
+def cartons():
+    """Back stock in the staff room: four taped cartons stacked 1.0 x 1.2 m,
+    0.8 high. Origin on the floor under their middle."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder("cartons")
+    for (x, y, z, sx, sy, sz) in ((0, -0.3, 0.2, 0.98, 0.58, 0.4), (0.02, 0.3, 0.2, 0.94, 0.58, 0.4),
+                                  (-0.05, -0.25, 0.6, 0.86, 0.6, 0.4), (0.1, 0.33, 0.58, 0.6, 0.5, 0.36)):
+        b.box(m["cardboard"], (sx, sy, sz), (x, y, z), bevel=0.01)
+        b.box(m["tape"], (0.06, sy + 0.004, 0.004), (x, y, z + sz / 2))
+    save(b, "cartons")
+
+
+def door_trim(name, width):
+    """Architraves round a doorway `width` wide and 2.2 m high, on both faces
+    of a 0.2 m wall; origin on the floor in the middle of the opening."""
+    kit.reset()
+    m = {**materials(), **room_materials()}
+    b = kit.Builder(name)
+    for y in (-0.11, 0.11):
+        for x in (-width / 2 - 0.035, width / 2 + 0.035):
+            b.box(m["wood"], (0.07, 0.02, 2.235), (x, y, 1.1175), bevel=0.005)
+        b.box(m["wood"], (width + 0.14, 0.02, 0.07), (0, y, 2.235), bevel=0.005)
+    # The lining inside the opening.
+    for x in (-width / 2 + 0.01, width / 2 - 0.01):
+        b.box(m["wood"], (0.02, 0.2, 2.2), (x, 0, 1.1))
+    b.box(m["wood"], (width, 0.2, 0.02), (0, 0, 2.19))
+    save(b, name)
+
+
 if __name__ == "__main__":
     shelf("shelf", 7.0, 7)
     shelf("shelf_half", 3.5, 11)
     counter()
     register()
+    pizza_boxes()
+    chest_freezer()
+    wall_cooler()
+    toilet()
+    washbasin()
+    breaker_panel()
+    lockers()
+    staff_table()
+    cartons()
+    door_trim("door_trim", 0.9)
+    door_trim("door_trim_wide", 1.0)
     print("models written to", os.path.normpath(OUT))

@@ -118,6 +118,8 @@ TEST_F(PhysicsTest, SphereOverlapReportsEachColliderOnce) {
     body.add_component<Rigidbody>().use_gravity = false;
     body.add_component<BoxCollider>().size = vec3(1);
     box("Part", {0.6f, 0, 0}, vec3(1), 0, &body);
+    // Its body's bounds take in the sphere, its own do not.
+    box("FarPart", {0, 3, 0}, vec3(1), 0, &body);
     GameObject& ground = scene->create_object("Ground");
     ground.transform().set_position({0, -0.5f, 0});
     ground.add_component<MeshCollider>().mesh = "plane";
@@ -176,9 +178,83 @@ TEST_F(PhysicsTest, TriggersEnterAndExitAndAColliderSwitchedOffInsideLeaves) {
     }
 }
 
+// A small item's reach volume: the interaction ray (which sees triggers) takes
+// it; everything else passes through it without a contact or a trigger event,
+// it stays out of its item's body, and it goes with the item as that falls.
+TEST_F(PhysicsTest, RayOnlyCollidersMeetOnlyTheRaysThatSeeTriggers) {
+    GameObject& item = box("Key", {0, 3, 0}, vec3(0.1f));
+    item.add_component<Rigidbody>();
+    auto& reach = item.add_component<BoxCollider>();
+    reach.size = vec3(1);
+    reach.ray_only = true;
+    auto& item_log = item.add_component<PhysicsEventLog>();
+    // Where the reach volume comes to rest, clear of the body.
+    GameObject& zone = box("Zone", {0.4f, 0.35f, 0}, {0.2f, 0.6f, 0.2f});
+    zone.get_component<BoxCollider>()->is_trigger = true;
+    auto& zone_log = zone.add_component<PhysicsEventLog>();
+    // A ball dropped through the reach volume, beside the body.
+    GameObject& ball = scene->create_object("Ball");
+    ball.transform().set_position({-0.3f, 4, 0});
+    ball.add_component<SphereCollider>().radius = 0.05f;
+    ball.add_component<Rigidbody>();
+    auto& ball_log = ball.add_component<PhysicsEventLog>();
+    box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    scene->wake();
+    steps(1);
+
+    EXPECT_EQ(hit_name(physics->raycast({-0.4f, 3, -5}, {0, 0, 1}, 10)), "Key");
+    EXPECT_EQ(hit_name(physics->raycast({-0.4f, 3, -5}, {0, 0, 1}, 10, Layers::default_ray_mask(), false)), "none");
+    // The body alone gives the item its mass and fall.
+    EXPECT_EQ(reach.attached_rigidbody(), item.get_component<Rigidbody>());
+    steps(100);
+    EXPECT_LT(ball.transform().position().y, 0.2f) << "the ball fell through the reach volume";
+    const float rest = item.transform().position().y;
+    EXPECT_LT(rest, 0.2f);
+    EXPECT_EQ(hit_name(physics->raycast({-0.4f, rest, -5}, {0, 0, 1}, 10)), "Key");
+    for (const std::string& e : item_log.events) {
+        EXPECT_EQ(e.find("Ball"), std::string::npos) << e;
+    }
+    for (const std::string& e : ball_log.events) {
+        EXPECT_EQ(e.find("Key"), std::string::npos) << e;
+    }
+    for (const std::string& e : zone_log.events) {
+        EXPECT_FALSE(e.ends_with(":Key")) << e;
+    }
+}
+
 // Shelves standing in an ambience area: nothing at rest pairs up for the
 // narrow phase step after step, yet what starts inside is still found, and a
 // shelf moved from code later still leaves and comes back.
+// A door swung from code and a sphere query every frame, as the creature's
+// view checks make, over a body of two parts: once settled, the physics
+// library allocates nothing. Its own contact test made a compound's table of
+// parts each time, and the turned door's scale, read back from its matrix,
+// wobbled in the last bits and rebuilt its collider every frame.
+TEST_F(PhysicsTest, ATurningDoorAndSphereQueriesAllocateNothingOnceSettled) {
+    GameObject& door = box("Door", vec3(0), vec3(0.8f, 1.8f, 0.05f));
+    GameObject& body = scene->create_object("Body");
+    body.transform().set_position({0.5f, 0, 0});
+    body.add_component<Rigidbody>().is_kinematic = true;
+    body.add_component<BoxCollider>().size = vec3(0.3f);
+    box("Part", {0.8f, 0, 0}, vec3(0.3f), 0, &body);
+    scene->wake();
+    std::vector<Collider*> found;
+    auto frame = [&](int i) {
+        door.transform().set_euler_angles({0, float(i) * 1.7f, 0});
+        physics->overlap_sphere(vec3(0), 2.0f, found);
+        world.step(0.02f);
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(found.size(), 3u);
+    const size_t before = PhysicsWorld::library_allocations();
+    for (int i = 10; i < 70; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(PhysicsWorld::library_allocations(), before);
+}
+
 TEST_F(PhysicsTest, StaticCollidersAtRestSleepButAreFoundWhereTheyStartAndWhenMoved) {
     GameObject& area = box("Area", vec3(0), vec3(6));
     area.get_component<BoxCollider>()->is_trigger = true;

@@ -95,6 +95,26 @@ TEST_F(RendererTest, BrightLightRollsOffKeepingTheSurfacesColour) {
 // object, so half of them reach it through its ambient cube. Together they
 // must give the centre what eight such lamps give (Lambert times the falloff),
 // and four of them half of that: no lamp is dropped or counted twice.
+// The player's brightness is the frame's gamma: above 1 the dark tones sink,
+// below 1 they rise, and the black background stays black either way.
+TEST_F(RendererTest, GammaMovesTheDarkTonesAndLeavesBlackBlack) {
+    add_camera();
+    add_settings({0.15f, 0.15f, 0.15f, 1});
+    add_mesh("Cube", PrimitiveMesh::Box, {0, 0, 0}, {1.5f, 1.5f, 1.5f}).color = {0.8f, 0.8f, 0.8f, 1};
+    const int c = kSize / 2;
+    const float plain = brightness(render(), c, c);
+    renderer_->set_gamma(2);
+    Texture2D darker = render();
+    renderer_->set_gamma(0.5f);
+    Texture2D lighter = render();
+    EXPECT_GT(plain, 10);
+    EXPECT_LT(brightness(darker, c, c), plain * 0.6f);
+    EXPECT_GT(brightness(lighter, c, c), plain * 1.5f);
+    EXPECT_LT(brightness(lighter, 2, 2), 1);
+    renderer_->set_gamma(std::nanf(""));
+    EXPECT_EQ(renderer_->gamma(), 1) << "a broken value leaves the picture as made";
+}
+
 TEST_F(RendererTest, LampsBeyondTheExactFewStillLightTheirShare) {
     add_camera();
     add_settings({0, 0, 0, 1});
@@ -494,6 +514,82 @@ TEST_F(RendererTest, MissingTextureIsReportedAndTheMeshStillDraws) {
     EXPECT_EQ(log.count_level(LogLevel::Error), 1u);
     EXPECT_TRUE(log.contains_substring("texture refused"));
     EXPECT_GT(brightness(image, kSize / 2, kSize / 2), 200);
+}
+
+// The player's flashlight off to the left, aimed across at a wall, with a box
+// halfway: the box's shadow falls on the wall to the right of the box as the
+// camera sees it, where only the flashlight's light comes from.
+class FlashlightShadowTest : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        add_camera();
+        add_settings({0.02f, 0.02f, 0.02f, 1});
+        add_mesh("Wall", PrimitiveMesh::Quad, {0, 0, 3}, {10, 10, 1});
+        const vec3 from(-2, 0, -1);
+        const vec3 aim(1.5f, 0, 3);
+        const vec3 d = aim - from;
+        flashlight_ = &add_light("Flashlight", LightType::Spot, from, {0, glm::degrees(std::atan2(d.x, d.z)), 0});
+        flashlight_->spot_angle = 44;
+        flashlight_->range = 12;
+        flashlight_->intensity = 3;
+        flashlight_->dynamic = true;
+        box_ = &add_mesh("Box", PrimitiveMesh::Box, from + d * 0.5f, {0.5f, 0.5f, 0.5f});
+    }
+    // Where the box's shadow falls on the wall, and a lit spot of the pool above it.
+    static constexpr int kShadowX = 44, kShadowY = kSize / 2, kLitY = kSize / 2 - 9;
+
+    Light* flashlight_ = nullptr;
+    MeshRenderer* box_ = nullptr;
+};
+
+TEST_F(FlashlightShadowTest, AnObjectBetweenTheFlashlightAndAWallDarkensTheWallBehindIt) {
+    Texture2D shadowed = render();
+    save(shadowed, "shadow-on");
+    EXPECT_EQ(renderer_->stats().shadow_maps, 1);
+    const float in_shadow = brightness(shadowed, kShadowX, kShadowY);
+    const float lit = brightness(shadowed, kShadowX, kLitY);
+    EXPECT_GT(lit, 60) << "the pool around the shadow is lit";
+    EXPECT_LT(in_shadow, lit * 0.4f) << "the box's shadow darkens the wall";
+
+    // Off, the light goes through the box: the middle of the pool is its brightest.
+    renderer_->set_shadows(false);
+    Texture2D plain = render();
+    save(plain, "shadow-off");
+    EXPECT_EQ(renderer_->stats().shadow_maps, 0);
+    EXPECT_GT(brightness(plain, kShadowX, kShadowY), lit * 0.9f);
+
+    // A light not marked dynamic casts none either.
+    renderer_->set_shadows(true);
+    flashlight_->dynamic = false;
+    Texture2D steady = render();
+    EXPECT_EQ(renderer_->stats().shadow_maps, 0);
+    EXPECT_NEAR(brightness(steady, kShadowX, kShadowY), brightness(plain, kShadowX, kShadowY), 2);
+
+    // With the box gone the wall is lit again where the shadow was.
+    flashlight_->dynamic = true;
+    box_->game_object().set_active(false);
+    Texture2D cleared = render();
+    EXPECT_EQ(renderer_->stats().shadow_maps, 1);
+    EXPECT_NEAR(brightness(cleared, kShadowX, kShadowY), brightness(plain, kShadowX, kShadowY), 4)
+        << "a lit surface does not shadow itself";
+}
+
+TEST_F(FlashlightShadowTest, AtMostTwoDynamicLightsCastTheNearestFirst) {
+    // Two more dynamic spots, far behind the camera and aimed away from the
+    // wall: they take shadow maps only when fewer than two are nearer.
+    for (float z : {-20.0f, -30.0f}) {
+        Light& far = add_light("Far", LightType::Spot, {0, 0, z}, {0, 180, 0});
+        far.dynamic = true;
+        far.range = 5;
+    }
+    Texture2D image = render();
+    EXPECT_EQ(renderer_->stats().shadow_maps, 2);
+    EXPECT_LT(brightness(image, kShadowX, kShadowY), brightness(image, kShadowX, kLitY) * 0.4f)
+        << "the nearest, the flashlight, keeps its shadow";
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
 #include "game/basement/LockerDoorManager.h"
-#include "game/player/CameraShake.h"
 #include "game/mechanisms/DoorManager.h"
+#include "game/player/CameraShake.h"
 #include "game/puzzles/CheckCurrentCode.h"
 #include "game/puzzles/PuzzleChecker.h"
 #include "game/puzzles/RandomCodeGenerator.h"
@@ -300,6 +300,34 @@ TEST_F(PlayerRaycastBasementMainTest, LockerOpensOnAPressAndTheCreatureAppearsFi
     for (const char* shell : {"Creature", "CreakingDoor", "DriftingThing"}) {
         EXPECT_TRUE(find(shell).active_self()) << shell;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A key lying 2 m ahead on the floor is taken with the crosshair a little to
+// its side: its reach volume is larger than its 7 x 16 cm body. Once in hand
+// the volume goes with the body, so the ray looks past the carried key.
+TEST_F(PlayerRaycastBasementMainTest, AKeyTwoMetresAheadIsTakenWithTheCrosshairBesideIt) {
+    stand_at("Start");
+    const Transform& eye = find("PlayerRig/Player/Camera").transform();
+    vec3 ahead = eye.forward();
+    ahead.y = 0;
+    ahead = glm::normalize(ahead);
+    const vec3 side = glm::normalize(glm::cross(ahead, vec3(0, 1, 0)));
+    const vec3 feet = find("PlayerRig/Player").transform().position();
+    const vec3 key = feet + ahead * 2.0f + vec3(0, 0.015f, 0);
+    find("Items/Lab Key").transform().set_position(key);
+    frame();
+    const vec3 beside = key + side * 0.12f;
+    play("aim " + std::to_string(beside.x) + "," + std::to_string(beside.y) + "," + std::to_string(beside.z) +
+         "\nframes 2\n");
+    EXPECT_EQ(hub->ObjectID, "PickupAble");
+    EXPECT_EQ(look_text(), "Lab Key");
+    play("press E\nframes 3\n");
+    ASSERT_TRUE(hub->CurrentlyHoldingItem);
+    EXPECT_NE(hub->ObjectID, "PickupAble") << "the ray meets the key in hand";
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/PlayedRun.h"
+#include "game/menus/BrightnessCheck.h"
 #include "support/DesktopPlayer.h"
 
 // The main menu as it ships, driven by keys and taps.
@@ -81,6 +84,52 @@ TEST_F(MenuScreensTest, TheKeysReachTheSettingsScreenWhichEditsThePauseMenusSett
     key(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(object("Canvas/SettingsScreen").active_self());
     EXPECT_TRUE(object("Canvas/MainScreen").active_self());
+}
+
+// A person's first start opens on the brightness screen, the player's keys
+// set it, and from then on the menu opens as always. Runs nobody plays (these
+// tests, the scripts) never meet it.
+TEST(FirstStartTest, APlayedFirstStartOpensOnTheBrightnessScreenOnce) {
+    World world;
+    install_engine_systems(world, EngineOptions{});
+    DesktopPlayer hands{world};
+    auto& scenes = *world.system<SceneManager>();
+    const std::string check = "Canvas/SettingsScreen/Window/SettingsRows/BrightnessScreen";
+    auto active = [&](const std::string& path) {
+        GameObject* o = world.find_path(path);
+        return o && o->active_in_hierarchy();
+    };
+    ASSERT_TRUE(scenes.load("Main Menu"));
+    hands.step(2);
+    EXPECT_FALSE(active(check)) << "a run nobody plays starts on the menu";
+
+    world.add_system(std::make_unique<PlayedRun>());
+    ASSERT_TRUE(scenes.load("Main Menu"));
+    hands.step(2);
+    ASSERT_TRUE(active(check));
+    EXPECT_FALSE(active("Canvas/MainScreen"));
+    auto& slider = *world.find_path(check + "/CheckSlider")->get_component<Slider>();
+    EXPECT_EQ(slider.value, 1.0f);
+    hands.key(SDL_SCANCODE_RIGHT);
+    hands.key(SDL_SCANCODE_RIGHT);
+    EXPECT_GT(slider.value, 1.0f);
+    // The symbol follows the slider: a higher brightness shows it lighter.
+    hands.step();
+    const float grey = world.find_path(check + "/Symbol")->get_component<Image>()->color.r;
+    EXPECT_NEAR(grey, BrightnessCheck::symbol_grey(slider.value), 1e-4f);
+    EXPECT_GT(grey, BrightnessCheck::symbol_grey(1.0f));
+    // Esc is Done: stored, and the settings' picture page shows behind it.
+    hands.key(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(active(check));
+    auto& prefs = *world.system<Preferences>();
+    EXPECT_EQ(prefs.get_int("BrightnessChecked"), 1);
+    EXPECT_GT(prefs.get_float("Brightness"), 1.0f);
+    EXPECT_TRUE(active("Canvas/SettingsScreen/Window/SettingsRows/BrightnessSlider"));
+
+    ASSERT_TRUE(scenes.load("Main Menu"));
+    hands.step(2);
+    EXPECT_FALSE(active(check)) << "only the first start asks";
+    EXPECT_TRUE(active("Canvas/MainScreen"));
 }
 
 TEST_F(MenuScreensTest, ALockedStageSaysSoWhenClicked) {

@@ -1,6 +1,6 @@
 #include "engine/render/Camera.h"
-#include "game/player/CameraShake.h"
 #include "game/enemy/ShakeCam.h"
+#include "game/player/CameraShake.h"
 #include "tests/game/GameFixture.h"
 
 namespace {

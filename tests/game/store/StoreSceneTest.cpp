@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/scene/SceneManager.h"
 
 // The store as the game ships it: every spot of the errand can be walked to
@@ -120,6 +124,62 @@ TEST_F(StoreSceneTest, TheStorefrontCanOnlyBeCrossedThroughTheDoor) {
                     }
                 }
             }
+        }
+    }
+}
+
+// A prop's model is drawn where its colliders stop the player: turned the
+// wrong way or set off its place, the freezer, the toilet's cistern or the
+// lockers would stand beside what the player bumps into.
+TEST_F(StoreSceneTest, EachModelStandsWhereItsCollidersAre) {
+    struct Case {
+        const char* model;
+        std::vector<const char*> colliders;
+        // How far the model may reach past the colliders' box; below 0, not
+        // held (conduits and trims run on past what collides).
+        float margin;
+    };
+    const Case cases[] = {
+        {"CarPark/Car/Model", {"CarPark/Car"}, 0.1f},
+        {"CarPark/StreetLightPole/Head", {"CarPark/StreetLightPole/Pole"}, -1},
+        {"Aisles/ChestFreezer/Model", {"Aisles/ChestFreezer/Body"}, 0.1f},
+        {"Coolers/WallCooler1/Model", {"Coolers/WallCooler1/Body"}, 0.15f},
+        {"Toilet/ToiletModel", {"Toilet/Bowl", "Toilet/Tank"}, 0.1f},
+        {"Toilet/SinkModel", {"Toilet/Sink"}, -1},
+        {"StaffRoom/TableModel", {"StaffRoom/Table", "StaffRoom/TableLeg"}, 0.1f},
+        {"StaffRoom/LockersModel", {"StaffRoom/Lockers"}, 0.05f},
+        {"StaffRoom/BoxesModel", {"StaffRoom/Boxes"}, 0.05f},
+        {"StaffRoom/BreakerPanelModel", {"StaffRoom/BreakerBox", "StaffRoom/FuseBox"}, -1},
+    };
+    for (const Case& c : cases) {
+        auto* renderer = object(c.model).get_component<ModelRenderer>();
+        ASSERT_NE(renderer, nullptr) << c.model;
+        ASSERT_NE(renderer->data(), nullptr) << c.model;
+        const auto [lo, hi] = renderer->bounds();
+        vec3 box_lo(1e9f), box_hi(-1e9f);
+        for (const char* path : c.colliders) {
+            GameObject& o = object(path);
+            auto* box = o.get_component<BoxCollider>();
+            ASSERT_NE(box, nullptr) << path;
+            const glm::mat4& m = o.transform().local_to_world();
+            for (int corner = 0; corner < 8; ++corner) {
+                const vec3 unit((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+                const vec3 p = vec3(m * glm::vec4(box->center + unit * box->size, 1.0f));
+                box_lo = glm::min(box_lo, p);
+                box_hi = glm::max(box_hi, p);
+            }
+            const vec3 mid = vec3(m * glm::vec4(box->center, 1.0f));
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_GT(mid[axis], lo[axis] - 0.02f) << c.model << " misses " << path << " on axis " << axis;
+                EXPECT_LT(mid[axis], hi[axis] + 0.02f) << c.model << " misses " << path << " on axis " << axis;
+            }
+        }
+        if (c.margin < 0) {
+            continue;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GT(lo[axis], box_lo[axis] - c.margin) << c.model << " reaches out on axis " << axis;
+            EXPECT_LT(hi[axis], box_hi[axis] + c.margin) << c.model << " reaches out on axis " << axis;
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,12 +24,16 @@
 #include "app/StopSignal.h"
 #include "app/WindowedRun.h"
 #include "engine/Engine.h"
+#include "engine/bake/LightmapBaker.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/debug/PhysicsDebug.h"
 #include "engine/input/InputBindings.h"
 #include "engine/nav/Navigation.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/BakedLighting.h"
+#include "engine/render/LightBakeInput.h"
+#include "engine/render/LightmapData.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneCatalogue.h"
@@ -158,6 +164,55 @@ int bake_navmeshes(World& world) {
     return failures == 0 ? 0 : 1;
 }
 
+// Bakes the static light of one catalogue scene, or of every one that has
+// static lights, into content/lightmaps.
+int bake_lighting_of(World& world, const std::string& only) {
+    auto* scenes = world.system<SceneManager>();
+    const auto& names = scenes->catalogue().names();
+    if (!only.empty() && std::find(names.begin(), names.end(), only) == names.end()) {
+        std::fprintf(stderr, "errand: no scene '%s' in the catalogue\n", only.c_str());
+        return kExitBadUsage;
+    }
+    int failures = 0;
+    for (const auto& name : names) {
+        if (!only.empty() && name != only) {
+            continue;
+        }
+        std::vector<std::string> errors;
+        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
+        std::unique_ptr<Scene> scene;
+        if (desc) {
+            desc->name = name;
+            scene = SceneFile::build(*desc, world, -1, errors);
+        }
+        if (!scene) {
+            for (const auto& e : errors) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+            }
+            ++failures;
+            continue;
+        }
+        const BakeInput input = gather_bake_input(*scene);
+        if (input.lights.empty() && only.empty()) {
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        LightmapData data;
+        std::string error;
+        const std::string dir = BakedLighting::bake_dir(world.system<Content>()->directory(), name);
+        if (!bake_lighting(input, BakeQuality{}, data, &error) || !write_lightmap(dir, data, &error)) {
+            std::fprintf(stderr, "errand: %s: %s\n", name.c_str(), error.c_str());
+            ++failures;
+            continue;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("baked %s: %zu surfaces, %zu lights in %zu groups, atlas %dx%d, %.1f s\n", dir.c_str(),
+                    input.surfaces.size(), input.lights.size(), input.groups.size(), data.atlas.x, data.atlas.y,
+                    seconds);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 // Checks everything a run may load without running anything: every catalogue
 // scene, every prefab and every asset they refer to, the layer table, the
 // input bindings, the captions, the navigation bakes, the font and every
@@ -266,6 +321,7 @@ struct CommandLine {
     bool check = false;
     bool list = false;
     bool bake = false;
+    bool bake_light = false;
     bool dump_physics = false;
     bool debug_draw = false;
     std::string size = "1920x1080";
@@ -283,7 +339,7 @@ struct CommandLine {
     CLI::Option* size_opt = nullptr;
     CLI::Option* render_scale_opt = nullptr;
 
-    bool tool() const { return check || list || bake; }
+    bool tool() const { return check || list || bake || bake_light; }
 };
 
 void add_options(CLI::App& cli, CommandLine& o) {
@@ -309,6 +365,8 @@ void add_options(CLI::App& cli, CommandLine& o) {
     cli.add_option("--script", o.script_file, "Play a script of commands, then exit (1 if an expectation failed)");
     cli.add_flag("--check-content", o.check, "Check every scene and prefab without running them");
     cli.add_flag("--bake-navmesh", o.bake, "Build every scene's navigation mesh into content/navmesh");
+    cli.add_flag("--bake-lighting", o.bake_light,
+                 "Bake the static light of every scene that has static lights (or of --scene) into content/lightmaps");
     cli.add_flag("--list-scenes", o.list, "Print the scene catalogue with build indexes");
     o.size_opt = cli.add_option("--size", o.size,
                                 "The window, or the virtual screen of a headless run, as WxH (a window "
@@ -506,6 +564,9 @@ int run_engine(const CommandLine& o, RunOptions& run, ScriptDriver& driver, Numb
     }
     if (o.bake) {
         return bake_navmeshes(world);
+    }
+    if (o.bake_light) {
+        return bake_lighting_of(world, o.scene);
     }
     if (scenes->catalogue().size() == 0) {
         return usage_error("no scene catalogue in '" + world.system<Content>()->directory() + "'");

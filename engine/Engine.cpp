@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/render/BakedLighting.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Content.h"
@@ -97,6 +98,8 @@ void install_engine_systems(World& world, const EngineOptions& options) {
     }
     world.add_system(std::make_unique<PhysicsWorld>());
     world.add_system(std::make_unique<DebugLines>());
+    // Headless runs too: the baked layers' weights follow the light groups there as well.
+    world.add_system(std::make_unique<BakedLighting>());
     world.add_system(std::make_unique<Navigation>()).set_wait_for_builds(options.headless);
     // After navigation: 3D sounds follow agents to where this frame left them.
     world.add_system(std::make_unique<Audio>(options.headless, content.directory()));

@@ -12,6 +12,7 @@ PACKAGES=(
   libopenal-dev libopenal1 libstb-dev libtinygltf-dev fonts-dejavu-core
   libglm-dev libboost1.81-dev nlohmann-json3-dev
   libcurl4-openssl-dev libcli11-dev
+  libembree-dev
   sox libsox-fmt-all
 )
 

@@ -263,6 +263,10 @@ void main() {
     frag_color = vec4(apply_gamma(rgb), base.a);
 }
 #else
+uniform int u_lightmapped;
+uniform sampler2D u_lightmap;
+in vec2 v_lightmap_uv;
+
 void main() {
     vec4 base = u_color;
     if (u_has_texture != 0) {
@@ -281,6 +285,9 @@ void main() {
         vec3 n = normalize(v_normal);
         vec3 mirror = reflect(to_eye * -inversesqrt(max(eye2, 1e-12)), n);
         vec3 diffuse = v_steady_light;
+        if (u_lightmapped != 0) {
+            diffuse += texture(u_lightmap, v_lightmap_uv).rgb;
+        }
         vec3 highlight = v_steady_highlight;
 #if POINT_LIGHTS > 0
         for (int i = 0; i < POINT_LIGHTS; ++i) {

@@ -8,6 +8,9 @@ in vec2 a_uv;
 // Models: xyz along +u, w the bitangent's side; the second coordinate set.
 in vec4 a_tangent;
 in vec2 a_uv1;
+#else
+// The lightmap chart the vertex lies on; a_uv places it inside the chart.
+in float a_chart;
 #endif
 #ifdef SKINNED
 // Four joints of the palette and their weights, which sum to one.
@@ -33,6 +36,13 @@ uniform vec3 u_directional_color[MAX_DIRECTIONAL];
 // The light from +x, -x, +y, -y, +z, -z.
 uniform vec3 u_ambient_cube[6];
 uniform vec3 u_camera_position;
+#ifndef PBR
+// Static surfaces take their static light from the baked lightmap: each chart's
+// place in the atlas (xy offset, zw size).
+uniform int u_lightmapped;
+uniform vec4 u_lightmap_charts[6];
+out vec2 v_lightmap_uv;
+#endif
 
 out vec3 v_world;
 out vec3 v_normal;
@@ -65,6 +75,9 @@ void main() {
 #ifdef PBR
     v_tangent = vec4(mat3(u_model) * tangent, a_tangent.w);
     v_uv1 = a_uv1;
+#else
+    vec4 chart = u_lightmap_charts[clamp(int(a_chart + 0.5), 0, 5)];
+    v_lightmap_uv = u_lightmapped != 0 ? chart.xy + a_uv * chart.zw : vec2(0.0);
 #endif
     vec3 n = normalize(v_normal);
     vec3 n2 = n * n;

@@ -20,9 +20,11 @@ public:
     // A light that moves or changes while the game runs (the player's
     // flashlight). Dynamic spots cast shadows: the nearest two in a frame.
     bool dynamic = false;
+    // Metres across the glowing part: the baked shadows' soft edge grows with it.
+    float size = 0.1f;
 
 protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(Light, (Component), (type, color, intensity, range, spot_angle, soft_edge, dynamic))
+BOOST_DESCRIBE_STRUCT(Light, (Component), (type, color, intensity, range, spot_angle, soft_edge, dynamic, size))

@@ -140,8 +140,31 @@ MeshData build_primitive_mesh(PrimitiveMesh mesh) {
             break;
         }
     }
+    // Each box face is a chart of its own, as are a cylinder's side and its two caps.
+    if (mesh == PrimitiveMesh::Box) {
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            m.vertices[i].chart = float(i / 4);
+        }
+    } else if (mesh == PrimitiveMesh::Cylinder) {
+        const size_t side = 2 * (kSegments + 1);
+        const size_t cap = kSegments + 2;
+        for (size_t i = side; i < m.vertices.size(); ++i) {
+            m.vertices[i].chart = i < side + cap ? 1.0f : 2.0f;
+        }
+    }
     for (const auto& v : m.vertices) {
         m.bounding_radius = std::max(m.bounding_radius, glm::length(v.position));
     }
     return m;
+}
+
+int primitive_chart_count(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::Box:
+            return 6;
+        case PrimitiveMesh::Cylinder:
+            return 3;
+        default:
+            return 1;
+    }
 }

@@ -12,9 +12,11 @@ public:
     // Scales the light on lit surfaces before the tone curve rolls the
     // brightest off toward white; 1 leaves dim and middle tones as they are.
     float exposure = 1;
+    // Lightmap texels per metre of static surface, for the light baker.
+    float lightmap_density = 10;
 
 protected:
     void on_activate() override;
     void on_deactivate() override;
 };
-BOOST_DESCRIBE_STRUCT(RenderSettings, (Component), (fog_color, fog_density, ambient_color, exposure))
+BOOST_DESCRIBE_STRUCT(RenderSettings, (Component), (fog_color, fog_density, ambient_color, exposure, lightmap_density))

@@ -85,6 +85,7 @@ void Renderer::Impl::release() {
         }
     }
     gpu_models.clear();
+    release_lightmaps();
     model_queue.clear();
     if (flat_normal) {
         glDeleteTextures(1, &flat_normal);
@@ -183,6 +184,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, chart)));
         glBindVertexArray(0);
         g.count = GLsizei(data.indices.size());
         g.radius = data.bounding_radius;

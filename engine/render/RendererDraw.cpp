@@ -48,6 +48,9 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.maps = p.location("u_maps");
     u.uv_sets = p.location("u_uv_sets");
     u.emissive_uv = p.location("u_emissive_uv");
+    u.lightmapped = p.location("u_lightmapped");
+    u.lightmap_charts = p.location("u_lightmap_charts");
+    u.lightmap = p.location("u_lightmap");
     u.spot_shadow = p.location("u_spot_shadow");
     u.shadow_map = p.location("u_shadow_map");
     u.gamma = p.location("u_gamma");
@@ -80,6 +83,7 @@ void Renderer::Impl::use_mesh_program(ShaderProgram& p, MeshUniforms& uniforms) 
     glUniform1i(u->occlusion_map, 3);
     glUniform1i(u->emissive_map, 4);
     glUniform1i(u->shadow_map, kShadowUnit);
+    glUniform1i(u->lightmap, kLightmapUnit);
     glUniform1f(u->gamma, gamma);
 }
 
@@ -95,7 +99,7 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     if (shading == Shading::Lit) {
         if (!lights) {
             if (!r.unlit) {
-                light_choice.choose(item, ambient, &shadows, chosen);
+                choose_lights(item, chosen);
             }
             lights = &chosen;
         }
@@ -114,6 +118,7 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
     if (shading == Shading::Lit) {
         set_lights(*lights);
+        set_lightmap(item);
     }
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
@@ -175,7 +180,7 @@ void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights)
     ObjectLights chosen;
     if (shading == Shading::Lit) {
         if (!lights) {
-            light_choice.choose(item, ambient, &shadows, chosen);
+            choose_lights(item, chosen);
             lights = &chosen;
         }
         const size_t index = size_t(program_index(*lights));
@@ -342,6 +347,7 @@ void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm:
         std::tie(item.lo, item.hi) = r->bounds();
         item.normal_matrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
         item.faces = seen_faces(r->mesh, item.model, item.normal_matrix, eye);
+        item.lightmap = baked ? baked->surface(*r) : nullptr;
         item.view_depth = -(view * vec4(item.center, 1)).z;
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
@@ -449,11 +455,12 @@ void Renderer::Impl::draw_shadows() {
     glBindVertexArray(0);
 }
 
-void Renderer::Impl::draw_scene(World&, const Camera& camera) {
+void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     const glm::mat4 view = camera.view();
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
     const vec3 eye = camera.transform().position();
-    light_choice.gather(light_list, eye);
+    gather_baked(world);
+    light_choice.gather(unbaked_lights, eye);
     stats.lights = int(light_choice.lights().size());
     const RenderSettings& rs = settings();
     shadows.choose(light_choice.lights(), eye, shadows_on && shading == Shading::Lit);
@@ -507,7 +514,7 @@ void Renderer::Impl::draw_scene(World&, const Camera& camera) {
         for (size_t i = 0; i < opaque.size(); ++i) {
             opaque_lights[i] = ObjectLights{};
             if (!opaque[i].renderer || !opaque[i].renderer->unlit) {
-                light_choice.choose(opaque[i], ambient, &shadows, opaque_lights[i]);
+                choose_lights(opaque[i], opaque_lights[i]);
             }
         }
         for (int index = 0; index < kLitPrograms; ++index) {

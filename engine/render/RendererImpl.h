@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/BakedLighting.h"
 #include "engine/render/ContentTextures.h"
 #include "engine/render/GpuModel.h"
 #include "engine/render/LightChoice.h"
@@ -34,6 +35,8 @@ constexpr int kSpotPrograms = (kFixedSpots + 1) * (kFixedSpots + 2) / 2;
 constexpr int kLitPrograms = (Renderer::kExactPointsPerObject + 1) * kSpotPrograms;
 // The texture unit the shadow maps are bound to, past the materials' five.
 constexpr int kShadowUnit = 5;
+// The texture unit of the baked lightmap.
+constexpr int kLightmapUnit = 6;
 
 struct DrawItem : LightReceiver {
     // One of the two: a primitive mesh, or a part of a model.
@@ -44,6 +47,8 @@ struct DrawItem : LightReceiver {
     // The inverse transpose of the model's linear part, which turns normals.
     glm::mat3 normal_matrix{1};
     float view_depth = 0;
+    // A static surface's place in its scene's lightmap; null for the rest.
+    const BakedLighting::Surface* lightmap = nullptr;
 };
 
 struct Renderer::Impl {
@@ -117,7 +122,7 @@ struct Renderer::Impl {
             spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
             normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
             alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, spot_shadow = -1, shadow_map = -1, gamma = -1,
-            bones = -1;
+            bones = -1, lightmapped = -1, lightmap_charts = -1, lightmap = -1;
     };
     std::array<MeshUniforms, kLitPrograms> lit_u;
     std::array<MeshUniforms, kLitPrograms> pbr_u;
@@ -127,6 +132,12 @@ struct Renderer::Impl {
     // The mesh program in use this frame, and the lit one for each draw.
     ShaderProgram* program = nullptr;
     std::vector<ObjectLights> opaque_lights;
+    // The baked light of the awake scenes; the lights it leaves to be drawn
+    // per pixel this frame; each bake's blended lightmap on the GPU, by the
+    // bake's id, with the revision it shows.
+    BakedLighting* baked = nullptr;
+    std::vector<Light*> unbaked_lights;
+    std::map<uint64_t, std::pair<GLuint, uint64_t>> lightmaps;
 
     explicit Impl(Window& w) : window(w) {}
 
@@ -141,6 +152,14 @@ struct Renderer::Impl {
     void draw_item(const DrawItem& item, const ObjectLights* lights);
     void draw_part(const DrawItem& item, const ObjectLights* lights);
     void set_lights(const ObjectLights& l);
+    // Baked light (RendererLightmap.cpp): the frame's bakes and the lights
+    // they leave; a draw's lights with the bake's part; a surface's lightmap
+    // into the program in use; the lightmaps' textures freed.
+    void gather_baked(World& world);
+    void choose_lights(const DrawItem& item, ObjectLights& out) const;
+    void set_lightmap(const DrawItem& item);
+    GLuint lightmap_texture(const BakedLighting::SceneBake& bake);
+    void release_lightmaps();
     const GpuModel* gpu_model(const std::shared_ptr<const ModelData>& data);
     void gather_meshes(const std::array<vec4, 6>& planes, const glm::mat4& view, vec3 eye);
     void gather_models(const std::array<vec4, 6>& planes, const glm::mat4& view);

@@ -66,6 +66,7 @@ bool ShaderProgram::build(const std::string& vertex_source, const std::string& f
     glBindAttribLocation(program, 5, "a_uv1");
     glBindAttribLocation(program, 6, "a_joints");
     glBindAttribLocation(program, 7, "a_weights");
+    glBindAttribLocation(program, 8, "a_chart");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

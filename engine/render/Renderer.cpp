@@ -98,7 +98,7 @@ void Renderer::Impl::release() {
     posts.release();
 }
 
-Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_unique<Impl>(window)) {
+Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl_(std::make_unique<Impl>(window)) {
     Impl& m = *impl_;
     m.content_dir = std::move(content_dir);
     if (!window.is_open()) {
@@ -191,7 +191,9 @@ Renderer::Renderer(Window& window, std::string content_dir) : impl_(std::make_un
         g.count = GLsizei(data.indices.size());
         g.radius = data.bounding_radius;
     }
-    m.warm_up();
+    if (warm_up) {
+        m.warm_up();
+    }
     m.ready = true;
 }
 

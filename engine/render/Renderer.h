@@ -56,7 +56,10 @@ public:
 
     // The window's context must be current and outlive the renderer. Shaders
     // come from content_dir/shaders.
-    Renderer(Window& window, std::string content_dir);
+    // `warm_up` draws every scene program once in every state before the first
+    // frame, so no frame of the game stalls on the driver's compile; pictures
+    // of a few draws (the pixel tests) leave it to the first use.
+    Renderer(Window& window, std::string content_dir, bool warm_up = true);
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -39,7 +39,8 @@ protected:
             GTEST_SKIP() << "no GL context can be made here: " << skip_reason_;
         }
         // A system of the world, as in the game: render components join its lists.
-        renderer_ = &world_.add_system(std::make_unique<Renderer>(*window_, ERRAND_CONTENT_DIR));
+        // Without the warm-up: a picture of a few draws compiles only the programs it uses.
+        renderer_ = &world_.add_system(std::make_unique<Renderer>(*window_, ERRAND_CONTENT_DIR, false));
         ASSERT_TRUE(renderer_->ready());
         scene_ = &world_.create_scene("Pixels");
         scene_->wake();

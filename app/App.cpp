@@ -129,6 +129,23 @@ bool parse_seed_range(const std::string& text, uint64_t& first, uint64_t& last) 
     return true;
 }
 
+// A catalogue scene built (not woken) for a bake; its faults printed, none on failure.
+std::unique_ptr<Scene> build_for_bake(World& world, SceneManager& scenes, const std::string& name) {
+    std::vector<std::string> errors;
+    auto desc = SceneFile::read(scenes.scene_file(name), scenes.prefab_dir(), errors);
+    std::unique_ptr<Scene> scene;
+    if (desc) {
+        desc->name = name;
+        scene = SceneFile::build(*desc, world, -1, errors);
+    }
+    if (!scene) {
+        for (const auto& e : errors) {
+            std::fprintf(stderr, "%s\n", e.c_str());
+        }
+    }
+    return scene;
+}
+
 // Builds every catalogue scene's navigation mesh and stores it with the content,
 // so loading a scene takes its mesh from the file instead of building it.
 int bake_navmeshes(World& world) {
@@ -136,17 +153,8 @@ int bake_navmeshes(World& world) {
     auto* nav = world.system<Navigation>();
     int failures = 0;
     for (const auto& name : scenes->catalogue().names()) {
-        std::vector<std::string> errors;
-        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
-        std::unique_ptr<Scene> scene;
-        if (desc) {
-            desc->name = name;
-            scene = SceneFile::build(*desc, world, -1, errors);
-        }
+        std::unique_ptr<Scene> scene = build_for_bake(world, *scenes, name);
         if (!scene) {
-            for (const auto& e : errors) {
-                std::fprintf(stderr, "%s\n", e.c_str());
-            }
             ++failures;
             continue;
         }
@@ -178,17 +186,8 @@ int bake_lighting_of(World& world, const std::string& only) {
         if (!only.empty() && name != only) {
             continue;
         }
-        std::vector<std::string> errors;
-        auto desc = SceneFile::read(scenes->scene_file(name), scenes->prefab_dir(), errors);
-        std::unique_ptr<Scene> scene;
-        if (desc) {
-            desc->name = name;
-            scene = SceneFile::build(*desc, world, -1, errors);
-        }
+        std::unique_ptr<Scene> scene = build_for_bake(world, *scenes, name);
         if (!scene) {
-            for (const auto& e : errors) {
-                std::fprintf(stderr, "%s\n", e.c_str());
-            }
             ++failures;
             continue;
         }

@@ -70,8 +70,8 @@ fuzz: fuzz-build
 tidy: build-dev
 	tools/tidy_changed.sh build/dev
 
-# The texture sets and the models, made again by the game's own tools
-# (tools/textures, tools/models); their outputs are committed, so neither
+# The texture sets, the models and the baked light, made again by the game's own tools
+# (tools/textures, tools/models, the baker); their outputs are committed, so neither
 # play nor test needs Blender. Debian's Python, which has numpy and Pillow.
 PYTHON ?= /usr/bin/python3
 content:
@@ -81,6 +81,9 @@ content:
 	blender -b --factory-startup --python tools/models/build_street_props.py
 	blender -b --factory-startup --python tools/models/build_basement_props.py
 	blender -b --factory-startup --python tools/models/build_creature.py
+	# The light is baked last, over the scenes as the models and textures left them.
+	$(MAKE) build-release
+	./build/release/app/errand --bake-lighting
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

@@ -283,7 +283,8 @@ void ContentCheck::check_shaders(std::vector<std::string>& errors) {
     LogCapture log;
     Log::set_stderr_enabled(false);
     {
-        Renderer renderer(window, content_dir_);
+        // Compiled and linked is what the check asks; the warm-up's draws would add minutes.
+        Renderer renderer(window, content_dir_, false);
         if (renderer.ready()) {
             renderer.set_shading(Renderer::Shading::Flat);
             for (const std::string& name : posts) {

@@ -82,8 +82,7 @@ content:
 	blender -b --factory-startup --python tools/models/build_basement_props.py
 	blender -b --factory-startup --python tools/models/build_creature.py
 	# The light is baked last, over the scenes as the models and textures left them.
-	$(MAKE) build-release
-	./build/release/app/errand --bake-lighting
+	bash tools/bake_lighting.sh
 
 bench: build-release
 	./build/release/bench/errand_bench $(BENCH_ARGS)

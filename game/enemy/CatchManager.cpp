@@ -6,6 +6,7 @@
 #include "game/interaction/CallByName.h"
 #include "game/interaction/Joystick.h"
 #include "game/interaction/Labels.h"
+#include "game/player/CameraController.h"
 
 ERRAND_REGISTER_COMPONENT(CatchManager)
 
@@ -30,6 +31,9 @@ void CatchManager::on_start() {
     if (JstickImage) {
         originalScale = JstickImage->transform().local_scale();
     }
+    if (PlayerObj) {
+        player_start_rotation_ = PlayerObj->transform().rotation();
+    }
 }
 
 void CatchManager::drop_carried() {
@@ -40,7 +44,14 @@ void CatchManager::drop_carried() {
 
 void CatchManager::move_player_to_start() {
     if (PlayerObj && PlayerOriginalPos) {
-        PlayerObj->transform().set_position(PlayerOriginalPos->position());
+        PlayerObj->transform().set_position_and_rotation(PlayerOriginalPos->position(), player_start_rotation_);
+        // The view level again, as on arrival.
+        if (auto* look = PlayerObj->get_component<CameraController>()) {
+            look->cameraPitch = 0;
+            if (look->cameraTransform) {
+                look->cameraTransform->set_local_rotation(quat(1, 0, 0, 0));
+            }
+        }
     }
 }
 

@@ -61,6 +61,11 @@ private:
     void move_player_to_start();
     void begin_catch();
     void hold();
+
+    // The way the player faced on arrival, taken when this first runs: a
+    // caught player is turned back to it, so they find themselves at the start
+    // looking the way they first did rather than at a dark wall.
+    quat player_start_rotation_{1, 0, 0, 0};
 };
 BOOST_DESCRIBE_STRUCT(CatchManager, (Component),
                       (aicontroll, EnemyObj, PlayerObj, EnemyOriginalPos, PlayerOriginalPos, EnemyCaughtCam,

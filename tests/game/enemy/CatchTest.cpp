@@ -10,6 +10,7 @@
 #include "game/enemy/MovementDetector.h"
 #include "game/enemy/ResetPosition.h"
 #include "game/interaction/ItemPickup.h"
+#include "game/player/CameraController.h"
 #include "game/player/PlayerController.h"
 #include "tests/game/enemy/CreatureWorld.h"
 
@@ -168,6 +169,34 @@ TEST_F(CatchTest, ACoverShownFromTheStartStaysUntilTheFirstCatchEnds) {
     ASSERT_TRUE(ai_->PlayerHasbeenCaught);
     run_for(2.5 + 2 * dt);
     EXPECT_FALSE(on("BlackScreen"));
+}
+
+// Put back at the start in the dark, a player still looking where they were
+// caught sees a wall and cannot tell where they are: the catch turns them back
+// the way they faced on arrival, the view level.
+TEST_F(CatchTest, TheCaughtPlayerFacesTheWayTheyArrived) {
+    const quat arrival = glm::angleAxis(glm::radians(30.0f), vec3(0, 1, 0));
+    player_->transform().set_rotation(arrival);
+    Transform& camera = scene->find("Camera")->transform();
+    auto& look = player_->add_component<CameraController>();
+    look.cameraTransform.reset(&camera);
+    wake();
+    frames(2);
+
+    // Looked about since: turned away and down at the floor.
+    player_->transform().set_rotation(glm::angleAxis(glm::radians(120.0f), vec3(0, 1, 0)));
+    look.cameraPitch = -40;
+    camera.set_local_rotation(glm::angleAxis(glm::radians(-40.0f), vec3(1, 0, 0)));
+    frame();
+
+    walk_into_the_creature();
+    frame();
+    ASSERT_TRUE(ai_->PlayerHasbeenCaught);
+    run_for(2.5 + 2 * dt);
+    ASSERT_FALSE(ai_->PlayerHasbeenCaught);
+    EXPECT_LT(glm::degrees(glm::angle(glm::inverse(arrival) * player_->transform().rotation())), 0.01f);
+    EXPECT_EQ(look.cameraPitch, 0);
+    EXPECT_LT(glm::degrees(glm::angle(camera.local_rotation())), 0.01f);
 }
 
 TEST_F(CatchTest, ResetPositionPinsThePlayerWhileTheCatchLasts) {

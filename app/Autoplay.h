@@ -73,6 +73,10 @@ private:
     // Ahead of what is queued: a decision's outcome plays before the rest.
     void next(std::vector<Step> steps);
     void give_up(const std::string& reason);
+    // A walk's failure that left it short of its goal by less than kWallShort,
+    // stopped by something that is neither the creature nor a door.
+    static bool short_of_a_wall(const std::string& failure);
+    static constexpr float kWallShort = 1.0f;
     // Counts the coming frame for the scene on show; false past the time limit.
     bool count_frame(float dt);
     std::string read_text(const std::string& field) const;

@@ -19,6 +19,12 @@
 
 namespace {
 
+// The bot's preferences file and the store's lock file beside it.
+void remove_prefs(const std::filesystem::path& prefs) {
+    std::filesystem::remove(prefs);
+    std::filesystem::remove(prefs.string() + ".lock");
+}
+
 // In a window the mouse moving over it switches the screen to the desktop
 // controls, which hide the touch-only buttons (the store's drop button): the
 // bot still plays the store through, every time the mouse moves.
@@ -26,7 +32,7 @@ TEST(AutoplayTest, TheStorePlaysThroughWhileTheMouseKeepsSwitchingToTheDesktopCo
     // Its own file: the dev and sanitizer builds' tests may run at once.
     const auto prefs =
         std::filesystem::temp_directory_path() / ("errand-autoplay-test-" + std::to_string(::getpid()) + ".prefs");
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EngineOptions engine;
     engine.headless = true;
     engine.content_dir = ERRAND_CONTENT_DIR;
@@ -53,7 +59,7 @@ TEST(AutoplayTest, TheStorePlaysThroughWhileTheMouseKeepsSwitchingToTheDesktopCo
         }
         world.step(kDt);
     }
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EXPECT_GT(switched, 10);
     EXPECT_TRUE(bot.result().finished) << bot.result().reason;
 }
@@ -72,7 +78,7 @@ TEST_P(AutoplayDrawTest, APlayerWhoKnowsTheRoomsButNotTheDrawReachesTheEnd) {
     const Draw d = GetParam();
     const auto prefs = std::filesystem::temp_directory_path() /
                        ("errand-autoplay-draw-" + std::to_string(::getpid()) + "-" + std::to_string(d.pool) + ".prefs");
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EngineOptions engine;
     engine.headless = true;
     engine.content_dir = ERRAND_CONTENT_DIR;
@@ -103,7 +109,7 @@ TEST_P(AutoplayDrawTest, APlayerWhoKnowsTheRoomsButNotTheDrawReachesTheEnd) {
         }
         world.step(kDt);
     }
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     ASSERT_TRUE(pinned);
     EXPECT_TRUE(bot.result().finished) << bot.result().reason;
     EXPECT_EQ(bot.result().arrangement, d.pool) << "learnt from the spots: " << bot.result().spots;
@@ -125,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(SixArrangements, AutoplayDrawTest,
 TEST(AutoplayTest, ALeverSetInAsTheCreatureCatchesCountsAsPlaced) {
     const auto prefs =
         std::filesystem::temp_directory_path() / ("errand-autoplay-lever-" + std::to_string(::getpid()) + ".prefs");
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EngineOptions engine;
     engine.headless = true;
     engine.content_dir = ERRAND_CONTENT_DIR;
@@ -163,7 +169,7 @@ TEST(AutoplayTest, ALeverSetInAsTheCreatureCatchesCountsAsPlaced) {
             break;
         }
     }
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     ASSERT_TRUE(caught_setting_it) << bot.result().reason;
     EXPECT_GE(bot.result().catches(), 1);
     ASSERT_NE(hub, nullptr);

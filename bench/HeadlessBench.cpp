@@ -23,11 +23,11 @@ double cpu_seconds() {
 
 // A headless run of one scene as `errand --headless --scene NAME --seconds 60`
 // makes it: how many game seconds pass per CPU second, with and without the
-// load, and the allocations a frame once the scene is past its first ten
-// seconds (Bullet's counted).
+// load, and the allocations a frame over its last thirty seconds, past the
+// scene switches of a cut scene (Bullet's counted).
 void BM_HeadlessRealTimeRatio(benchmark::State& state, const std::string& scene) {
     constexpr int kFrames = 60 * 60;
-    constexpr int kSettleFrames = 10 * 60;
+    constexpr int kSettleFrames = 30 * 60;
     double load_cpu = 0;
     double run_cpu = 0;
     size_t steady_allocs = 0;

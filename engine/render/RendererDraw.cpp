@@ -357,12 +357,14 @@ void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm:
             // Its batch draws it, unless a dynamic light reaches it: then it
             // is drawn on its own, with the program for its lights.
             ObjectLights lights;
-            if (shading == Shading::Lit) {
+            if (shading == Shading::Lit && !r->unlit) {
                 choose_lights(item, lights);
             }
             if (lights.points == 0 && lights.spots == 0) {
                 m->shown = true;
-                batch_lights = lights;
+                if (!r->unlit) {
+                    batch_lights = lights;
+                }
                 continue;
             }
         }
@@ -443,7 +445,7 @@ void Renderer::Impl::draw_shadows() {
         }
         for (const StaticBatches::DepthMesh& d : statics.depth_meshes()) {
             const auto in_cone = [&](const StaticBatches::Member& m) {
-                return m.live && sphere_visible(caster.planes, m.center, m.radius);
+                return m.live && !m.unlit && sphere_visible(caster.planes, m.center, m.radius);
             };
             if (statics.ranges(d, in_cone)) {
                 glUniformMatrix4fv(model_location, 1, GL_FALSE, &kIdentity[0][0]);
@@ -632,18 +634,18 @@ void Renderer::Impl::draw_batches() {
             glUniformMatrix4fv(u->model, 1, GL_FALSE, &kIdentity[0][0]);
             glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &kIdentity3[0][0]);
             glUniform2f(u->tiling, 1, 1);
-            glUniform1i(u->unlit, 0);
             if (shading == Shading::Lit) {
                 set_lights(batch_lights);
             }
         }
+        glUniform1i(u->unlit, b.unlit ? 1 : 0);
         glUniform3f(u->emissive, b.emissive.r, b.emissive.g, b.emissive.b);
         const GLuint tex = b.texture.empty() ? 0 : texture(b.texture);
         glUniform1i(u->has_texture, tex ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
         if (shading == Shading::Lit) {
-            glUniform1i(u->lightmapped, 1);
+            glUniform1i(u->lightmapped, b.unlit ? 0 : 1);
             glActiveTexture(GL_TEXTURE0 + kLightmapUnit);
             glBindTexture(GL_TEXTURE_2D, lightmap_texture(*b.bake));
             glActiveTexture(GL_TEXTURE0);

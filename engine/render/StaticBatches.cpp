@@ -23,8 +23,7 @@ struct StaticVertex {
 };
 
 bool mergeable(const MeshRenderer& r) {
-    return r.is_active() && !r.unlit && !r.live_texture && r.color.a >= 0.999f &&
-           size_t(r.mesh) < size_t(PrimitiveMesh::Quad) + 1;
+    return r.is_active() && !r.live_texture && r.color.a >= 0.999f && size_t(r.mesh) < size_t(PrimitiveMesh::Quad) + 1;
 }
 
 // Neighbours in space lie side by side in the buffers, so what a view sees
@@ -116,7 +115,7 @@ void StaticBatches::build(const BakedLighting& baked, const BakedLighting::Scene
         return;
     }
     auto material = [](const MeshRenderer& r) {
-        return std::tie(r.texture, r.emissive.r, r.emissive.g, r.emissive.b);
+        return std::tie(r.unlit, r.texture, r.emissive.r, r.emissive.g, r.emissive.b);
     };
     std::sort(found.begin(), found.end(), [&](const Candidate& a, const Candidate& b) {
         if (material(*a.renderer) != material(*b.renderer)) {
@@ -143,6 +142,7 @@ void StaticBatches::build(const BakedLighting& baked, const BakedLighting::Scene
         batch.bake_id = bake.id;
         batch.bake = &bake;
         batch.texture = first.texture;
+        batch.unlit = first.unlit;
         batch.emissive = first.emissive;
         batch.first_member = members_.size();
         vertices.clear();
@@ -159,8 +159,8 @@ void StaticBatches::build(const BakedLighting& baked, const BakedLighting::Scene
                 out.position = vec3(model * vec4(v.position, 1));
                 out.normal = normal_matrix * v.normal;
                 out.uv = v.uv * r.texture_tiling;
-                const vec4 chart = charts[std::clamp(size_t(std::lround(v.chart)), size_t(0),
-                                                     std::min<size_t>(charts.size(), 6) - 1)];
+                const vec4 chart =
+                    charts[std::clamp(size_t(std::lround(v.chart)), size_t(0), std::min<size_t>(charts.size(), 6) - 1)];
                 out.lightmap_uv = vec2(chart.x, chart.y) + v.uv * vec2(chart.z, chart.w);
                 out.color = r.color.rgba();
             }
@@ -181,6 +181,7 @@ void StaticBatches::build(const BakedLighting& baked, const BakedLighting::Scene
             m.model = model;
             m.mesh = r.mesh;
             m.texture = r.texture;
+            m.unlit = r.unlit;
             m.tiling = r.texture_tiling;
             m.color = r.color;
             m.emissive = r.emissive;
@@ -269,7 +270,7 @@ void StaticBatches::refresh() {
         }
         // Exact comparisons: a surface left alone keeps its matrix bit for bit.
         if (r->transform().local_to_world() != m.model || r->mesh != m.mesh || r->texture != m.texture ||
-            r->texture_tiling != m.tiling || r->color != m.color || r->emissive != m.emissive || r->unlit ||
+            r->texture_tiling != m.tiling || r->color != m.color || r->emissive != m.emissive || r->unlit != m.unlit ||
             r->live_texture) {
             m.detached = true;
             continue;

@@ -11,16 +11,16 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTarget.h"
 
-// The lightmapped primitive meshes of a bake, merged by texture and glow into
-// one vertex buffer each (in world space, with each surface's colour and the
-// lightmap's place in the atlas per vertex), so that what a frame sees of them
-// goes in one draw per texture; their depth goes in one draw for the bake.
-// Each surface keeps its own index range: what is out of view, switched off or
-// lit by a dynamic light this frame is left out of the draw (the dynamic light
-// draws it on its own), so the frustum still saves work. A surface that moves
-// or whose material changes after it was merged leaves its batch for good and
-// is drawn on its own from then on. Engine-internal: needs the renderer's GL
-// context current.
+// The static primitive meshes of a bake (lightmapped, or glowing and unlit),
+// merged by texture and glow into one vertex buffer each (in world space, with
+// each surface's colour and the lightmap's place in the atlas per vertex), so
+// that what a frame sees of them goes in one draw per texture; their depth
+// goes in one draw for the bake. Each surface keeps its own index range: what
+// is out of view, switched off or lit by a dynamic light this frame is left
+// out of the draw (the dynamic light draws it on its own), so the frustum
+// still saves work. A surface that moves or whose material changes after it
+// was merged leaves its batch for good and is drawn on its own from then on.
+// Engine-internal: needs the renderer's GL context current.
 class StaticBatches {
 public:
     struct Batch {
@@ -29,6 +29,8 @@ public:
         const BakedLighting::SceneBake* bake = nullptr;
         std::string texture;
         Color emissive{0, 0, 0, 1};
+        // Glowing tubes and signs: shown as they are, no light.
+        bool unlit = false;
         GpuMesh mesh;
         // The batch's surfaces, members_[first_member, end_member).
         size_t first_member = 0;
@@ -48,6 +50,7 @@ public:
         vec2 tiling{1, 1};
         Color color{1, 1, 1, 1};
         Color emissive{0, 0, 0, 1};
+        bool unlit = false;
         vec3 center{0};
         float radius = 0;
         // Changed since it was merged: drawn on its own for good.

@@ -194,6 +194,9 @@ void StaticBatches::build(const BakedLighting& baked, const BakedLighting::Scene
     }
     depth.end_member = members_.size();
     depth.mesh = upload_positions(depth_positions, depth_indices);
+    // A frame's ranges are at most one a member: no frame grows the lists.
+    counts_.reserve(members_.size());
+    offsets_.reserve(members_.size());
 }
 
 void StaticBatches::forget_unused(const BakedLighting* baked) {

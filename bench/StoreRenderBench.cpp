@@ -139,11 +139,14 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
         v->reserve(100000);
     }
     size_t allocs = 0;
+    size_t process_allocs = 0;
     int shadow_maps = 0;
     for (auto _ : state) {
         const size_t before = alloc_counter::count();
+        const size_t process_before = alloc_counter::process_count().value_or(0);
         lit.push_back(s.frame());
         allocs += alloc_counter::count() - before;
+        process_allocs += alloc_counter::process_count().value_or(0) - process_before;
         state.PauseTiming();
         shadow_maps = s.renderer->stats().shadow_maps;
         lit_cpu.push_back(s.cpu_ms);
@@ -176,6 +179,10 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["flat_main_thread_ms"] = median(flat_main);
     state.counters["of_60fps_budget"] = lit_ms / kBudgetMs;
     state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
+    // The driver's too (its threads included), by the preloaded counter.
+    if (alloc_counter::process_count()) {
+        state.counters["process_allocs_per_frame"] = double(process_allocs) / double(lit.size());
+    }
     state.counters["draw_calls"] = s.renderer->stats().draw_calls;
     state.counters["lights"] = s.renderer->stats().lights;
     state.counters["shaded_lights"] = s.renderer->stats().shaded_lights;

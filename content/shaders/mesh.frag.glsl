@@ -266,9 +266,17 @@ void main() {
 uniform int u_lightmapped;
 uniform sampler2D u_lightmap;
 in vec2 v_lightmap_uv;
+#ifdef MERGED
+// Merged static surfaces carry their colour per vertex, the same across a surface.
+flat in vec4 v_color;
+#endif
 
 void main() {
+#ifdef MERGED
+    vec4 base = v_color;
+#else
     vec4 base = u_color;
+#endif
     if (u_has_texture != 0) {
         base *= texture(u_texture, v_uv);
     }

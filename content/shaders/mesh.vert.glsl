@@ -11,6 +11,13 @@ in vec2 a_uv1;
 #else
 // The lightmap chart the vertex lies on; a_uv places it inside the chart.
 in float a_chart;
+#ifdef MERGED
+// Static surfaces merged into one buffer: already placed in the atlas, and
+// each with its own colour.
+in vec2 a_uv1;
+in vec4 a_color;
+flat out vec4 v_color;
+#endif
 #endif
 #ifdef SKINNED
 // Four joints of the palette and their weights, which sum to one.
@@ -76,8 +83,13 @@ void main() {
     v_tangent = vec4(mat3(u_model) * tangent, a_tangent.w);
     v_uv1 = a_uv1;
 #else
+#ifdef MERGED
+    v_lightmap_uv = u_lightmapped != 0 ? a_uv1 : vec2(0.0);
+    v_color = a_color;
+#else
     vec4 chart = u_lightmap_charts[clamp(int(a_chart + 0.5), 0, 5)];
     v_lightmap_uv = u_lightmapped != 0 ? chart.xy + a_uv * chart.zw : vec2(0.0);
+#endif
 #endif
     vec3 n = normalize(v_normal);
     vec3 n2 = n * n;

@@ -85,6 +85,7 @@ void Renderer::Impl::release() {
         }
     }
     gpu_models.clear();
+    statics.release();
     release_lightmaps();
     model_queue.clear();
     if (flat_normal) {
@@ -121,7 +122,10 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
              load_shader_files(m.skinned_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
                                "#define PBR\n#define SKINNED\n" + count);
     }
-    ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
+    ok = ok &&
+         load_shader_files(m.merged_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                           "#define MERGED\n#define POINT_LIGHTS 0\n#define SPOT_LIGHTS 0\n#define SHADOWED_SPOTS 0\n") &&
+         load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          load_shader_files(m.skinned_depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl",
                            "#define PBR\n#define SKINNED\n") &&
          m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
@@ -136,6 +140,7 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
     if (!ok) {
         return;
     }
+    m.merged_u = Impl::mesh_uniforms(m.merged_program);
     for (size_t index = 0; index < m.mesh_programs.size(); ++index) {
         m.lit_u[index] = Impl::mesh_uniforms(m.mesh_programs[index]);
         m.pbr_u[index] = Impl::mesh_uniforms(m.pbr_programs[index]);
@@ -144,7 +149,8 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
         // sampler on one unit (all start at 0) draws nothing.
         for (auto [program, uniforms] :
              {std::pair{&m.mesh_programs[index], &m.lit_u[index]}, std::pair{&m.pbr_programs[index], &m.pbr_u[index]},
-              std::pair{&m.skinned_programs[index], &m.skinned_u[index]}}) {
+              std::pair{&m.skinned_programs[index], &m.skinned_u[index]},
+              std::pair{&m.merged_program, &m.merged_u}}) {
             program->use();
             glUniform1i(uniforms->texture, 0);
             glUniform1i(uniforms->normal_map, 1);
@@ -302,6 +308,13 @@ void Renderer::set_shading(Shading shading) {
             return;
         }
         m.flat_u = Impl::mesh_uniforms(m.flat_program);
+    }
+    if (shading == Shading::Flat && !m.merged_flat_program.valid()) {
+        if (!load_shader_files(m.merged_flat_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                               "#define FLAT\n#define MERGED\n")) {
+            return;
+        }
+        m.merged_flat_u = Impl::mesh_uniforms(m.merged_flat_program);
     }
     m.shading = shading;
 }

@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
@@ -151,6 +153,8 @@ void Renderer::Impl::set_lights(const ObjectLights& l) {
 }
 
 namespace {
+
+const glm::mat4 kIdentity(1);
 
 // A skinned model's bone palette: the pose its animator gave it, the bind
 // pose until it has one.
@@ -349,6 +353,21 @@ void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm:
         item.faces = seen_faces(r->mesh, item.model, item.normal_matrix, eye);
         item.lightmap = baked ? baked->surface(*r) : nullptr;
         item.view_depth = -(view * vec4(item.center, 1)).z;
+        if (StaticBatches::Member* m = statics.member(*r)) {
+            // Its batch draws it, unless a dynamic light reaches it: then it
+            // is drawn on its own, with the program for its lights.
+            ObjectLights lights;
+            if (shading == Shading::Lit && !r->unlit) {
+                choose_lights(item, lights);
+            }
+            if (lights.points == 0 && lights.spots == 0) {
+                m->shown = true;
+                if (!r->unlit) {
+                    batch_lights = lights;
+                }
+                continue;
+            }
+        }
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
 }
@@ -366,6 +385,7 @@ void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
         const bool both_sides = item.part && item.part->material && item.part->material->double_sided;
         draw_depth(mesh, item.model, both_sides, model_location);
     }
+    draw_batch_depths(model_location);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -413,13 +433,25 @@ void Renderer::Impl::draw_shadows() {
         shadows.begin(slot);
         glUniformMatrix4fv(view_proj_location, 1, GL_FALSE, &caster.view_proj[0][0]);
         for (MeshRenderer* r : mesh_list) {
-            if (!r->is_active() || r->unlit || r->color.a < 0.999f || size_t(r->mesh) >= meshes.size()) {
+            if (!r->is_active() || r->unlit || r->color.a < 0.999f || size_t(r->mesh) >= meshes.size() ||
+                statics.member(*r)) {
                 continue;
             }
             const glm::mat4 model = r->transform().local_to_world();
             const float radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
             if (sphere_visible(caster.planes, vec3(model[3]), radius)) {
                 draw_depth(meshes[size_t(r->mesh)], model, false, model_location);
+            }
+        }
+        for (const StaticBatches::DepthMesh& d : statics.depth_meshes()) {
+            const auto in_cone = [&](const StaticBatches::Member& m) {
+                return m.live && !m.unlit && sphere_visible(caster.planes, m.center, m.radius);
+            };
+            if (statics.ranges(d, in_cone)) {
+                glUniformMatrix4fv(model_location, 1, GL_FALSE, &kIdentity[0][0]);
+                glBindVertexArray(d.mesh.vao);
+                statics.draw_ranges();
+                stats.draw_calls += 1;
             }
         }
         for (ModelRenderer* r : model_list) {
@@ -460,6 +492,7 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
     const vec3 eye = camera.transform().position();
     gather_baked(world);
+    prepare_batches(world);
     light_choice.gather(unbaked_lights, eye);
     stats.lights = int(light_choice.lights().size());
     const RenderSettings& rs = settings();
@@ -524,11 +557,14 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
                 }
             }
         }
+        draw_batches();
     } else {
         use_mesh_program(flat_program, flat_u);
         for (const DrawItem& item : opaque) {
             draw_item(item, nullptr);
         }
+        draw_batches();
+        use_mesh_program(flat_program, flat_u);
     }
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -548,4 +584,75 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+}
+
+void Renderer::Impl::prepare_batches(World& world) {
+    statics.forget_unused(baked);
+    if (baked) {
+        for (const auto& scene : world.scenes()) {
+            const BakedLighting::SceneBake* bake = baked->bake_of(*scene);
+            if (bake && !statics.built(bake->id)) {
+                statics.build(*baked, *bake, mesh_list);
+            }
+        }
+    }
+    statics.refresh();
+}
+
+void Renderer::Impl::draw_batch_depths(int model_location) {
+    for (const StaticBatches::DepthMesh& d : statics.depth_meshes()) {
+        if (statics.ranges(d, [](const StaticBatches::Member& m) { return m.shown; })) {
+            glUniformMatrix4fv(model_location, 1, GL_FALSE, &kIdentity[0][0]);
+            glBindVertexArray(d.mesh.vao);
+            statics.draw_ranges();
+            stats.draw_calls += 1;
+        }
+    }
+}
+
+// The batches' vertices are in the world already, with their colour, their
+// texture tiled and their lightmap placed: what is left per draw is the texture and glow.
+void Renderer::Impl::draw_batches() {
+    bool in_use = false;
+    for (const StaticBatches::Batch& b : statics.batches()) {
+        int shown = 0;
+        const auto taken = [&](const StaticBatches::Member& m) {
+            shown += m.shown ? 1 : 0;
+            return m.shown;
+        };
+        if (!statics.ranges(b, taken)) {
+            continue;
+        }
+        if (!in_use) {
+            in_use = true;
+            if (shading == Shading::Lit) {
+                use_mesh_program(merged_program, merged_u);
+            } else {
+                use_mesh_program(merged_flat_program, merged_flat_u);
+            }
+            static const glm::mat3 kIdentity3(1);
+            glUniformMatrix4fv(u->model, 1, GL_FALSE, &kIdentity[0][0]);
+            glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &kIdentity3[0][0]);
+            glUniform2f(u->tiling, 1, 1);
+            if (shading == Shading::Lit) {
+                set_lights(batch_lights);
+            }
+        }
+        glUniform1i(u->unlit, b.unlit ? 1 : 0);
+        glUniform3f(u->emissive, b.emissive.r, b.emissive.g, b.emissive.b);
+        const GLuint tex = b.texture.empty() ? 0 : texture(b.texture);
+        glUniform1i(u->has_texture, tex ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
+        if (shading == Shading::Lit) {
+            glUniform1i(u->lightmapped, b.unlit ? 0 : 1);
+            glActiveTexture(GL_TEXTURE0 + kLightmapUnit);
+            glBindTexture(GL_TEXTURE_2D, lightmap_texture(*b.bake));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glBindVertexArray(b.mesh.vao);
+        statics.draw_ranges();
+        stats.draw_calls += 1;
+        stats.meshes += shown;
+    }
 }

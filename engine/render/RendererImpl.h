@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowMaps.h"
+#include "engine/render/StaticBatches.h"
 
 class World;
 
@@ -63,6 +64,11 @@ struct Renderer::Impl {
     // Models' skinned parts: the same, posed by a bone palette in the vertex shader.
     std::array<ShaderProgram, kLitPrograms> skinned_programs;
     ShaderProgram flat_program;
+    // The merged static surfaces' programs: lit by their lightmap and the
+    // directional lights only (a surface a dynamic light reaches is drawn on
+    // its own), and flat.
+    ShaderProgram merged_program;
+    ShaderProgram merged_flat_program;
     ShaderProgram depth_program;
     // The depth of skinned parts, posed, for the shadow maps.
     ShaderProgram skinned_depth_program;
@@ -128,6 +134,8 @@ struct Renderer::Impl {
     std::array<MeshUniforms, kLitPrograms> pbr_u;
     std::array<MeshUniforms, kLitPrograms> skinned_u;
     MeshUniforms flat_u;
+    MeshUniforms merged_u;
+    MeshUniforms merged_flat_u;
     MeshUniforms* u = &flat_u;
     // The mesh program in use this frame, and the lit one for each draw.
     ShaderProgram* program = nullptr;
@@ -138,6 +146,10 @@ struct Renderer::Impl {
     BakedLighting* baked = nullptr;
     std::vector<Light*> unbaked_lights;
     std::map<uint64_t, std::pair<GLuint, uint64_t>> lightmaps;
+    // The lightmapped surfaces merged by material, and the lights their draws
+    // share this frame (the directional ones).
+    StaticBatches statics;
+    ObjectLights batch_lights;
 
     explicit Impl(Window& w) : window(w) {}
 
@@ -166,6 +178,11 @@ struct Renderer::Impl {
     void depth_prepass(const glm::mat4& view_proj);
     void draw_shadows();
     void draw_depth(const GpuMesh& mesh, const glm::mat4& model, bool both_sides, int model_location);
+    // The merged surfaces: built for new bakes and checked each frame; the
+    // depth of those the camera's draw takes, then their colour.
+    void prepare_batches(World& world);
+    void draw_batch_depths(int model_location);
+    void draw_batches();
     void warm_up();
     void prepare_queued();
     void draw_2d(World& world, const Camera* camera);

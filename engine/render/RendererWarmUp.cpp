@@ -53,6 +53,9 @@ void Renderer::Impl::warm_up() {
     for (ShaderProgram& lit : mesh_programs) {
         programs.emplace_back(&lit, &quad);
     }
+    // The merged static surfaces, in their own layout.
+    GpuMesh merged_mesh = StaticBatches::sample_mesh();
+    programs.emplace_back(&merged_program, &merged_mesh);
     for (ShaderProgram& pbr : pbr_programs) {
         programs.emplace_back(&pbr, &model_mesh);
     }
@@ -91,6 +94,7 @@ void Renderer::Impl::warm_up() {
     glBindVertexArray(0);
     glFinish();
     delete_mesh(model_mesh);
+    delete_mesh(merged_mesh);
     delete_mesh(skinned_mesh);
     glDeleteBuffers(1, &skin);
     delete_render_target(t);

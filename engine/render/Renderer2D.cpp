@@ -64,7 +64,7 @@ void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
         // On the left edge below the middle: the corners hold the shopping list,
         // the pause button and the touch controls, the bottom the key hints.
         const vec2 at(4, std::floor(float(window_size.y) * 0.55f));
-        batch.quad(at, at + vec2(190 * 2, 62 * 2), Color{0, 0, 0, 0.6f});
+        batch.quad(at, at + vec2(190 * 2, 78 * 2), Color{0, 0, 0, 0.6f});
         draw_overlay_text(batch, at + vec2(6, 6), 2, text, Color{0.9f, 1, 0.6f, 1});
     }
     stats.draw_calls += batch.end();

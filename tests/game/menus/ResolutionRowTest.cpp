@@ -14,6 +14,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiWidget.h"
 #include "support/DesktopPlayer.h"
 
 // The main menu's settings screen with a real renderer behind it: the
@@ -49,6 +51,10 @@ protected:
         }
         return o->get_component<Text>()->text;
     }
+    std::string focused() {
+        const UiSystem& ui = *world.system<UiSystem>();
+        return ui.focused() ? ui.focused()->game_object().name() : "none";
+    }
     void open_picture_page() {
         hands.play("tap Canvas/MainScreen/SettingsButton\nframes 1\ntap " + kRows + "PictureTab\nframes 1\n");
     }
@@ -82,7 +88,13 @@ TEST_F(ResolutionRowTest, TheRowStepsThroughItsChoicesAndApplyPutsTheScaleInForc
     hands.key(SDL_SCANCODE_ESCAPE);
     open_picture_page();
     EXPECT_EQ(label("ResolutionButton"), "Resolution: 75 %");
-    hands.play("tap " + kRows + "ResolutionButton\n");
+    // The keys reach the row too: down the page from its first row, Enter on it.
+    ASSERT_EQ(focused(), "ShadowsButton");
+    for (int i = 0; i < 3; ++i) {
+        hands.key(SDL_SCANCODE_DOWN);
+    }
+    ASSERT_EQ(focused(), "ResolutionButton");
+    hands.key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(label("ResolutionButton"), "Resolution: 50 %");
     hands.play("tap " + kRows + "ResolutionButton\n");
     EXPECT_EQ(label("ResolutionButton"), "Resolution: Auto");

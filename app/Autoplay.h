@@ -226,6 +226,8 @@ struct AutoplayRun {
     long long frames = -1;
     double seconds = -1;
     float render_scale = 1;
+    // The scale above holds whatever the settings say (given, or a screenshot run).
+    bool render_scale_pinned = false;
     bool debug_draw = false;
     std::string news_url;
     // A window run's last frame, as a PNG (each seed writes it again).

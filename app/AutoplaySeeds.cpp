@@ -55,7 +55,9 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         World world;
         install_engine_systems(world, engine);
         if (auto* renderer = world.system<Renderer>()) {
-            renderer->set_render_scale(run.render_scale);
+            if (run.render_scale_pinned) {
+                renderer->pin_render_scale(run.render_scale);
+            }
             renderer->set_overlay_visible(run.debug_draw);
         }
         if (!run.news_url.empty()) {

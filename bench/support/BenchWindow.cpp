@@ -20,6 +20,9 @@ bool BenchWindow::open(benchmark::State& state, int width, int height) {
         return false;
     }
     window->set_vsync(false);
+    if (fixed_scale) {
+        renderer->pin_render_scale(1);
+    }
     return true;
 }
 

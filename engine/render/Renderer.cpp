@@ -262,6 +262,21 @@ void Renderer::render(World& world) {
         int(m.textures.made_count() + m.posts.program_count() + m.gpu_models.size() - made_before);
     m.stats.render_ms = std::chrono::duration<float, std::milli>(RenderClock::now() - start).count();
     m.draw_2d(world, m.main_camera());
+    m.stats.render_scale = m.render_scale;
+    if (m.auto_scale) {
+        // The frame is measured whole: the rasteriser's part too, which would
+        // otherwise land in the swap, among the waits for the display.
+        glFinish();
+        const auto from = m.has_frame_start ? m.frame_start : start;
+        m.stats.frame_cost_ms = std::chrono::duration<float, std::milli>(RenderClock::now() - from).count();
+        m.render_scale = m.dynamic.update(m.stats.frame_cost_ms);
+    }
+    m.has_frame_start = false;
+}
+
+void Renderer::frame_begin(World&) {
+    impl_->frame_start = RenderClock::now();
+    impl_->has_frame_start = true;
 }
 
 namespace {
@@ -320,11 +335,40 @@ void Renderer::set_shading(Shading shading) {
 }
 
 void Renderer::set_render_scale(float scale) {
-    impl_->render_scale = std::clamp(scale, 0.25f, 1.0f);
+    Impl& m = *impl_;
+    if (m.scale_pinned) {
+        return;
+    }
+    m.auto_scale = false;
+    m.render_scale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+void Renderer::set_auto_render_scale() {
+    Impl& m = *impl_;
+    if (m.scale_pinned || m.auto_scale) {
+        return;
+    }
+    m.auto_scale = true;
+    m.dynamic.reset();
+    m.render_scale = m.dynamic.scale();
+}
+
+bool Renderer::auto_render_scale() const {
+    return impl_->auto_scale;
 }
 
 float Renderer::render_scale() const {
     return impl_->render_scale;
+}
+
+void Renderer::pin_render_scale(float scale) {
+    impl_->scale_pinned = false;
+    set_render_scale(scale);
+    impl_->scale_pinned = true;
+}
+
+bool Renderer::render_scale_pinned() const {
+    return impl_->scale_pinned;
 }
 
 void Renderer::set_shadows(bool on) {

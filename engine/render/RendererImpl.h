@@ -12,6 +12,7 @@
 
 #include "engine/render/BakedLighting.h"
 #include "engine/render/ContentTextures.h"
+#include "engine/render/DynamicResolution.h"
 #include "engine/render/GpuModel.h"
 #include "engine/render/LightChoice.h"
 #include "engine/render/OutlinePass.h"
@@ -88,6 +89,12 @@ struct Renderer::Impl {
     glm::ivec2 window_size{0};
     glm::ivec2 size{0};
     float render_scale = 1;
+    // The automatic scale, and the start of this frame's work it measures from.
+    bool auto_scale = false;
+    bool scale_pinned = false;
+    DynamicResolution dynamic;
+    RenderClock::time_point frame_start{};
+    bool has_frame_start = false;
     Shading shading = Shading::Lit;
     bool shadows_on = true;
     float gamma = 1;

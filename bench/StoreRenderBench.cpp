@@ -208,5 +208,9 @@ BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1920x1080, View::Dark, 1920, 1080)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, NearWall1920x1080, View::NearWall, 1920, 1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
 }  // namespace

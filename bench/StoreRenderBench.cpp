@@ -171,6 +171,8 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["shadow_maps"] = shadow_maps;
     state.counters["shadow_share"] = (lit_ms - median(unshadowed)) / lit_ms;
     state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
+    // The frame's work over every thread: what a loaded machine stretches least.
+    state.counters["cpu_ms"] = median(lit_cpu);
     // The main loop's own share (the rasteriser's threads are not in it).
     state.counters["main_thread_ms"] = median(lit_main);
     state.counters["flat_main_thread_ms"] = median(flat_main);

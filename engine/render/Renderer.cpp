@@ -107,20 +107,17 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
         return;
     }
     bool ok = true;
-    for (size_t index = 0; index < m.mesh_programs.size() && ok; ++index) {
-        // The spot variant v is spots * (spots + 1) / 2 + shadowed.
-        static_assert(kFixedSpots == 2, "the variants below are spelled out for two fixed spots");
-        const int variant = int(index) % kSpotPrograms;
-        const int spots = variant >= 3 ? 2 : variant >= 1 ? 1 : 0;
-        const int shadowed = variant - spots * (spots + 1) / 2;
-        const std::string count = "#define POINT_LIGHTS " + std::to_string(int(index) / kSpotPrograms) +
-                                  "\n#define SPOT_LIGHTS " + std::to_string(spots) + "\n#define SHADOWED_SPOTS " +
-                                  std::to_string(shadowed) + "\n";
-        ok = load_shader_files(m.mesh_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
-             load_shader_files(m.pbr_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define PBR\n" + count) &&
-             load_shader_files(m.skinned_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define PBR\n#define SKINNED\n" + count);
+    for (int lights = 0; lights <= kMaxLightsPerObject && ok; ++lights) {
+        for (int shadowed = 0; shadowed <= std::min(lights, kShadowedSpots) && ok; ++shadowed) {
+            const size_t index = size_t(lit_program_index(lights, shadowed));
+            const std::string count = "#define LIGHTS " + std::to_string(lights) + "\n#define SHADOWED_SPOTS " +
+                                      std::to_string(shadowed) + "\n";
+            ok = load_shader_files(m.mesh_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
+                 load_shader_files(m.pbr_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                                   "#define PBR\n" + count) &&
+                 load_shader_files(m.skinned_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                                   "#define PBR\n#define SKINNED\n" + count);
+        }
     }
     ok = ok &&
          load_shader_files(m.merged_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",

@@ -241,8 +241,9 @@ void Renderer::render(World& world) {
     if (Camera* camera = m.main_camera()) {
         m.draw_scene(world, *camera);
         m.posts.collect(*camera);
-        const bool outlined = m.outline.draw(m.outline_list, *camera, m.meshes, m.render_scale, m.scene.color,
-                                             m.posts.empty() ? 0 : m.posts.first_image().fbo, m.stats.draw_calls);
+        const bool outlined = m.outline.draw(
+            m.outline_list, *camera, m.meshes, [&m](const ModelRenderer& r) { return m.gpu_model(r.data()); },
+            m.render_scale, m.scene.color, m.posts.empty() ? 0 : m.posts.first_image().fbo, m.stats.draw_calls);
         // With no passes the outline pass has drawn into the window already.
         if (!outlined || !m.posts.empty()) {
             m.posts.run(world, outlined ? m.posts.first_image().color : m.scene.color, outlined);

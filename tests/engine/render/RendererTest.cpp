@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,41 @@ TEST_F(RendererTest, EveryPrimitiveAndTextureDraws) {
         int y = i < 3 ? kSize / 2 - 12 : kSize / 2 + 12;
         EXPECT_GT(brightness(image, x, y), 40) << "primitive " << i << " at " << x << "," << y;
     }
+}
+
+// A picture on a box reads upright and unmirrored from outside each of its
+// side faces, as on a quad: its top-left quarter at the face's top left.
+TEST_F(RendererTest, APictureReadsTheRightWayRoundOnEverySideOfABoxAndOnAQuad) {
+    add_camera();
+    // Red top left, green top right, blue bottom left, white bottom right (rows from the top).
+    auto picture = std::make_shared<Texture2D>();
+    picture->width = picture->height = 2;
+    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    picture->linear_filter = false;
+    struct Case {
+        PrimitiveMesh mesh;
+        float yaw;
+    };
+    const Case cases[] = {{PrimitiveMesh::Box, 0},
+                          {PrimitiveMesh::Box, 90},
+                          {PrimitiveMesh::Box, 180},
+                          {PrimitiveMesh::Box, 270},
+                          {PrimitiveMesh::Quad, 0}};
+    for (const Case& c : cases) {
+        MeshRenderer& m = add_mesh("Sign", c.mesh, {0, 0, 0}, {3, 3, 3});
+        m.transform().set_euler_angles({0, c.yaw, 0});
+        m.unlit = true;
+        m.live_texture = picture;
+        const Texture2D image = render();
+        const int lo = kSize / 2 - 10, hi = kSize / 2 + 10;
+        const auto name =
+            std::string(c.mesh == PrimitiveMesh::Box ? "box" : "quad") + " turned " + std::to_string(int(c.yaw));
+        EXPECT_EQ(pixel(image, lo, lo), vec3(255, 0, 0)) << name << ": top left";
+        EXPECT_EQ(pixel(image, hi, lo), vec3(0, 255, 0)) << name << ": top right";
+        EXPECT_EQ(pixel(image, lo, hi), vec3(0, 0, 255)) << name << ": bottom left";
+        m.game_object().set_active(false);
+    }
+    renderer_->release_texture(*picture);
 }
 
 // A loading scene's textures and post pass programs are made over the frames

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -268,6 +269,64 @@ TEST_F(RendererTest, RowsOfSpotLightsGoDarkOneRowAtATime) {
     Texture2D none = render();
     EXPECT_LT(right(none), 5);
     EXPECT_EQ(renderer_->stats().lights, 0);
+}
+
+// As many spots and point lamps as one draw shades exactly: each of them
+// lights the floor, and together they light it as the sum of each alone (a
+// light lost, read from the wrong place or taken for the other kind shows).
+TEST_F(RendererTest, EveryExactLightOfADrawAddsItsOwnShare) {
+    add_camera({0, 6, 0}, {90, 0, 0});
+    add_settings({0, 0, 0, 1});
+    add_mesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {12, 1, 12}).color = {0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        LightType type;
+        vec3 position;
+        vec3 euler;
+    };
+    const std::vector<Case> lights = {
+        {LightType::Spot, {-1.5f, 2, -1.2f}, {90, 0, 0}}, {LightType::Spot, {0, 2, -1.2f}, {90, 0, 0}},
+        {LightType::Spot, {1.5f, 2, -1.2f}, {90, 0, 0}},  {LightType::Spot, {-1.5f, 2, 1.2f}, {70, 0, 0}},
+        {LightType::Spot, {1.5f, 2, 1.2f}, {90, 30, 0}},  {LightType::Point, {0, 1, 1.2f}, {0, 0, 0}},
+        {LightType::Point, {-2.2f, 0.8f, 0}, {0, 0, 0}},  {LightType::Point, {2.2f, 0.8f, 0}, {0, 0, 0}},
+    };
+    static_assert(Renderer::kMaxLightsPerObject == 8, "the cases fill one draw's exact lights");
+    std::vector<Light*> made;
+    for (const Case& c : lights) {
+        Light& l = add_light("Light", c.type, c.position, c.euler);
+        l.spot_angle = 40;
+        l.range = c.type == LightType::Spot ? 5.0f : 2.5f;
+        l.intensity = c.type == LightType::Spot ? 2.5f : 1.2f;
+        made.push_back(&l);
+    }
+    Texture2D all = render();
+    save(all, "exact-lights");
+    EXPECT_EQ(renderer_->stats().shaded_lights, int(lights.size()));
+    std::vector<float> sum(size_t(kSize * kSize), 0.0f);
+    for (size_t i = 0; i < made.size(); ++i) {
+        for (size_t k = 0; k < made.size(); ++k) {
+            made[k]->game_object().set_active(k == i);
+        }
+        Texture2D alone = render();
+        float brightest = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                brightest = std::max(brightest, brightness(alone, x, y));
+                sum[size_t(y * kSize + x)] += brightness(alone, x, y);
+            }
+        }
+        EXPECT_GT(brightest, 25) << "light " << i << " lights the floor";
+    }
+    int off = 0;
+    float most = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            most = std::max(most, brightness(all, x, y));
+            off += std::abs(brightness(all, x, y) - sum[size_t(y * kSize + x)]) > 4 ? 1 : 0;
+        }
+    }
+    // Below the tone curve's knee, where the light adds up plainly.
+    ASSERT_LT(most, 150);
+    EXPECT_EQ(off, 0) << "pixels where all the lights together are not the sum of each";
 }
 
 TEST_F(RendererTest, SpotLightHasASoftEdge) {

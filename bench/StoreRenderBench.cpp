@@ -174,6 +174,8 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["shadow_maps"] = shadow_maps;
     state.counters["shadow_share"] = (lit_ms - median(unshadowed)) / lit_ms;
     state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
+    // The frame's work over every thread: what a loaded machine stretches least.
+    state.counters["cpu_ms"] = median(lit_cpu);
     // The main loop's own share (the rasteriser's threads are not in it).
     state.counters["main_thread_ms"] = median(lit_main);
     state.counters["flat_main_thread_ms"] = median(flat_main);
@@ -214,6 +216,10 @@ BENCHMARK_CAPTURE(BM_StoreRenderFrame, Lit1920x1080, View::Lit, 1920, 1080)
 BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1920x1080, View::Dark, 1920, 1080)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, NearWall1920x1080, View::NearWall, 1920, 1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->UseRealTime();
 
 }  // namespace

@@ -36,8 +36,8 @@ uniform vec2 u_tiling;
 // vertex, so the vertices light it exactly and the pixels are spared the work.
 // The directional lights' faint highlight is lit at the vertices too: the
 // game's directional lights are weak fills, whose highlight barely shows.
-// Directional: xyz the way the light shines; rgb colour * intensity.
-uniform int u_directional_count;
+// Directional: xyz the way the light shines; rgb colour * intensity, black
+// for none (the loop's count is fixed, so its uniforms are read at constant indices).
 uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
 uniform vec3 u_directional_color[MAX_DIRECTIONAL];
 // The light from +x, -x, +y, -y, +z, -z.
@@ -99,7 +99,7 @@ void main() {
     vec3 highlight = vec3(0.0);
     // As the pixels' highlight: the view's mirror direction, to the 8th power.
     vec3 mirror = reflect(normalize(world.xyz - u_camera_position), n);
-    for (int i = 0; i < u_directional_count && i < MAX_DIRECTIONAL; ++i) {
+    for (int i = 0; i < MAX_DIRECTIONAL; ++i) {
         float lambert = dot(n, -u_directional_dir[i]);
         float h = max(dot(mirror, -u_directional_dir[i]), 0.0);
         h *= h;

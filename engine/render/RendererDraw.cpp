@@ -32,15 +32,11 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.fog_density = p.location("u_fog_density");
     u.camera_position = p.location("u_camera_position");
     u.exposure = p.location("u_exposure");
-    u.directional_count = p.location("u_directional_count");
     u.directional_dir = p.location("u_directional_dir");
     u.directional_color = p.location("u_directional_color");
-    u.point_position = p.location("u_point_position");
-    u.point_color = p.location("u_point_color");
-    u.spot_count = p.location("u_spot_count");
-    u.spot_position = p.location("u_spot_position");
-    u.spot_color = p.location("u_spot_color");
-    u.spot_direction = p.location("u_spot_direction");
+    u.light_position = p.location("u_light_position");
+    u.light_color = p.location("u_light_color");
+    u.light_direction = p.location("u_light_direction");
     u.normal_map = p.location("u_normal_map");
     u.metal_rough_map = p.location("u_metal_rough_map");
     u.occlusion_map = p.location("u_occlusion_map");
@@ -61,8 +57,7 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
 }
 
 int Renderer::Impl::program_index(const ObjectLights& l) {
-    const int spots = std::min(l.spots, kFixedSpots);
-    return l.points * kSpotPrograms + spots * (spots + 1) / 2 + std::min(l.shadowed_spots, spots);
+    return lit_program_index(l.exact(), l.shadowed_spots);
 }
 
 // Programs share no uniforms: the frame's own go to each as it comes into use.
@@ -128,27 +123,22 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     stats.meshes += 1;
 }
 
-// One draw's lights into the program in use.
+// One draw's lights into the program in use. Both directional lights go up
+// always, the missing ones black, so the vertex shader's loop has a fixed count.
 void Renderer::Impl::set_lights(const ObjectLights& l) {
-    stats.shaded_lights += l.points + l.spots;
-    glUniform1i(u->directional_count, l.directional);
-    glUniform1i(u->spot_count, l.spots);
+    stats.shaded_lights += l.exact();
+    std::array<vec3, kMaxDirectional> directional_color{};
+    std::copy_n(l.directional_color.begin(), l.directional, directional_color.begin());
+    glUniform3fv(u->directional_dir, kMaxDirectional, &l.directional_dir[0].x);
+    glUniform3fv(u->directional_color, kMaxDirectional, &directional_color[0].x);
     if (l.shadowed_spots > 0) {
         glUniformMatrix4fv(u->spot_shadow, l.shadowed_spots, GL_FALSE, &l.spot_shadow[0][0][0]);
     }
     glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
-    if (l.directional > 0) {
-        glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
-        glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
-    }
-    if (l.points > 0) {
-        glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
-        glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
-    }
-    if (l.spots > 0) {
-        glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
-        glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
-        glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
+    if (l.exact() > 0) {
+        glUniform4fv(u->light_position, l.exact(), &l.light_position[0].x);
+        glUniform4fv(u->light_color, l.exact(), &l.light_color[0].x);
+        glUniform4fv(u->light_direction, l.exact(), &l.light_direction[0].x);
     }
 }
 
@@ -372,8 +362,12 @@ void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm:
     }
 }
 
-// Depth first, with no colour: the lit pass then shades each pixel once,
-// which on a software rasteriser is most of the frame.
+// Depth first, with no colour, of the surfaces that fill much of the view:
+// the lit pass then shades each of their pixels once, which on a software
+// rasteriser is most of the frame. The small ones (most of the draws, few of
+// the pixels) lay their own depth in the lit pass: a depth draw costs the
+// driver as much work on the main thread as a shaded one, and theirs would
+// spare little shading.
 void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
     depth_program.use();
     glUniformMatrix4fv(depth_program.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
@@ -381,6 +375,9 @@ void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_LESS);
     for (const DrawItem& item : opaque) {
+        if (!occluder(item)) {
+            continue;
+        }
         const GpuMesh& mesh = item.part ? item.part->mesh : meshes[size_t(item.renderer->mesh)];
         const bool both_sides = item.part && item.part->material && item.part->material->double_sided;
         draw_depth(mesh, item.model, both_sides, model_location);
@@ -388,7 +385,11 @@ void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
     draw_batch_depths(model_location);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+}
+
+bool Renderer::Impl::occluder(const DrawItem& item) {
+    // Wider than about a tenth of the view's height, or round the eye.
+    return item.view_depth <= item.radius || item.radius > 0.1f * item.view_depth;
 }
 
 void Renderer::Impl::draw_depth(const GpuMesh& mesh, const glm::mat4& model, bool both_sides, int model_location) {
@@ -541,8 +542,9 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     ambient = vec3(rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
     program = nullptr;
     if (shading == Shading::Lit) {
-        // The depth is all laid down, so the order no longer matters to the
-        // depth test: draws sharing a program go together.
+        // The large surfaces' depth is laid down, so the order matters little
+        // to the depth test: draws sharing a program go together, near to far
+        // within each.
         opaque_lights.resize(opaque.size());
         for (size_t i = 0; i < opaque.size(); ++i) {
             opaque_lights[i] = ObjectLights{};

@@ -75,11 +75,13 @@ void Renderer::Impl::warm_up() {
         for (GLuint bound : {tex, batch.white_texture()}) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, bound);
-            // Opaque after the depth pass, then blended.
+            // Opaque after the depth pass (the small surfaces lay their own
+            // depth there), then blended.
             glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
+            glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
             glDrawElements(GL_TRIANGLES, drawn->count, GL_UNSIGNED_INT, nullptr);
+            glDepthMask(GL_FALSE);
             glDepthFunc(GL_LESS);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -121,7 +121,7 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
     }
     ok = ok &&
          load_shader_files(m.merged_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                           "#define MERGED\n#define POINT_LIGHTS 0\n#define SPOT_LIGHTS 0\n#define SHADOWED_SPOTS 0\n") &&
+                           "#define MERGED\n#define LIGHTS 0\n#define SHADOWED_SPOTS 0\n") &&
          load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          load_shader_files(m.skinned_depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl",
                            "#define PBR\n#define SKINNED\n") &&
@@ -146,8 +146,7 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
         // sampler on one unit (all start at 0) draws nothing.
         for (auto [program, uniforms] :
              {std::pair{&m.mesh_programs[index], &m.lit_u[index]}, std::pair{&m.pbr_programs[index], &m.pbr_u[index]},
-              std::pair{&m.skinned_programs[index], &m.skinned_u[index]},
-              std::pair{&m.merged_program, &m.merged_u}}) {
+              std::pair{&m.skinned_programs[index], &m.skinned_u[index]}, std::pair{&m.merged_program, &m.merged_u}}) {
             program->use();
             glUniform1i(uniforms->texture, 0);
             glUniform1i(uniforms->normal_map, 1);

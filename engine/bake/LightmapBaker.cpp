@@ -159,7 +159,13 @@ bool Tracer::build(std::string* error) {
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(s.model)));
         if (s.model_data) {
             // A part a geometry: each passes on the light of its own material.
+            // See-through parts block no light, as see-through meshes do not.
             for (const ModelPart& part : s.model_data->parts) {
+                const bool blended = part.material >= 0 && size_t(part.material) < s.model_data->materials.size() &&
+                                     s.model_data->materials[size_t(part.material)].alpha == ModelAlpha::Blend;
+                if (blended) {
+                    continue;
+                }
                 Triangles t;
                 for (const ModelVertex& v : part.vertices) {
                     t.positions.push_back(vec3(s.model * vec4(v.position, 1)));

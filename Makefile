@@ -80,6 +80,7 @@ content:
 	blender -b --factory-startup --python tools/models/build_props.py
 	blender -b --factory-startup --python tools/models/build_street_props.py
 	blender -b --factory-startup --python tools/models/build_basement_props.py
+	blender -b --factory-startup --python tools/models/build_pickups.py
 	blender -b --factory-startup --python tools/models/build_creature.py
 	# The light is baked last, over the scenes as the models and textures left them.
 	bash tools/bake_lighting.sh

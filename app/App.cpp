@@ -377,7 +377,8 @@ void add_options(CLI::App& cli, CommandLine& o) {
                                 "without it fits the display, or opens where it was last closed)");
     o.render_scale_opt =
         cli.add_option("--render-scale", o.render_scale_text,
-                       "Draw the 3D image at this fraction of the window's size (0.25 to 1), for slow graphics");
+                       "Draw the 3D image at this fraction of the window's size (0.25 to 1) whatever the "
+                       "settings say (their \"Resolution\" row); screenshots draw at 1 unless it is given");
     cli.add_option("--screenshot", o.screenshot,
                    "Run the scene in a window (offscreen without a display) and write its last frame as a PNG");
     auto* autoplay_opt =
@@ -496,6 +497,7 @@ int start_autoplay(const CommandLine& o, const RunOptions& run, const Numbers& n
     bot.frames = n.frames;
     bot.seconds = n.seconds;
     bot.render_scale = n.render_scale;
+    bot.render_scale_pinned = o.render_scale_opt->count() > 0 || !o.screenshot.empty();
     bot.debug_draw = o.debug_draw;
     bot.news_url = o.news_url;
     bot.screenshot = o.screenshot;
@@ -554,7 +556,11 @@ int run_engine(const CommandLine& o, RunOptions& run, ScriptDriver& driver, Numb
     World world;
     install_engine_systems(world, engine);
     if (auto* renderer = world.system<Renderer>()) {
-        renderer->set_render_scale(float(n.render_scale));
+        // Asked for, or a screenshot (which must not depend on the machine's
+        // speed): the settings' "Resolution" row does not move it.
+        if (o.render_scale_opt->count() > 0 || !o.screenshot.empty()) {
+            renderer->pin_render_scale(float(n.render_scale));
+        }
         if (o.debug_draw) {
             renderer->set_overlay_visible(true);
         }

@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "app/AutoplayDetail.h"
 #include "app/AutoplaySenses.h"
@@ -128,6 +129,18 @@ bool Autoplay::before_frame(float dt) {
         const bool walk_failed = failure.starts_with("walkto:");
         const bool tap_failed = failure.starts_with("tap:") && failure.find("Interact") != std::string::npos;
         const bool aim_failed = failure.starts_with("aim: the view did not turn");
+        if (hands_.failures() != failures_seen_ && !hands_.aborted() && walk_failed && !walking_for_.empty() &&
+            short_of_a_wall(failure)) {
+            // A loose item's stand just past a wall the player's body does not
+            // fit by (the walkable area reaches a little closer): a wall does
+            // not move, so walking again only loses time. As near as a player
+            // gets, the look for the item goes on from here.
+            Log::debug("autoplay: the walk toward the " + walking_for_ + " stopped short by a wall (" + failure +
+                       "); looking from here");
+            failures_seen_ = hands_.failures();
+            hands_.resume_after_failure();
+            continue;
+        }
         if (hands_.failures() != failures_seen_ && !hands_.aborted() && (walk_failed || tap_failed || aim_failed) &&
             retries_ < kRetries) {
             // Something stood in the way (the creature wanders even in safe
@@ -217,6 +230,19 @@ bool Autoplay::before_frame(float dt) {
         }
     }
     return false;
+}
+
+bool Autoplay::short_of_a_wall(const std::string& failure) {
+    // "walkto: did not reach GOAL in time (0.57 m away, blocked by PATH (TAG) 0.87 m ahead)"
+    static const std::string kAway = " in time (";
+    const size_t at = failure.find(kAway);
+    const size_t blocked = failure.find(", blocked by ");
+    if (at == std::string::npos || blocked == std::string::npos || failure.find("Creature") != std::string::npos ||
+        failure.find(" (Door)") != std::string::npos) {
+        return false;
+    }
+    const float away = std::strtof(failure.c_str() + at + kAway.size(), nullptr);
+    return away > 0 && away < kWallShort;
 }
 
 bool Autoplay::count_frame(float dt) {

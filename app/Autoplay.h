@@ -73,6 +73,10 @@ private:
     // Ahead of what is queued: a decision's outcome plays before the rest.
     void next(std::vector<Step> steps);
     void give_up(const std::string& reason);
+    // A walk's failure that left it short of its goal by less than kWallShort,
+    // stopped by something that is neither the creature nor a door.
+    static bool short_of_a_wall(const std::string& failure);
+    static constexpr float kWallShort = 1.0f;
     // Counts the coming frame for the scene on show; false past the time limit.
     bool count_frame(float dt);
     std::string read_text(const std::string& field) const;
@@ -222,6 +226,8 @@ struct AutoplayRun {
     long long frames = -1;
     double seconds = -1;
     float render_scale = 1;
+    // The scale above holds whatever the settings say (given, or a screenshot run).
+    bool render_scale_pinned = false;
     bool debug_draw = false;
     std::string news_url;
     // A window run's last frame, as a PNG (each seed writes it again).

@@ -338,9 +338,13 @@ bool Autoplay::placed_in(const std::string& item, const std::string& holder) {
         glm::distance(thing->transform().position(), at->transform().position()) > kInHolder) {
         return false;
     }
+    // Gone from view by its holder: put away into the mechanism, whose own
+    // part shows instead (the lever and the valve). The hand lets go of it as
+    // it goes, so it keeps a loose item's body and collider: only an item
+    // still in the world that the simulation moves is loose.
     const auto* body = thing->get_component<Rigidbody>();
     const auto* collider = thing->get_component<Collider>();
-    if (body && !body->is_kinematic && collider && collider->enabled()) {
+    if (thing->active_in_hierarchy() && body && !body->is_kinematic && collider && collider->enabled()) {
         return false;
     }
     if (held_ == item) {

@@ -55,7 +55,9 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         World world;
         install_engine_systems(world, engine);
         if (auto* renderer = world.system<Renderer>()) {
-            renderer->set_render_scale(run.render_scale);
+            if (run.render_scale_pinned) {
+                renderer->pin_render_scale(run.render_scale);
+            }
             renderer->set_overlay_visible(run.debug_draw);
         }
         if (!run.news_url.empty()) {
@@ -83,7 +85,10 @@ AutoplayResult play_seed(const AutoplayRun& run, uint64_t seed) {
         result = bot.result();
     }
     if (run.prefs_file.empty()) {
+        // The store's lock file beside it too: a run of many seeds left one
+        // in the temporary folder for every seed.
         std::filesystem::remove(prefs, ec);
+        std::filesystem::remove(prefs + ".lock", ec);
     }
     if (!result.finished && result.reason.empty()) {
         result.reason = run.frames >= 0 || run.seconds >= 0 ? "stopped by the frame limit before the end"

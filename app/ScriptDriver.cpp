@@ -165,6 +165,14 @@ bool ScriptDriver::resume_at_failure(const std::string& first, std::vector<std::
     return ok;
 }
 
+void ScriptDriver::resume_after_failure() {
+    if (failed_line_ >= script_.size()) {
+        return;
+    }
+    next_ = failed_line_ + 1;
+    finished_ = false;
+}
+
 void ScriptDriver::report_unfinished(long long frames_run) {
     unfinished_ = true;
     size_t line_index = next_ == 0 ? 0 : next_ - 1;

@@ -92,6 +92,8 @@ public:
     // Plays the failed line again, after the lines of `first`; with `back_to`,
     // from the nearest line a few before it that runs that command.
     bool resume_at_failure(const std::string& first, std::vector<std::string>& errors, std::string_view back_to = {});
+    // Goes on with the lines after the failed one, as if it had passed.
+    void resume_after_failure();
     // The line whose wait is running, or null between lines.
     const ScriptCommand* running() const { return wait_ && next_ > 0 ? &script_[next_ - 1] : nullptr; }
     // Breaks the running line off as failed with `message`, for a player that

@@ -139,11 +139,14 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
         v->reserve(100000);
     }
     size_t allocs = 0;
+    size_t process_allocs = 0;
     int shadow_maps = 0;
     for (auto _ : state) {
         const size_t before = alloc_counter::count();
+        const size_t process_before = alloc_counter::process_count().value_or(0);
         lit.push_back(s.frame());
         allocs += alloc_counter::count() - before;
+        process_allocs += alloc_counter::process_count().value_or(0) - process_before;
         state.PauseTiming();
         shadow_maps = s.renderer->stats().shadow_maps;
         lit_cpu.push_back(s.cpu_ms);
@@ -171,11 +174,17 @@ void BM_StoreRenderFrame(benchmark::State& state, View view, int width, int heig
     state.counters["shadow_maps"] = shadow_maps;
     state.counters["shadow_share"] = (lit_ms - median(unshadowed)) / lit_ms;
     state.counters["cpu_ratio_to_flat"] = median(lit_cpu) / median(flat_cpu);
+    // The frame's work over every thread: what a loaded machine stretches least.
+    state.counters["cpu_ms"] = median(lit_cpu);
     // The main loop's own share (the rasteriser's threads are not in it).
     state.counters["main_thread_ms"] = median(lit_main);
     state.counters["flat_main_thread_ms"] = median(flat_main);
     state.counters["of_60fps_budget"] = lit_ms / kBudgetMs;
     state.counters["allocs_per_frame"] = double(allocs) / double(lit.size());
+    // The driver's too (its threads included), by the preloaded counter.
+    if (alloc_counter::process_count()) {
+        state.counters["process_allocs_per_frame"] = double(process_allocs) / double(lit.size());
+    }
     state.counters["draw_calls"] = s.renderer->stats().draw_calls;
     state.counters["lights"] = s.renderer->stats().lights;
     state.counters["shaded_lights"] = s.renderer->stats().shaded_lights;
@@ -207,6 +216,10 @@ BENCHMARK_CAPTURE(BM_StoreRenderFrame, Lit1920x1080, View::Lit, 1920, 1080)
 BENCHMARK_CAPTURE(BM_StoreRenderFrame, Dark1920x1080, View::Dark, 1920, 1080)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_StoreRenderFrame, NearWall1920x1080, View::NearWall, 1920, 1080)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->UseRealTime();
 
 }  // namespace

@@ -239,13 +239,14 @@ SPOTS = {
 }
 
 ITEMS = [
-    # name, ItemRandomize field, look-at name, colour, size
-    ("Lab Key", "LabKey", "Lab Key", "#d8b840", [0.07, 0.03, 0.16]),
-    ("Storage Key", "StorageKey", "Storage Key", "#b8c0c8", [0.07, 0.03, 0.16]),
-    ("Vault Key", "VaultKey", "Vault Key", "#e0a020", [0.09, 0.04, 0.2]),
-    ("PickAxe", "PickAxe", "PickAxe", "#707070", [0.5, 0.08, 0.12]),
-    ("Lever", "BrokenLever", "Lever", "#a02020", [0.08, 0.08, 0.5]),
-    ("Valve", "Valve", "Valve", "#2a6ab0", [0.3, 0.06, 0.3]),
+    # name, ItemRandomize field, look-at name, colour, size (the box it collides with), the model that draws it
+    # (tools/models/build_pickups.py, made for that size)
+    ("Lab Key", "LabKey", "Lab Key", "#d8b840", [0.07, 0.03, 0.16], "pickups/lab_key"),
+    ("Storage Key", "StorageKey", "Storage Key", "#b8c0c8", [0.07, 0.03, 0.16], "pickups/storage_key"),
+    ("Vault Key", "VaultKey", "Vault Key", "#e0a020", [0.09, 0.04, 0.2], "pickups/vault_key"),
+    ("PickAxe", "PickAxe", "PickAxe", "#707070", [0.5, 0.08, 0.12], "pickups/pickaxe"),
+    ("Lever", "BrokenLever", "Lever", "#a02020", [0.08, 0.08, 0.5], "pickups/lever"),
+    ("Valve", "Valve", "Valve", "#2a6ab0", [0.3, 0.06, 0.3], "pickups/valve"),
 ]
 
 # Other places the walks go to.
@@ -572,13 +573,15 @@ def scene():
 
     # ------------------------------------------------------------ the items (placed by ItemRandomize)
     items = []
-    for name, _field, shown, color, size in ITEMS:
+    for name, _field, shown, color, size, look in ITEMS:
         items.append(obj(name, tag="PickupAble", pos=[14, 0.1, 3.5], scale=size, components=[
-            mesh(color), comp("BoxCollider"), comp("Rigidbody", mass=0.5, is_kinematic=True),
+            hidden(color), comp("BoxCollider"), comp("Rigidbody", mass=0.5, is_kinematic=True),
             # Taken from the interaction ray's whole reach, not only dead under the crosshair.
-            comp("ItemPickup", ItemName=shown, ReachSize=0.36), comp("Outline", width=2)]))
+            comp("ItemPickup", ItemName=shown, ReachSize=0.36), comp("Outline", width=2)],
+            children=[model("Model", look, [0, 0, 0])]))
     items.append(obj("CodeNote", tag="StaticItem", pos=[14, 0.05, 3.5], scale=[0.21, 0.01, 0.3], components=[
-        mesh("#ece6d0", unlit=False), comp("BoxCollider", size=[1, 4, 1]), comp("StaticItem", StaticItemName="Code")]))
+        hidden("#ece6d0", unlit=False), comp("BoxCollider", size=[1, 4, 1]), comp("StaticItem", StaticItemName="Code")],
+        children=[model("Model", "pickups/code_note", [0, 0, 0])]))
     objects.append(obj("Items", children=items))
 
     # ------------------------------------------------------------ geometry
@@ -993,8 +996,6 @@ def digit_png(path, d, size=64):
            "f": (l, t, l + w, m), "b": (r - w, t, r, m), "e": (l, m, l + w, b), "c": (r - w, m, r, b)}
     for s in SEGMENTS[d]:
         rect(*seg[s])
-    # A face's outward side shows its picture turned half round: draw it so.
-    px = [row[::-1] for row in px[::-1]]
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in px)
 
     def chunk(kind, data):

@@ -1,5 +1,6 @@
 #include "support/BenchWindow.h"
 
+#include <cstdlib>
 #include <ctime>
 
 #include "engine/Engine.h"
@@ -11,7 +12,10 @@ bool BenchWindow::open(benchmark::State& state, int width, int height) {
     options.headless = false;
     options.width = width;
     options.height = height;
-    options.content_dir = ERRAND_CONTENT_DIR;
+    // ERRAND_BENCH_CONTENT points a build at another tree's content, so that
+    // two versions of the shaders can be timed side by side in one run.
+    const char* content = std::getenv("ERRAND_BENCH_CONTENT");
+    options.content_dir = content && *content ? content : ERRAND_CONTENT_DIR;
     install_engine_systems(world, options);
     window = world.system<Window>();
     renderer = world.system<Renderer>();
@@ -20,6 +24,9 @@ bool BenchWindow::open(benchmark::State& state, int width, int height) {
         return false;
     }
     window->set_vsync(false);
+    if (fixed_scale) {
+        renderer->pin_render_scale(1);
+    }
     return true;
 }
 

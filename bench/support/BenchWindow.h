@@ -18,6 +18,10 @@ struct BenchWindow {
     World world;
     Window* window = nullptr;
     Renderer* renderer = nullptr;
+    // Frames at the window's whole size whatever the scenes' settings say
+    // (their automatic scale would make figures depend on the machine's
+    // speed); false, set before open, leaves the scale to them.
+    bool fixed_scale = true;
 
     // False, with the benchmark skipped, where no GL context can be made.
     bool open(benchmark::State& state, int width, int height);

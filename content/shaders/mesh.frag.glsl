@@ -3,48 +3,39 @@
 // the CPU and passed with its draw. The weaker point lights of an object come
 // folded into its ambient cube, one term for all of them, and the cube and the
 // directional lights are lit at the vertices: what is left per pixel is the
-// exact point lights and the spots.
+// exact lights, spots and point lights alike.
 //
-// Each program is built for one number of exact point lights (POINT_LIGHTS)
-// and of spots (SPOT_LIGHTS, 0 to FIXED_SPOTS), set by the renderer, so those
-// loops have a fixed count: the compiler unrolls them with constant indices.
-// A loop of a uniform count would be a real loop, but the software rasteriser
-// then fetches each light's uniforms lane by lane, which cost as much as the
-// light's shading. Only the rare draw with more than FIXED_SPOTS spots runs
-// the rest in a loop of their count, in the FIXED_SPOTS program; it counts in
-// floats on purpose: with an int counter the compiler knows the most the loop
-// can run and unrolls it into that many guarded copies, every one of which the
-// software rasteriser runs for every pixel whatever the count.
+// Each program is built for one number of exact lights (LIGHTS, set by the
+// renderer), so the light loop has a fixed count: the compiler unrolls it and
+// every uniform is read at a constant index. A loop of a uniform count would
+// be a real loop, and the software rasteriser then fetches each light's
+// uniforms lane by lane, which costs as much as the light's shading.
 //
-// The first SHADOWED_SPOTS spots cast shadows (a count of the program too: a
-// branch on a uniform would not spare the software rasteriser the shadow
-// lookups of the spots that cast none): their depth maps sit side by side in
-// u_shadow_map, and u_spot_shadow[i] takes a world position to its place there.
-#ifndef POINT_LIGHTS
-#define POINT_LIGHTS 4
-#endif
-#ifndef SPOT_LIGHTS
-#define SPOT_LIGHTS 0
+// A point light is a spot whose cone takes everything (scale 0, offset 1), so
+// one loop shades both. The spots come first, and of them the first
+// SHADOWED_SPOTS cast shadows (a count of the program too: a branch on a
+// uniform would not spare the software rasteriser the shadow lookups of the
+// spots that cast none): their depth maps sit side by side in u_shadow_map,
+// and u_spot_shadow[i] takes a world position to its place there.
+#ifndef LIGHTS
+#define LIGHTS 0
 #endif
 #ifndef SHADOWED_SPOTS
 #define SHADOWED_SPOTS 0
 #endif
-#define FIXED_SPOTS 2
-#define MAX_OBJECT_LIGHTS 8
+#define SHADOWED_MAX 2
 
-#if POINT_LIGHTS > 0
-// Point: xyz world position, w 1 / range; rgb colour * intensity.
-uniform vec4 u_point_position[POINT_LIGHTS];
-uniform vec3 u_point_color[POINT_LIGHTS];
+#if LIGHTS > 0
+// xyz world position, w 1 / range; rgb colour * intensity; the way it shines
+// (xyz) and its cone, a smoothstep over the cosine of the angle: direction
+// w = 1 / (cos inner - cos outer), colour w = -cos outer * direction w.
+uniform vec4 u_light_position[LIGHTS];
+uniform vec4 u_light_color[LIGHTS];
+uniform vec4 u_light_direction[LIGHTS];
 #endif
-// Spot: as point, plus the way it shines (xyz) and its cone, a smoothstep over
-// the cosine of the angle: direction w = 1 / (cos inner - cos outer), colour
-// w = -cos outer * direction w.
-uniform int u_spot_count;
-uniform vec4 u_spot_position[MAX_OBJECT_LIGHTS];
-uniform vec4 u_spot_color[MAX_OBJECT_LIGHTS];
-uniform vec4 u_spot_direction[MAX_OBJECT_LIGHTS];
-uniform mat4 u_spot_shadow[FIXED_SPOTS];
+#if SHADOWED_SPOTS > 0
+uniform mat4 u_spot_shadow[SHADOWED_MAX];
+#endif
 uniform sampler2DShadow u_shadow_map;
 
 uniform vec4 u_color;
@@ -118,15 +109,18 @@ float falloff(float x2) {
     return window * window / (1.0 + 25.0 * x2);
 }
 
-// The light spot i sends this pixel before Lambert, and the way to it.
-vec3 spot_energy(int i, out vec3 to_light) {
-    vec3 offset = (u_spot_position[i].xyz - v_world) * u_spot_position[i].w;
+#if LIGHTS > 0
+// The light i sends this pixel before Lambert, and the way to it.
+vec3 light_energy(int i, out vec3 to_light) {
+    vec3 offset = (u_light_position[i].xyz - v_world) * u_light_position[i].w;
     float x2 = dot(offset, offset);
     to_light = offset * inversesqrt(max(x2, 1e-12));
-    float t = clamp(dot(-to_light, u_spot_direction[i].xyz) * u_spot_direction[i].w + u_spot_color[i].w, 0.0, 1.0);
-    return u_spot_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t));
+    float t = clamp(dot(-to_light, u_light_direction[i].xyz) * u_light_direction[i].w + u_light_color[i].w, 0.0, 1.0);
+    return u_light_color[i].rgb * (falloff(x2) * t * t * (3.0 - 2.0 * t));
 }
+#endif
 
+#if SHADOWED_SPOTS > 0
 // How much of a shadowing light reaches this pixel, 0 to 1: four filtered
 // comparisons a texel apart soften the edge. The point looked up is pushed
 // off the surface along its normal, so a lit face does not shadow itself.
@@ -140,18 +134,24 @@ float shadow_at(mat4 lookup, vec3 surface_normal) {
                 textureOffset(u_shadow_map, c, ivec2(-1, 1)) + textureOffset(u_shadow_map, c, ivec2(1, 1));
     return lit * 0.25;
 }
+#endif
 
-// The fixed spots' light, shadowed where they cast: i is a constant once the
-// loops are unrolled, and so is the test.
-vec3 fixed_spot_energy(int i, vec3 surface_normal, out vec3 to_light) {
-    vec3 energy = spot_energy(i, to_light);
+#if LIGHTS > 0
+// The light i sends this pixel, shadowed where it casts: i is a constant once
+// the loop is unrolled, and so is the test. The four depth lookups are spent
+// only where the light counts at all: outside its cone and range, and where
+// the shading normal n turns away from it (Lambert then takes it all), whole
+// blocks of pixels skip them.
+vec3 exact_light(int i, vec3 surface_normal, vec3 n, out vec3 to_light) {
+    vec3 energy = light_energy(i, to_light);
 #if SHADOWED_SPOTS > 0
-    if (i < SHADOWED_SPOTS) {
+    if (i < SHADOWED_SPOTS && dot(energy, energy) > 0.0 && dot(n, to_light) > 0.0) {
         energy *= shadow_at(u_spot_shadow[i], surface_normal);
     }
 #endif
     return energy;
 }
+#endif
 
 vec3 apply_gamma(vec3 rgb) {
     return u_gamma == 1.0 ? rgb : pow(max(rgb, vec3(0.0)), vec3(u_gamma));
@@ -224,29 +224,11 @@ void main() {
     vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
-#if POINT_LIGHTS > 0
-    for (int i = 0; i < POINT_LIGHTS; ++i) {
-        vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
-        float x2 = dot(offset, offset);
-        vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
-        vec3 energy = u_point_color[i] * (falloff(x2) * max(dot(n, to_light), 0.0));
-        diffuse += energy;
-        specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
-    }
-#endif
+#if LIGHTS > 0
     vec3 surface_normal = normalize(v_normal);
-#if SPOT_LIGHTS > 0
-    for (int i = 0; i < SPOT_LIGHTS; ++i) {
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 to_light;
-        vec3 energy = fixed_spot_energy(i, surface_normal, to_light) * max(dot(n, to_light), 0.0);
-        diffuse += energy;
-        specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
-    }
-#endif
-#if SPOT_LIGHTS == FIXED_SPOTS
-    for (float f = float(FIXED_SPOTS); f < float(u_spot_count); f += 1.0) {
-        vec3 to_light;
-        vec3 energy = spot_energy(int(f), to_light) * max(dot(n, to_light), 0.0);
+        vec3 energy = exact_light(i, surface_normal, n, to_light) * max(dot(n, to_light), 0.0);
         diffuse += energy;
         specular += energy * ggx(n, to_light, v, n_v, a2, k, f0);
     }
@@ -273,8 +255,17 @@ void main() {
     frag_color = vec4(apply_gamma(rgb), base.a);
 }
 #else
+#ifdef MERGED
+// Merged static surfaces carry their colour per vertex, the same across a surface.
+flat in vec4 v_color;
+#endif
+
 void main() {
+#ifdef MERGED
+    vec4 base = v_color;
+#else
     vec4 base = u_color;
+#endif
     if (u_has_texture != 0) {
         base *= texture(u_texture, v_uv);
     }
@@ -295,25 +286,10 @@ void main() {
             diffuse += texture(u_lightmap, v_lightmap_uv).rgb;
         }
         vec3 highlight = v_steady_highlight;
-#if POINT_LIGHTS > 0
-        for (int i = 0; i < POINT_LIGHTS; ++i) {
-            vec3 offset = (u_point_position[i].xyz - v_world) * u_point_position[i].w;
-            float x2 = dot(offset, offset);
-            vec3 to_light = offset * inversesqrt(max(x2, 1e-12));
-            shade(u_point_color[i] * falloff(x2), n, to_light, mirror, diffuse, highlight);
-        }
-#endif
-#if SPOT_LIGHTS > 0
-        for (int i = 0; i < SPOT_LIGHTS; ++i) {
+#if LIGHTS > 0
+        for (int i = 0; i < LIGHTS; ++i) {
             vec3 to_light;
-            vec3 energy = fixed_spot_energy(i, n, to_light);
-            shade(energy, n, to_light, mirror, diffuse, highlight);
-        }
-#endif
-#if SPOT_LIGHTS == FIXED_SPOTS
-        for (float f = float(FIXED_SPOTS); f < float(u_spot_count); f += 1.0) {
-            vec3 to_light;
-            vec3 energy = spot_energy(int(f), to_light);
+            vec3 energy = exact_light(i, n, n, to_light);
             shade(energy, n, to_light, mirror, diffuse, highlight);
         }
 #endif

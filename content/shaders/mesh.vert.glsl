@@ -11,6 +11,13 @@ in vec2 a_uv1;
 #else
 // The lightmap chart the vertex lies on; a_uv places it inside the chart.
 in float a_chart;
+#ifdef MERGED
+// Static surfaces merged into one buffer: already placed in the atlas, and
+// each with its own colour.
+in vec2 a_uv1;
+in vec4 a_color;
+flat out vec4 v_color;
+#endif
 #endif
 #ifdef SKINNED
 // Four joints of the palette and their weights, which sum to one.
@@ -29,8 +36,8 @@ uniform vec2 u_tiling;
 // vertex, so the vertices light it exactly and the pixels are spared the work.
 // The directional lights' faint highlight is lit at the vertices too: the
 // game's directional lights are weak fills, whose highlight barely shows.
-// Directional: xyz the way the light shines; rgb colour * intensity.
-uniform int u_directional_count;
+// Directional: xyz the way the light shines; rgb colour * intensity, black
+// for none (the loop's count is fixed, so its uniforms are read at constant indices).
 uniform vec3 u_directional_dir[MAX_DIRECTIONAL];
 uniform vec3 u_directional_color[MAX_DIRECTIONAL];
 // The light from +x, -x, +y, -y, +z, -z.
@@ -76,8 +83,13 @@ void main() {
     v_uv1 = a_uv1;
     v_lightmap_uv = u_lightmapped != 0 ? u_lightmap_charts[0].xy + a_uv1 * u_lightmap_charts[0].zw : vec2(0.0);
 #else
+#ifdef MERGED
+    v_lightmap_uv = u_lightmapped != 0 ? a_uv1 : vec2(0.0);
+    v_color = a_color;
+#else
     vec4 chart = u_lightmap_charts[clamp(int(a_chart + 0.5), 0, 5)];
     v_lightmap_uv = u_lightmapped != 0 ? chart.xy + a_uv * chart.zw : vec2(0.0);
+#endif
 #endif
     vec3 n = normalize(v_normal);
     vec3 n2 = n * n;
@@ -87,7 +99,7 @@ void main() {
     vec3 highlight = vec3(0.0);
     // As the pixels' highlight: the view's mirror direction, to the 8th power.
     vec3 mirror = reflect(normalize(world.xyz - u_camera_position), n);
-    for (int i = 0; i < u_directional_count && i < MAX_DIRECTIONAL; ++i) {
+    for (int i = 0; i < MAX_DIRECTIONAL; ++i) {
         float lambert = dot(n, -u_directional_dir[i]);
         float h = max(dot(mirror, -u_directional_dir[i]), 0.0);
         h *= h;

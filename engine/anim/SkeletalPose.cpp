@@ -93,7 +93,9 @@ void blend(SkeletalPose& a, const SkeletalPose& b, float w) {
 
 void palette(const ModelSkin& skin, const SkeletalPose& pose, std::vector<glm::mat4>& out) {
     const size_t n = std::min(skin.joints.size(), pose.size());
-    std::vector<glm::mat4> world(n, glm::mat4(1));
+    // Kept from call to call: every animated model makes a palette a frame.
+    thread_local std::vector<glm::mat4> world;
+    world.assign(n, glm::mat4(1));
     out.resize(n);
     for (int i : skin.order) {
         if (size_t(i) >= n) {

@@ -255,7 +255,117 @@ void Audio::refill_streams() {
         while (processed-- > 0) {
             ALuint b = 0;
             alSourceUnqueueBuffers(s->source, 1, &b);
+            ALint bytes = 0;
+            alGetBufferi(b, AL_SIZE, &bytes);
+            s->head_frame += size_t(std::max(bytes, 0)) / (sizeof(int16_t) * size_t(s->decoder->channels));
+            // A looping stream's queue runs on from the clip's end into its start.
+            if (const size_t total = s->clip->frames(); total > 0 && s->head_frame >= total) {
+                s->head_frame -= total;
+            }
             fill(*s, b);
+        }
+    }
+}
+
+void Audio::play_unheard(Stream& stream, double seconds) {
+    float pitch = 1;
+    alGetSourcef(stream.source, AL_PITCH, &pitch);
+    if (stream.unheard_at < 0) {
+        double offset = 0;
+        alGetSourcedSOFT(stream.source, AL_SAMPLE_OFFSET, &offset);
+        stream.unheard_at = double(stream.head_frame) + offset;
+    }
+    const auto total = double(stream.clip->frames());
+    stream.unheard_at += seconds * double(pitch) * double(stream.clip->sample_rate);
+    if (stream.unheard_at >= total) {
+        if (!stream.loop || total <= 0) {
+            alSourceStop(stream.source);
+            return;
+        }
+        stream.unheard_at = std::fmod(stream.unheard_at, total);
+    }
+}
+
+void Audio::play_unheard(size_t frames) {
+    const double seconds = double(frames) / audio_al::kLoopbackRate;
+    auto move_on = [&](uint32_t source) {
+        if (!source_playing(source)) {
+            return;
+        }
+        for (auto& s : streams_) {
+            if (s->source == source) {
+                play_unheard(*s, seconds);
+                return;
+            }
+        }
+        ALint buffer = 0;
+        ALint rate = 0;
+        ALint bytes = 0;
+        ALint channels = 1;
+        ALint bits = 16;
+        alGetSourcei(source, AL_BUFFER, &buffer);
+        if (buffer) {
+            alGetBufferi(ALuint(buffer), AL_FREQUENCY, &rate);
+            alGetBufferi(ALuint(buffer), AL_SIZE, &bytes);
+            alGetBufferi(ALuint(buffer), AL_CHANNELS, &channels);
+            alGetBufferi(ALuint(buffer), AL_BITS, &bits);
+        }
+        const int frame_bytes = std::max(1, channels) * std::max(8, bits) / 8;
+        const double length = double(bytes / frame_bytes);
+        if (rate <= 0 || length <= 0) {
+            alSourceStop(source);
+            return;
+        }
+        float pitch = 1;
+        double at = 0;
+        ALint looping = AL_FALSE;
+        alGetSourcef(source, AL_PITCH, &pitch);
+        alGetSourcedSOFT(source, AL_SAMPLE_OFFSET, &at);
+        alGetSourcei(source, AL_LOOPING, &looping);
+        at += seconds * double(pitch) * double(rate);
+        if (at >= length) {
+            if (!looping) {
+                alSourceStop(source);
+                return;
+            }
+            at = std::fmod(at, length);
+        }
+        alSourcedSOFT(source, AL_SAMPLE_OFFSET, at);
+    };
+    for (const AudioSource* s : sources_) {
+        move_on(s->al_source());
+    }
+    for (const OneShot& o : one_shots_) {
+        move_on(o.source);
+    }
+}
+
+void Audio::catch_up_streams() {
+    for (auto& s : streams_) {
+        if (s->unheard_at < 0) {
+            continue;
+        }
+        const double at = s->unheard_at;
+        s->unheard_at = -1;
+        ALint state = 0;
+        alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && state != AL_PAUSED) {
+            continue;
+        }
+        alSourceStop(s->source);
+        alSourcei(s->source, AL_BUFFER, 0);
+        const auto frame = size_t(at);
+        if (!s->decoder->seek(frame)) {
+            continue;
+        }
+        s->head_frame = frame;
+        for (uint32_t b : s->buffers) {
+            fill(*s, b);
+        }
+        alSourcePlay(s->source);
+        alSourcedSOFT(s->source, AL_SAMPLE_OFFSET, at - double(frame));
+        if (state == AL_PAUSED) {
+            alSourcePause(s->source);
         }
     }
 }
@@ -601,6 +711,11 @@ void Audio::advance(float seconds) {
     render_accumulator_ += double(seconds) * audio_al::kLoopbackRate;
     auto frames = size_t(render_accumulator_);
     render_accumulator_ -= double(frames);
+    if (!recording_) {
+        play_unheard(frames);
+        return;
+    }
+    catch_up_streams();
     constexpr size_t kChunk = 4096;
     scratch_.resize(kChunk * 2);
     while (frames > 0) {

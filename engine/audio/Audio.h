@@ -97,6 +97,10 @@ public:
     void heard_sounds(std::vector<HeardSound>& out) const;
 
     // Advances loopback playback by seconds (the frame does this itself).
+    // Nobody hears a loopback device, so unless it is recorded nothing is
+    // mixed: each playing source's position moves on as mixing would move it,
+    // and a source that reaches its end stops, so is_playing and lengths stay
+    // exact at a fraction of mixing's cost.
     void advance(float seconds);
     // While set, loopback output is appended here (interleaved stereo, 44.1 kHz),
     // so tests can listen to what the player would hear.
@@ -146,6 +150,11 @@ private:
         std::unique_ptr<AudioStream> decoder;
         std::vector<uint32_t> buffers;
         bool loop = false;
+        // The clip frame the first queued buffer starts at.
+        size_t head_frame = 0;
+        // While played unheard: the clip frame reached, the queue left as it
+        // was; negative while the queue is what plays.
+        double unheard_at = -1;
     };
 
     // Clips of a loading scene, decoding on a worker: null with the reason
@@ -176,6 +185,11 @@ private:
     void end_stream(uint32_t source);
     // Decodes into the buffers the sources have played out.
     void refill_streams();
+    // Moves every playing source on by frames of the device's rate, unmixed.
+    void play_unheard(size_t frames);
+    void play_unheard(Stream& stream, double seconds);
+    // Streams played unheard decode again from where they got to, to be mixed.
+    void catch_up_streams();
     bool fill(Stream& stream, uint32_t buffer);
     void load_captions();
     void add_heard(std::vector<HeardSound>& out, const AudioSource& owner, const SoundCaption* caption,

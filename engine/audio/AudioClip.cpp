@@ -124,6 +124,10 @@ public:
         Scope scope(*this);
         return stb_vorbis_seek_start(v_) != 0;
     }
+    bool seek(unsigned int frame) {
+        Scope scope(*this);
+        return stb_vorbis_seek(v_, frame) != 0;
+    }
 
 private:
     struct Scope {
@@ -178,6 +182,10 @@ public:
     }
 
     void rewind() override { ended_ = !vorbis_.rewind(); }
+    bool seek(size_t frame) override {
+        ended_ = frame > std::numeric_limits<unsigned int>::max() || !vorbis_.seek((unsigned int)frame);
+        return !ended_;
+    }
 
 private:
     std::shared_ptr<const std::vector<unsigned char>> bytes_;
@@ -319,8 +327,14 @@ float AudioClip::length() const {
     if (channels <= 0 || sample_rate <= 0) {
         return 0;
     }
-    size_t frames = streamed() ? stream_frames_ : samples.size() / size_t(channels);
-    return float(double(frames) / double(sample_rate));
+    return float(double(frames()) / double(sample_rate));
+}
+
+size_t AudioClip::frames() const {
+    if (channels <= 0) {
+        return 0;
+    }
+    return streamed() ? stream_frames_ : samples.size() / size_t(channels);
 }
 
 std::shared_ptr<AudioClip> AudioClip::decode(std::vector<unsigned char> bytes, AudioFormat format, std::string name,

@@ -18,6 +18,8 @@ public:
     virtual bool read(std::vector<int16_t>& out, size_t frames) = 0;
     // Back to the first sample, for a looping source.
     virtual void rewind() = 0;
+    // On to the given frame, for a source whose playback went on unheard.
+    virtual bool seek(size_t frame) = 0;
     int channels = 1;
 };
 
@@ -44,6 +46,8 @@ public:
 
     // Seconds at normal pitch.
     float length() const;
+    // Sample frames (one sample per channel each), decoded or streamed.
+    size_t frames() const;
 
     // Files larger than this are refused rather than read.
     static constexpr size_t kMaxFileBytes = 64u << 20;

@@ -63,7 +63,29 @@ quat Transform::rotation() const {
     return world_rotation_;
 }
 
+namespace {
+
+// The world scale as the product of the local ones, where that is exact: no
+// rotation below a scale that is not uniform. A turning object's matrix
+// columns differ from it in the last bits from frame to frame.
+bool scale_product(const Transform& t, vec3& out) {
+    vec3 above(1.0f);
+    if (const Transform* p = t.parent(); p && !scale_product(*p, above)) {
+        return false;
+    }
+    if ((above.x != above.y || above.y != above.z) && t.local_rotation() != quat(1, 0, 0, 0)) {
+        return false;
+    }
+    out = above * t.local_scale();
+    return true;
+}
+
+}  // namespace
+
 vec3 Transform::lossy_scale() const {
+    if (vec3 product(1.0f); scale_product(*this, product)) {
+        return glm::abs(product);
+    }
     update_world();
     return {glm::length(vec3(world_[0])), glm::length(vec3(world_[1])), glm::length(vec3(world_[2]))};
 }

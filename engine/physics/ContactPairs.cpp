@@ -1,5 +1,7 @@
 #include "engine/physics/ContactPairs.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
 #include "engine/physics/Contact.h"
 
@@ -64,7 +66,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return wanted && owner_of(o0) != owner_of(o1);
 }
 
-// Fills now_touching_ with this step's pairs, sorted, one per pair.
+// Fills now_touching_ with this step's pairs in the order found; a pair's
+// run of points within a manifold counts once, by its first point.
 void ContactPairs::collect(btDispatcher& dispatcher) {
     now_touching_.clear();
     int manifolds = dispatcher.getNumManifolds();
@@ -84,9 +87,14 @@ void ContactPairs::collect(btDispatcher& dispatcher) {
                 continue;
             }
             bool swap = e1->id < e0->id;
+            const uint64_t a = swap ? e1->id : e0->id;
+            const uint64_t b = swap ? e0->id : e1->id;
+            if (!now_touching_.empty() && now_touching_.back().a == a && now_touching_.back().b == b) {
+                continue;
+            }
             Touch t;
-            t.a = swap ? e1->id : e0->id;
-            t.b = swap ? e0->id : e1->id;
+            t.a = a;
+            t.b = b;
             t.order = uint32_t(now_touching_.size());
             t.trigger = trigger;
             t.point = gl(pt.getPositionWorldOnB());
@@ -98,12 +106,28 @@ void ContactPairs::collect(btDispatcher& dispatcher) {
             now_touching_.push_back(t);
         }
     }
-    std::sort(now_touching_.begin(), now_touching_.end(), touch_less);
-    now_touching_.erase(std::unique(now_touching_.begin(), now_touching_.end(), same_pair), now_touching_.end());
+}
+
+bool ContactPairs::same_as_last_step() const {
+    return last_found_valid_ && last_found_.size() == now_touching_.size() &&
+           std::equal(
+               now_touching_.begin(), now_touching_.end(), last_found_.begin(),
+               [](const Touch& t, const Found& f) { return t.a == f.a && t.b == f.b && t.trigger == f.trigger; });
 }
 
 void ContactPairs::update(btDispatcher& dispatcher) {
     collect(dispatcher);
+    if (same_as_last_step()) {
+        return;
+    }
+    last_found_.clear();
+    for (const Touch& t : now_touching_) {
+        last_found_.push_back({t.a, t.b, t.trigger});
+    }
+    last_found_valid_ = true;
+    // One per pair, sorted by pair, its first point standing for it.
+    std::sort(now_touching_.begin(), now_touching_.end(), touch_less);
+    now_touching_.erase(std::unique(now_touching_.begin(), now_touching_.end(), same_pair), now_touching_.end());
     exits_.clear();
     enters_.clear();
     // Both lists are sorted by pair: one merge walk finds what ended and what began.
@@ -139,6 +163,7 @@ void ContactPairs::update(btDispatcher& dispatcher) {
 }
 
 std::vector<Touch> ContactPairs::take(uint64_t id) {
+    last_found_valid_ = false;
     std::vector<Touch> ended;
     std::erase_if(touching_, [&](const Touch& t) {
         if (t.a != id && t.b != id) {
@@ -153,6 +178,7 @@ std::vector<Touch> ContactPairs::take(uint64_t id) {
 }
 
 void ContactPairs::forget_scene(const Scene& scene) {
+    last_found_valid_ = false;
     std::erase_if(touching_, [&](const Touch& t) {
         auto a = by_id_.find(t.a);
         auto b = by_id_.find(t.b);

@@ -44,6 +44,8 @@ public:
 
 private:
     void collect(btDispatcher& dispatcher);
+    // Whether this step found the same pairs in the same order as the last.
+    bool same_as_last_step() const;
     void deliver_trigger(const Touch& t, bool enter);
     void deliver_contact(const Touch& t);
 
@@ -54,4 +56,15 @@ private:
     std::vector<Touch> now_touching_;
     std::vector<Touch> exits_;
     std::vector<Touch> enters_;
+    // The last step's pairs in the order the narrow phase gave them. Its
+    // manifolds keep their order while nothing starts or ends touching, so
+    // a step that finds the same list changes nothing and needs no sort.
+    struct Found {
+        uint64_t a = 0;
+        uint64_t b = 0;
+        bool trigger = false;
+    };
+    std::vector<Found> last_found_;
+    // False once touching_ changed outside a step.
+    bool last_found_valid_ = false;
 };

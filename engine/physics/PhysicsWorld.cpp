@@ -108,35 +108,88 @@ struct PhysicsWorld::Impl {
     // One part of a candidate's shape at a time, for the sphere query.
     btCollisionObject query_part;
     std::vector<const btCollisionObject*> candidates;
+    // The colliders a first-wanted query found touching, none of them wanted but the last.
+    std::vector<Collider*> tested;
 
     // Whether the query sphere touches a shape; a compound's parts are tried
     // in turn and `part` names the top-level child a hit belongs to.
-    void touching_parts(const btCollisionShape* shape, const btTransform& at, int part, const btVector3& lo,
-                        const btVector3& hi, const btCollisionObject* owner, std::vector<Collider*>& out) {
+    // A caller's test of a collider the query found, asked before the exact one.
+    struct Wanted {
+        PhysicsWorld::ColliderTest test = nullptr;
+        void* context = nullptr;
+    };
+
+    // Adds each part's collider that the query sphere touches (and wanted
+    // accepts) to out, once; true as soon as a wanted one is found.
+    bool touching_parts(const btCollisionShape* shape, const btTransform& at, int part, const btVector3& lo,
+                        const btVector3& hi, const btCollisionObject* owner, std::vector<Collider*>& out,
+                        const Wanted* wanted = nullptr) {
         if (shape->isCompound()) {
             auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                touching_parts(compound->getChildShape(i), at * compound->getChildTransform(i), part < 0 ? i : part, lo,
-                               hi, owner, out);
+                if (touching_parts(compound->getChildShape(i), at * compound->getChildTransform(i), part < 0 ? i : part,
+                                   lo, hi, owner, out, wanted)) {
+                    return true;
+                }
             }
-            return;
+            return false;
         }
         btVector3 min, max;
         shape->getAabb(at, min, max);
         if (!TestAabbAgainstAabb2(min, max, lo, hi)) {
-            return;
+            return false;
         }
         ColliderEntry* e = entry_for(owner, part);
         if (!e || std::find(out.begin(), out.end(), e->collider) != out.end()) {
-            return;
+            return false;
+        }
+        if (wanted && !wanted->test(wanted->context, *e->collider)) {
+            return false;
+        }
+        if (!sphere_touches(min, max, shape, at)) {
+            return false;
+        }
+        out.push_back(e->collider);
+        return wanted != nullptr;
+    }
+
+    // The part's bounds (margin included) settle most cases without the
+    // narrow phase: bounds wholly outside the sphere cannot touch it, bounds
+    // wholly inside it must.
+    bool sphere_touches(const btVector3& min, const btVector3& max, const btCollisionShape* shape,
+                        const btTransform& at) {
+        const btVector3 center = query_object.getWorldTransform().getOrigin();
+        const btScalar r2 = query_sphere.getRadius() * query_sphere.getRadius();
+        btVector3 nearest = center;
+        nearest.setMax(min);
+        nearest.setMin(max);
+        if ((nearest - center).length2() > r2) {
+            return false;
+        }
+        const btVector3 to_min = (min - center).absolute();
+        const btVector3 to_max = (max - center).absolute();
+        btVector3 farthest = to_min;
+        farthest.setMax(to_max);
+        if (farthest.length2() < r2) {
+            return true;
         }
         query_part.setCollisionShape(const_cast<btCollisionShape*>(shape));
         query_part.setWorldTransform(at);
         TouchCallback touch;
         world.contactPairTest(&query_object, &query_part, touch);
-        if (touch.touched) {
-            out.push_back(e->collider);
-        }
+        return touch.touched;
+    }
+
+    // Sets up the query sphere and takes its candidates from the broadphase.
+    void start_sphere_query(vec3 center, float radius, LayerMask mask, bool hit_triggers, btVector3& lo,
+                            btVector3& hi) {
+        sync_if_moved();
+        query_sphere.setUnscaledRadius(radius);
+        query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+        query_object.getCollisionShape()->getAabb(query_object.getWorldTransform(), lo, hi);
+        candidates.clear();
+        Candidates found(mask.bits, hit_triggers, candidates);
+        world.getBroadphase()->aabbTest(lo, hi, found);
     }
 
     Impl() {
@@ -728,17 +781,29 @@ void PhysicsWorld::overlap_sphere(vec3 center, float radius, std::vector<Collide
     if (!(radius > 0)) {
         return;
     }
-    impl_->sync_if_moved();
-    impl_->query_sphere.setUnscaledRadius(radius);
-    impl_->query_object.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
     btVector3 lo, hi;
-    impl_->query_object.getCollisionShape()->getAabb(impl_->query_object.getWorldTransform(), lo, hi);
-    impl_->candidates.clear();
-    Candidates candidates(mask.bits, hit_triggers, impl_->candidates);
-    impl_->world.getBroadphase()->aabbTest(lo, hi, candidates);
+    impl_->start_sphere_query(center, radius, mask, hit_triggers, lo, hi);
     for (const btCollisionObject* o : impl_->candidates) {
         impl_->touching_parts(o->getCollisionShape(), o->getWorldTransform(), -1, lo, hi, o, out);
     }
+}
+
+Collider* PhysicsWorld::find_overlapping(vec3 center, float radius, LayerMask mask, bool hit_triggers,
+                                         ColliderTest test, void* context) {
+    impl_->tested.clear();
+    if (!(radius > 0)) {
+        return nullptr;
+    }
+    btVector3 lo, hi;
+    impl_->start_sphere_query(center, radius, mask, hit_triggers, lo, hi);
+    const Impl::Wanted wanted{test, context};
+    for (const btCollisionObject* o : impl_->candidates) {
+        if (impl_->touching_parts(o->getCollisionShape(), o->getWorldTransform(), -1, lo, hi, o, impl_->tested,
+                                  &wanted)) {
+            return impl_->tested.back();
+        }
+    }
+    return nullptr;
 }
 
 void PhysicsWorld::sync_transforms() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,19 @@ public:
     // The same into a list the caller keeps, so a per-frame query allocates nothing.
     void overlap_sphere(vec3 center, float radius, std::vector<Collider*>& out,
                         LayerMask mask = Layers::default_ray_mask(), bool hit_triggers = true);
+    // The first collider overlapping the sphere, in overlap_sphere's order,
+    // that wanted(Collider&) accepts, or null. wanted is asked before the
+    // exact overlap test, so a cheap test of its own spares most of those.
+    template <class Wanted>
+    Collider* first_overlapping(vec3 center, float radius, LayerMask mask, bool hit_triggers, Wanted&& wanted) {
+        using W = std::remove_reference_t<Wanted>;
+        return find_overlapping(
+            center, radius, mask, hit_triggers, [](void* w, Collider& c) { return bool((*static_cast<W*>(w))(c)); },
+            const_cast<void*>(static_cast<const void*>(&wanted)));
+    }
+    using ColliderTest = bool (*)(void*, Collider&);
+    Collider* find_overlapping(vec3 center, float radius, LayerMask mask, bool hit_triggers, ColliderTest test,
+                               void* context);
     // Brings the physics world up to date with transforms moved from code.
     void sync_transforms();
 

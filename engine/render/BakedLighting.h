@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/System.h"
+#include "engine/render/LightBakeInput.h"
 #include "engine/render/LightmapData.h"
 
 class Light;
@@ -40,6 +42,8 @@ public:
         // The layers added by their weights, remade when a weight changes;
         // revision counts the changes.
         std::vector<vec3> texels;
+        // The same as half floats, three a texel: what the GPU keeps, uploaded as it stands.
+        std::vector<uint16_t> half_texels;
         std::vector<std::array<vec3, 6>> probes;
         uint64_t revision = 0;
         bool dirty = true;
@@ -55,6 +59,9 @@ public:
     // content/lightmaps/<scene name>.
     static std::string bake_dir(const std::string& content_dir, const std::string& scene_name);
 
+    // The bake's files are read on a worker while the scene loads, so waking it costs no disk or decode.
+    void scene_built(World& world, Scene& scene) override;
+    bool scene_prepared(const Scene& scene) const override;
     void scene_awoken(World& world, Scene& scene) override;
     void scene_unloading(World& world, Scene& scene) override;
     void frame_end(World& world) override;
@@ -75,7 +82,30 @@ public:
     const std::vector<vec3>& blended(const SceneBake& bake) const;
 
 private:
+    // A bake as the worker leaves it: read, and blended with every layer at
+    // full weight (the lights as baked), which a scene usually wakes with.
+    struct Read {
+        bool ok = false;
+        LightmapData data;
+        std::vector<vec3> texels;
+        std::vector<uint16_t> half_texels;
+        std::vector<std::array<vec3, 6>> probes;
+        std::string error;
+    };
+    struct PendingRead {
+        const Scene* scene = nullptr;
+        std::string dir;
+        BakeInput input;
+        std::vector<float> weights;
+        std::future<Read> result;
+    };
+    struct GroupWeight;
+    static Read read_now(const std::string& dir, const std::vector<float>& weights);
+    static void blend(const LightmapData& data, const std::vector<float>& weights, std::vector<vec3>& texels,
+                      std::vector<uint16_t>& half_texels, std::vector<std::array<vec3, 6>>& probes);
     void update_weights(SceneBake& bake);
+
+    std::vector<PendingRead> pending_;
 
     std::map<const Scene*, std::unique_ptr<SceneBake>> bakes_;
     std::unordered_map<const MeshRenderer*, Surface> surfaces_;

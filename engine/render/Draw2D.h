@@ -17,6 +17,9 @@ struct Texture2D {
     // Renderer-owned GPU handle; 0 until uploaded.
     uint32_t gl_name = 0;
     uint32_t uploaded_revision = 0;
+    // Which renderer's GL context the handle belongs to (the UI's font lives
+    // for the process, a context only as long as its window).
+    uint32_t gl_context = 0;
 };
 
 // Screen-space drawing for the UI and overlays: pixels, origin top-left, drawn

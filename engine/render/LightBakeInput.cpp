@@ -19,7 +19,8 @@
 namespace {
 
 // Bumped whenever the charts or the baked light change meaning, so older bakes read as stale.
-constexpr uint64_t kBakeFormat = 2;
+// 2: a box's side faces turned their uv the right way round; 3: static models take lightmaps.
+constexpr uint64_t kBakeFormat = 3;
 
 struct Hasher {
     uint64_t h = 1469598103934665603ull;

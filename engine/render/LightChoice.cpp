@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/render/ShadowMaps.h"
 
@@ -154,18 +155,18 @@ void LightChoice::choose(const LightReceiver& item, vec3 ambient, const ShadowMa
             if (out.spots < Renderer::kMaxLightsPerObject) {
                 size_t at = size_t(out.spots++);
                 const int slot = shadows ? shadows->slot_of(l.light) : -1;
-                if (slot >= 0 && out.shadowed_spots < kFixedSpots) {
+                if (slot >= 0 && out.shadowed_spots < kShadowedSpots) {
                     // Casters go first: the one in their place moves to the end.
                     const size_t first = size_t(out.shadowed_spots++);
-                    out.spot_position[at] = out.spot_position[first];
-                    out.spot_color[at] = out.spot_color[first];
-                    out.spot_direction[at] = out.spot_direction[first];
+                    out.light_position[at] = out.light_position[first];
+                    out.light_color[at] = out.light_color[first];
+                    out.light_direction[at] = out.light_direction[first];
                     at = first;
                     out.spot_shadow[first] = shadows->casters()[size_t(slot)].lookup;
                 }
-                out.spot_position[at] = vec4(l.position, l.inverse_range);
-                out.spot_color[at] = vec4(l.energy, l.cone_offset);
-                out.spot_direction[at] = vec4(l.direction, l.cone_scale);
+                out.light_position[at] = vec4(l.position, l.inverse_range);
+                out.light_color[at] = vec4(l.energy, l.cone_offset);
+                out.light_direction[at] = vec4(l.direction, l.cone_scale);
             }
             continue;
         }
@@ -188,10 +189,21 @@ void LightChoice::choose(const LightReceiver& item, vec3 ambient, const ShadowMa
             fold_into_cube(out.cube, item.lo, item.hi, f.position, f.energy, f.inverse_range);
         }
     }
+    // The point lights follow the spots in the one list; those with no room
+    // left there fold into the cube, the weakest first.
+    // (The unused entries score 0, below every light's, and stay at the end.)
+    std::sort(best.begin(), best.end(), std::greater<>());
     for (int k = 0; k < best_count; ++k) {
         const FrameLight& l = lights_[size_t(best[size_t(k)].second)];
-        out.point_position[size_t(out.points)] = vec4(l.position, l.inverse_range);
-        out.point_color[size_t(out.points)] = l.energy;
+        if (out.exact() >= Renderer::kMaxLightsPerObject) {
+            fold_into_cube(out.cube, item.lo, item.hi, l.position, l.energy, l.inverse_range);
+            continue;
+        }
+        const size_t at = size_t(out.exact());
+        out.light_position[at] = vec4(l.position, l.inverse_range);
+        // A cone of scale 0 and offset 1 lets the light through whichever way.
+        out.light_color[at] = vec4(l.energy, 1);
+        out.light_direction[at] = vec4(0, 0, 1, 0);
         ++out.points;
     }
 }

@@ -11,9 +11,8 @@
 // and the ambient cube the weaker point lights fold into. Engine-internal.
 
 constexpr int kMaxDirectional = 2;
-// Spots shaded by programs of their count, with constant indices; these are
-// also the ones that may cast shadows (the first of a draw's spots).
-constexpr int kFixedSpots = 2;
+// The most spots of a draw that cast shadows (the first of its spots).
+constexpr int kShadowedSpots = 2;
 
 class ShadowMaps;
 
@@ -33,21 +32,22 @@ struct FrameLight {
     float cone_offset = 0;
 };
 
-// The lights of one draw, by kind, as uniform arrays.
+// The lights of one draw, by kind, as uniform arrays. The exact ones share
+// one list, spots first and then point lights, which are shaded as spots
+// whose cone takes everything: at most kMaxLightsPerObject in all.
 struct ObjectLights {
     int directional = 0;
     std::array<vec3, kMaxDirectional> directional_dir{};
     std::array<vec3, kMaxDirectional> directional_color{};
-    int points = 0;
-    std::array<vec4, Renderer::kExactPointsPerObject> point_position{};
-    std::array<vec3, Renderer::kExactPointsPerObject> point_color{};
     int spots = 0;
-    std::array<vec4, Renderer::kMaxLightsPerObject> spot_position{};
-    std::array<vec4, Renderer::kMaxLightsPerObject> spot_color{};
-    std::array<vec4, Renderer::kMaxLightsPerObject> spot_direction{};
+    int points = 0;
+    std::array<vec4, Renderer::kMaxLightsPerObject> light_position{};
+    std::array<vec4, Renderer::kMaxLightsPerObject> light_color{};
+    std::array<vec4, Renderer::kMaxLightsPerObject> light_direction{};
     // The first shadowed_spots spots cast shadows, looked up through spot_shadow[i].
     int shadowed_spots = 0;
-    std::array<glm::mat4, kFixedSpots> spot_shadow{};
+    std::array<glm::mat4, kShadowedSpots> spot_shadow{};
+    int exact() const { return spots + points; }
     // The ambient light and the point lights folded in, as the light arriving
     // from +x, -x, +y, -y, +z, -z at the object's centre.
     std::array<vec3, 6> cube{};

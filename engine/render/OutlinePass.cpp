@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GpuModel.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/PostPassChain.h"
 
@@ -59,24 +62,39 @@ void OutlinePass::warm_up(const GpuMesh& quad) {
     }
 }
 
-void OutlinePass::collect_parts(const GameObject& g, const std::array<vec4, 6>& planes,
-                                std::span<const GpuMesh> meshes) {
+void OutlinePass::collect_parts(const GameObject& g, const std::array<vec4, 6>& planes, std::span<const GpuMesh> meshes,
+                                const ModelLookup& model_of) {
     if (!g.active_in_hierarchy()) {
         return;
     }
     for (const auto& c : g.components()) {
-        auto* m = dynamic_cast<const MeshRenderer*>(c.get());
-        if (!m || !m->is_active() || size_t(m->mesh) >= meshes.size()) {
-            continue;
-        }
-        // Out of view it adds nothing to the mask, and need not widen the spread.
-        float radius = meshes[size_t(m->mesh)].radius * max_scale_component(m->transform().lossy_scale());
-        if (sphere_visible(planes, m->transform().position(), radius)) {
-            parts_all_.push_back(m);
+        if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
+            if (!m->is_active() || size_t(m->mesh) >= meshes.size()) {
+                continue;
+            }
+            // Out of view it adds nothing to the mask, and need not widen the spread.
+            float radius = meshes[size_t(m->mesh)].radius * max_scale_component(m->transform().lossy_scale());
+            if (sphere_visible(planes, m->transform().position(), radius)) {
+                auto [lo, hi] = m->bounds();
+                parts_all_.push_back({&meshes[size_t(m->mesh)], m->transform().local_to_world(), lo, hi});
+            }
+        } else if (auto* r = dynamic_cast<const ModelRenderer*>(c.get())) {
+            // A pickup drawn by a model outlines the model's shape (in its bind pose, if skinned).
+            const GpuModel* gpu = r->is_active() && model_of ? model_of(*r) : nullptr;
+            if (!gpu) {
+                continue;
+            }
+            const glm::mat4 model = r->transform().local_to_world();
+            for (const GpuPart& part : gpu->parts) {
+                auto [lo, hi] = math::transform_bounds(model, part.lo, part.hi);
+                if (sphere_visible(planes, (lo + hi) * 0.5f, glm::distance(lo, hi) * 0.5f)) {
+                    parts_all_.push_back({&part.mesh, model, lo, hi});
+                }
+            }
         }
     }
     for (const GameObject* child : g.children()) {
-        collect_parts(*child, planes, meshes);
+        collect_parts(*child, planes, meshes, model_of);
     }
 }
 
@@ -87,8 +105,8 @@ glm::ivec4 OutlinePass::screen_rect(const glm::mat4& view_proj, int margin) cons
         return {0, 0, 0, 0};
     }
     vec2 lo(1e9f), hi(-1e9f);
-    for (const MeshRenderer* m : parts_all_) {
-        auto [bmin, bmax] = m->bounds();
+    for (const Part& p : parts_all_) {
+        const vec3 bmin = p.lo, bmax = p.hi;
         for (int i = 0; i < 8; ++i) {
             vec4 clip =
                 view_proj * vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z, 1);
@@ -108,7 +126,8 @@ glm::ivec4 OutlinePass::screen_rect(const glm::mat4& view_proj, int margin) cons
 }
 
 bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& camera, std::span<const GpuMesh> meshes,
-                       float render_scale, uint32_t source, uint32_t dest_fbo, int& draw_calls) {
+                       const ModelLookup& model_of, float render_scale, uint32_t source, uint32_t dest_fbo,
+                       int& draw_calls) {
     float widest = 0;
     for (Outline* o : outlines) {
         if (o->is_active() && o->width > 0) {
@@ -129,7 +148,7 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
     part_ends_.clear();
     for (Outline* o : outlines) {
         if (o->is_active() && o->width > 0 && mask_alpha(*o) > 0) {
-            collect_parts(o->game_object(), planes, meshes);
+            collect_parts(o->game_object(), planes, meshes, model_of);
             part_ends_.emplace_back(o, parts_all_.size());
         }
     }
@@ -148,13 +167,12 @@ bool OutlinePass::draw(const std::vector<Outline*>& outlines, const Camera& came
     size_t begin = 0;
     for (const auto& [o, end] : part_ends_) {
         glUniform4f(mask_program_.location("u_color"), o->color.r, o->color.g, o->color.b, mask_alpha(*o));
-        const std::span<const MeshRenderer* const> parts(parts_all_.data() + begin, end - begin);
+        const std::span<const Part> parts(parts_all_.data() + begin, end - begin);
         begin = end;
-        for (const MeshRenderer* m : parts) {
-            glm::mat4 model = m->transform().local_to_world();
-            glUniformMatrix4fv(mask_program_.location("u_model"), 1, GL_FALSE, &model[0][0]);
-            glBindVertexArray(meshes[size_t(m->mesh)].vao);
-            glDrawElements(GL_TRIANGLES, meshes[size_t(m->mesh)].count, GL_UNSIGNED_INT, nullptr);
+        for (const Part& p : parts) {
+            glUniformMatrix4fv(mask_program_.location("u_model"), 1, GL_FALSE, &p.model[0][0]);
+            glBindVertexArray(p.mesh->vao);
+            glDrawElements(GL_TRIANGLES, p.mesh->count, GL_UNSIGNED_INT, nullptr);
             draw_calls += 1;
         }
     }

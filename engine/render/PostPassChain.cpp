@@ -61,13 +61,15 @@ void PostPassChain::release() {
 }
 
 void PostPassChain::resize(glm::ivec2 window_size, glm::ivec2 image_size) {
-    window_size_ = window_size;
-    if (image_size == image_size_) {
+    image_size_ = image_size;
+    if (window_size == window_size_) {
         return;
     }
-    image_size_ = image_size;
+    window_size_ = window_size;
+    // The passes run after the 3D image is stretched to the window, so their
+    // images (and the outlines laid into the first) keep the window's sharpness.
     for (auto& t : ping_) {
-        make_render_target(t, image_size, false);
+        make_render_target(t, window_size, false);
     }
 }
 
@@ -146,7 +148,8 @@ void PostPassChain::warm_up(ShaderProgram& p) {
 }
 
 void PostPassChain::fullscreen(ShaderProgram& p, uint32_t source, uint32_t dest_fbo) {
-    glm::ivec2 dest_size = dest_fbo == 0 ? window_size_ : image_size_;
+    const bool window_sized = dest_fbo == 0 || dest_fbo == ping_[0].fbo || dest_fbo == ping_[1].fbo;
+    const glm::ivec2 dest_size = window_sized ? window_size_ : image_size_;
     glBindFramebuffer(GL_FRAMEBUFFER, dest_fbo);
     glViewport(0, 0, dest_size.x, dest_size.y);
     glDisable(GL_DEPTH_TEST);
@@ -154,7 +157,8 @@ void PostPassChain::fullscreen(ShaderProgram& p, uint32_t source, uint32_t dest_
     glDisable(GL_BLEND);
     p.use();
     glUniform1i(p.location("_MainTex"), 0);
-    glUniform2f(p.location("_ScreenSize"), float(image_size_.x), float(image_size_.y));
+    // The size of the picture drawn, so a pass's pixel-sized effect looks the same at any render scale.
+    glUniform2f(p.location("_ScreenSize"), float(dest_size.x), float(dest_size.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
     glBindVertexArray(empty_vao_);

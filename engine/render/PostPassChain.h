@@ -28,7 +28,7 @@ public:
     bool init(const std::string& content_dir);
     void release();
 
-    // The window's size and the 3D image's (the images between passes).
+    // The window's size (the images between passes) and the 3D image's.
     void resize(glm::ivec2 window_size, glm::ivec2 image_size);
 
     // The program of a post pass shader, or null when the name is not a plain
@@ -49,8 +49,9 @@ public:
     // One small draw into an offscreen image and into a corner of the window.
     void warm_up(ShaderProgram& program);
 
-    // One full-screen triangle with program from source into dest_fbo (0 is
-    // the window, drawn at its full size; other images at the 3D image's).
+    // One full-screen triangle with program from source into dest_fbo (the
+    // window and the chain's images at the window's size, other images at
+    // the 3D image's).
     void fullscreen(ShaderProgram& program, uint32_t source, uint32_t dest_fbo);
 
     // Takes the camera's PostPass components that apply this frame, in component order.

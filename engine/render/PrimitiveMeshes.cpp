@@ -95,12 +95,15 @@ MeshData build_primitive_mesh(PrimitiveMesh mesh) {
     switch (mesh) {
         case PrimitiveMesh::Box: {
             const float h = 0.5f;
-            add_quad(m, {h, 0, 0}, {0, 0, -h}, {0, h, 0});
-            add_quad(m, {-h, 0, 0}, {0, 0, h}, {0, h, 0});
+            // The side faces run u to the right and v down as seen from
+            // outside: a picture's first row (v = 0) is its top, so a sign
+            // reads upright and unmirrored on any of them.
+            add_quad(m, {h, 0, 0}, {0, 0, h}, {0, -h, 0});
+            add_quad(m, {-h, 0, 0}, {0, 0, -h}, {0, -h, 0});
             add_quad(m, {0, h, 0}, {h, 0, 0}, {0, 0, -h});
             add_quad(m, {0, -h, 0}, {h, 0, 0}, {0, 0, h});
-            add_quad(m, {0, 0, h}, {h, 0, 0}, {0, h, 0});
-            add_quad(m, {0, 0, -h}, {-h, 0, 0}, {0, h, 0});
+            add_quad(m, {0, 0, h}, {-h, 0, 0}, {0, -h, 0});
+            add_quad(m, {0, 0, -h}, {h, 0, 0}, {0, -h, 0});
             break;
         }
         case PrimitiveMesh::Plane:
@@ -108,9 +111,11 @@ MeshData build_primitive_mesh(PrimitiveMesh mesh) {
             break;
         case PrimitiveMesh::Quad:
             add_quad(m, {0, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0});
-            // The face looks along -Z; keep the picture upright and unmirrored from there.
+            // The face looks along -Z; keep the picture upright and unmirrored
+            // from there (its first row, v = 0, at the top: a camera's picture
+            // on the store's monitor).
             for (auto& v : m.vertices) {
-                v.uv.x = 1 - v.uv.x;
+                v.uv = vec2(1) - v.uv;
             }
             break;
         case PrimitiveMesh::Cylinder:

@@ -20,6 +20,8 @@ bool QuadBatch::init(const std::string& vertex_source, const std::string& fragme
     if (!program_.build(vertex_source, fragment_source, error)) {
         return false;
     }
+    // A new renderer, a new context: what earlier ones uploaded is uploaded again.
+    context_ = ++contexts_;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -48,11 +50,17 @@ uint32_t QuadBatch::upload(const Texture2D& texture) {
     if (t.width <= 0 || t.height <= 0 || t.rgba.size() < size_t(t.width) * t.height * 4) {
         return 0;
     }
+    if (t.gl_name && t.gl_context != context_) {
+        // Made in a context that is gone: the name means nothing (or another
+        // texture) in this one, and is not this context's to delete.
+        t.gl_name = 0;
+    }
     if (t.gl_name && t.uploaded_revision == t.revision) {
         return t.gl_name;
     }
     if (!t.gl_name) {
         glGenTextures(1, &t.gl_name);
+        t.gl_context = context_;
     }
     glBindTexture(GL_TEXTURE_2D, t.gl_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -57,6 +57,9 @@ private:
     uint32_t vao_ = 0;
     uint32_t vbo_ = 0;
     uint32_t white_ = 0;
+    // The renderers made so far, and the one now drawing (one at a time).
+    static inline uint32_t contexts_ = 0;
+    static inline uint32_t context_ = 0;
     glm::ivec2 screen_{0};
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;

@@ -85,6 +85,7 @@ void Renderer::Impl::release() {
         }
     }
     gpu_models.clear();
+    statics.release();
     release_lightmaps();
     model_queue.clear();
     if (flat_normal) {
@@ -106,22 +107,23 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
         return;
     }
     bool ok = true;
-    for (size_t index = 0; index < m.mesh_programs.size() && ok; ++index) {
-        // The spot variant v is spots * (spots + 1) / 2 + shadowed.
-        static_assert(kFixedSpots == 2, "the variants below are spelled out for two fixed spots");
-        const int variant = int(index) % kSpotPrograms;
-        const int spots = variant >= 3 ? 2 : variant >= 1 ? 1 : 0;
-        const int shadowed = variant - spots * (spots + 1) / 2;
-        const std::string count = "#define POINT_LIGHTS " + std::to_string(int(index) / kSpotPrograms) +
-                                  "\n#define SPOT_LIGHTS " + std::to_string(spots) + "\n#define SHADOWED_SPOTS " +
-                                  std::to_string(shadowed) + "\n";
-        ok = load_shader_files(m.mesh_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
-             load_shader_files(m.pbr_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define PBR\n" + count) &&
-             load_shader_files(m.skinned_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-                               "#define PBR\n#define SKINNED\n" + count);
+    for (int lights = 0; lights <= kMaxLightsPerObject && ok; ++lights) {
+        for (int shadowed = 0; shadowed <= std::min(lights, kShadowedSpots) && ok; ++shadowed) {
+            const size_t index = size_t(lit_program_index(lights, shadowed));
+            const std::string count = "#define LIGHTS " + std::to_string(lights) + "\n#define SHADOWED_SPOTS " +
+                                      std::to_string(shadowed) + "\n";
+            ok = load_shader_files(m.mesh_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl", count) &&
+                 load_shader_files(m.pbr_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                                   "#define PBR\n" + count) &&
+                 load_shader_files(m.skinned_programs[index], m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                                   "#define PBR\n#define SKINNED\n" + count);
+        }
     }
-    ok = ok && load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
+    ok = ok &&
+         load_shader_files(
+             m.merged_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+             "#define MERGED\n#define POINT_LIGHTS 0\n#define SPOT_LIGHTS 0\n#define SHADOWED_SPOTS 0\n") &&
+         load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          load_shader_files(m.skinned_depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl",
                            "#define PBR\n#define SKINNED\n") &&
          m.posts.init(m.content_dir) && m.outline.init(m.content_dir, m.posts);
@@ -136,6 +138,7 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
     if (!ok) {
         return;
     }
+    m.merged_u = Impl::mesh_uniforms(m.merged_program);
     for (size_t index = 0; index < m.mesh_programs.size(); ++index) {
         m.lit_u[index] = Impl::mesh_uniforms(m.mesh_programs[index]);
         m.pbr_u[index] = Impl::mesh_uniforms(m.pbr_programs[index]);
@@ -144,7 +147,7 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
         // sampler on one unit (all start at 0) draws nothing.
         for (auto [program, uniforms] :
              {std::pair{&m.mesh_programs[index], &m.lit_u[index]}, std::pair{&m.pbr_programs[index], &m.pbr_u[index]},
-              std::pair{&m.skinned_programs[index], &m.skinned_u[index]}}) {
+              std::pair{&m.skinned_programs[index], &m.skinned_u[index]}, std::pair{&m.merged_program, &m.merged_u}}) {
             program->use();
             glUniform1i(uniforms->texture, 0);
             glUniform1i(uniforms->normal_map, 1);
@@ -238,8 +241,9 @@ void Renderer::render(World& world) {
     if (Camera* camera = m.main_camera()) {
         m.draw_scene(world, *camera);
         m.posts.collect(*camera);
-        const bool outlined = m.outline.draw(m.outline_list, *camera, m.meshes, m.render_scale, m.scene.color,
-                                             m.posts.empty() ? 0 : m.posts.first_image().fbo, m.stats.draw_calls);
+        const bool outlined = m.outline.draw(
+            m.outline_list, *camera, m.meshes, [&m](const ModelRenderer& r) { return m.gpu_model(r.data()); },
+            m.render_scale, m.scene.color, m.posts.empty() ? 0 : m.posts.first_image().fbo, m.stats.draw_calls);
         // With no passes the outline pass has drawn into the window already.
         if (!outlined || !m.posts.empty()) {
             m.posts.run(world, outlined ? m.posts.first_image().color : m.scene.color, outlined);
@@ -256,6 +260,21 @@ void Renderer::render(World& world) {
         int(m.textures.made_count() + m.posts.program_count() + m.gpu_models.size() - made_before);
     m.stats.render_ms = std::chrono::duration<float, std::milli>(RenderClock::now() - start).count();
     m.draw_2d(world, m.main_camera());
+    m.stats.render_scale = m.render_scale;
+    if (m.auto_scale) {
+        // The frame is measured whole: the rasteriser's part too, which would
+        // otherwise land in the swap, among the waits for the display.
+        glFinish();
+        const auto from = m.has_frame_start ? m.frame_start : start;
+        m.stats.frame_cost_ms = std::chrono::duration<float, std::milli>(RenderClock::now() - from).count();
+        m.render_scale = m.dynamic.update(m.stats.frame_cost_ms);
+    }
+    m.has_frame_start = false;
+}
+
+void Renderer::frame_begin(World&) {
+    impl_->frame_start = RenderClock::now();
+    impl_->has_frame_start = true;
 }
 
 namespace {
@@ -303,15 +322,51 @@ void Renderer::set_shading(Shading shading) {
         }
         m.flat_u = Impl::mesh_uniforms(m.flat_program);
     }
+    if (shading == Shading::Flat && !m.merged_flat_program.valid()) {
+        if (!load_shader_files(m.merged_flat_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                               "#define FLAT\n#define MERGED\n")) {
+            return;
+        }
+        m.merged_flat_u = Impl::mesh_uniforms(m.merged_flat_program);
+    }
     m.shading = shading;
 }
 
 void Renderer::set_render_scale(float scale) {
-    impl_->render_scale = std::clamp(scale, 0.25f, 1.0f);
+    Impl& m = *impl_;
+    if (m.scale_pinned) {
+        return;
+    }
+    m.auto_scale = false;
+    m.render_scale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+void Renderer::set_auto_render_scale() {
+    Impl& m = *impl_;
+    if (m.scale_pinned || m.auto_scale) {
+        return;
+    }
+    m.auto_scale = true;
+    m.dynamic.reset();
+    m.render_scale = m.dynamic.scale();
+}
+
+bool Renderer::auto_render_scale() const {
+    return impl_->auto_scale;
 }
 
 float Renderer::render_scale() const {
     return impl_->render_scale;
+}
+
+void Renderer::pin_render_scale(float scale) {
+    impl_->scale_pinned = false;
+    set_render_scale(scale);
+    impl_->scale_pinned = true;
+}
+
+bool Renderer::render_scale_pinned() const {
+    return impl_->scale_pinned;
 }
 
 void Renderer::set_shadows(bool on) {

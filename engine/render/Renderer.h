@@ -52,6 +52,11 @@ public:
         // Wall time from the previous render to this one, and the time the 3D part took.
         float frame_ms = 0;
         float render_ms = 0;
+        // The 3D image's scale this frame, and under the automatic scale the
+        // frame's cost it went by (from the frame's start to the GPU's end,
+        // without the waits between frames).
+        float render_scale = 1;
+        float frame_cost_ms = 0;
     };
 
     // The window's context must be current and outlive the renderer. Shaders
@@ -67,6 +72,8 @@ public:
     // False when the engine's own shaders could not be built (the reason was logged).
     bool ready() const;
 
+    // Marks the start of a frame's work, for the automatic scale.
+    void frame_begin(World& world) override;
     void render(World& world) override;
 
     void add_2d_client(Draw2DClient* client);
@@ -88,9 +95,21 @@ public:
 
     void set_shading(Shading shading);
     // The 3D image is drawn at this fraction of the window's size (0.25 to 1)
-    // and stretched to fit; the UI stays sharp.
+    // and stretched to fit; the UI, the outlines and the post passes stay at
+    // the window's size. A fixed scale ends the automatic one.
     void set_render_scale(float scale);
+    // The scale follows the measured cost of whole frames between 0.5 and 1
+    // (DynamicResolution), so a slow machine keeps 55 frames a second. It
+    // starts at 1; each frame is waited for on the GPU, to be measured whole.
+    void set_auto_render_scale();
+    bool auto_render_scale() const;
+    // The scale the next frame draws at.
     float render_scale() const;
+    // Holds the scale at this for good: later calls of the two above are
+    // ignored. The command line's scale, and every screenshot's, which must
+    // not depend on how fast the machine is.
+    void pin_render_scale(float scale);
+    bool render_scale_pinned() const;
     // Shadows from the dynamic spot lights (on by default); off, every light
     // shines through what stands in its way, as on a slow machine it should.
     void set_shadows(bool on);

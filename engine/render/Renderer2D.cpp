@@ -57,13 +57,14 @@ void Renderer::Impl::draw_2d(World& world, const Camera* camera) {
     if (overlay) {
         char text[160];
         std::snprintf(text, sizeof text,
-                      "frame %.1f ms (%.0f fps)\nrender %.1f ms\ndraw calls %d\nlights %d\nmeshes %d",
+                      "frame %.1f ms (%.0f fps)\nrender %.1f ms\ndraw calls %d\nlights %d\nmeshes %d\n3D scale %d %%%s",
                       double(stats.frame_ms), stats.frame_ms > 0 ? 1000.0 / double(stats.frame_ms) : 0.0,
-                      double(stats.render_ms), stats.draw_calls, stats.lights, stats.meshes);
+                      double(stats.render_ms), stats.draw_calls, stats.lights, stats.meshes,
+                      int(std::lround(stats.render_scale * 100)), auto_scale ? " auto" : "");
         // On the left edge below the middle: the corners hold the shopping list,
         // the pause button and the touch controls, the bottom the key hints.
         const vec2 at(4, std::floor(float(window_size.y) * 0.55f));
-        batch.quad(at, at + vec2(190 * 2, 52 * 2), Color{0, 0, 0, 0.6f});
+        batch.quad(at, at + vec2(190 * 2, 78 * 2), Color{0, 0, 0, 0.6f});
         draw_overlay_text(batch, at + vec2(6, 6), 2, text, Color{0.9f, 1, 0.6f, 1});
     }
     stats.draw_calls += batch.end();

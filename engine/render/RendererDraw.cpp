@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
@@ -30,15 +32,11 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
     u.fog_density = p.location("u_fog_density");
     u.camera_position = p.location("u_camera_position");
     u.exposure = p.location("u_exposure");
-    u.directional_count = p.location("u_directional_count");
     u.directional_dir = p.location("u_directional_dir");
     u.directional_color = p.location("u_directional_color");
-    u.point_position = p.location("u_point_position");
-    u.point_color = p.location("u_point_color");
-    u.spot_count = p.location("u_spot_count");
-    u.spot_position = p.location("u_spot_position");
-    u.spot_color = p.location("u_spot_color");
-    u.spot_direction = p.location("u_spot_direction");
+    u.light_position = p.location("u_light_position");
+    u.light_color = p.location("u_light_color");
+    u.light_direction = p.location("u_light_direction");
     u.normal_map = p.location("u_normal_map");
     u.metal_rough_map = p.location("u_metal_rough_map");
     u.occlusion_map = p.location("u_occlusion_map");
@@ -59,8 +57,7 @@ Renderer::Impl::MeshUniforms Renderer::Impl::mesh_uniforms(ShaderProgram& p) {
 }
 
 int Renderer::Impl::program_index(const ObjectLights& l) {
-    const int spots = std::min(l.spots, kFixedSpots);
-    return l.points * kSpotPrograms + spots * (spots + 1) / 2 + std::min(l.shadowed_spots, spots);
+    return lit_program_index(l.exact(), l.shadowed_spots);
 }
 
 // Programs share no uniforms: the frame's own go to each as it comes into use.
@@ -126,31 +123,28 @@ void Renderer::Impl::draw_item(const DrawItem& item, const ObjectLights* lights)
     stats.meshes += 1;
 }
 
-// One draw's lights into the program in use.
+// One draw's lights into the program in use. Both directional lights go up
+// always, the missing ones black, so the vertex shader's loop has a fixed count.
 void Renderer::Impl::set_lights(const ObjectLights& l) {
-    stats.shaded_lights += l.points + l.spots;
-    glUniform1i(u->directional_count, l.directional);
-    glUniform1i(u->spot_count, l.spots);
+    stats.shaded_lights += l.exact();
+    std::array<vec3, kMaxDirectional> directional_color{};
+    std::copy_n(l.directional_color.begin(), l.directional, directional_color.begin());
+    glUniform3fv(u->directional_dir, kMaxDirectional, &l.directional_dir[0].x);
+    glUniform3fv(u->directional_color, kMaxDirectional, &directional_color[0].x);
     if (l.shadowed_spots > 0) {
         glUniformMatrix4fv(u->spot_shadow, l.shadowed_spots, GL_FALSE, &l.spot_shadow[0][0][0]);
     }
     glUniform3fv(u->ambient_cube, 6, &l.cube[0].x);
-    if (l.directional > 0) {
-        glUniform3fv(u->directional_dir, l.directional, &l.directional_dir[0].x);
-        glUniform3fv(u->directional_color, l.directional, &l.directional_color[0].x);
-    }
-    if (l.points > 0) {
-        glUniform4fv(u->point_position, l.points, &l.point_position[0].x);
-        glUniform3fv(u->point_color, l.points, &l.point_color[0].x);
-    }
-    if (l.spots > 0) {
-        glUniform4fv(u->spot_position, l.spots, &l.spot_position[0].x);
-        glUniform4fv(u->spot_color, l.spots, &l.spot_color[0].x);
-        glUniform4fv(u->spot_direction, l.spots, &l.spot_direction[0].x);
+    if (l.exact() > 0) {
+        glUniform4fv(u->light_position, l.exact(), &l.light_position[0].x);
+        glUniform4fv(u->light_color, l.exact(), &l.light_color[0].x);
+        glUniform4fv(u->light_direction, l.exact(), &l.light_direction[0].x);
     }
 }
 
 namespace {
+
+const glm::mat4 kIdentity(1);
 
 // A skinned model's bone palette: the pose its animator gave it, the bind
 // pose until it has one.
@@ -352,12 +346,31 @@ void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm:
         item.faces = seen_faces(r->mesh, item.model, item.normal_matrix, eye);
         item.lightmap = baked ? baked->surface(*r) : nullptr;
         item.view_depth = -(view * vec4(item.center, 1)).z;
+        if (StaticBatches::Member* m = statics.member(*r)) {
+            // Its batch draws it, unless a dynamic light reaches it: then it
+            // is drawn on its own, with the program for its lights.
+            ObjectLights lights;
+            if (shading == Shading::Lit && !r->unlit) {
+                choose_lights(item, lights);
+            }
+            if (lights.points == 0 && lights.spots == 0) {
+                m->shown = true;
+                if (!r->unlit) {
+                    batch_lights = lights;
+                }
+                continue;
+            }
+        }
         (r->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
 }
 
-// Depth first, with no colour: the lit pass then shades each pixel once,
-// which on a software rasteriser is most of the frame.
+// Depth first, with no colour, of the surfaces that fill much of the view:
+// the lit pass then shades each of their pixels once, which on a software
+// rasteriser is most of the frame. The small ones (most of the draws, few of
+// the pixels) lay their own depth in the lit pass: a depth draw costs the
+// driver as much work on the main thread as a shaded one, and theirs would
+// spare little shading.
 void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
     depth_program.use();
     glUniformMatrix4fv(depth_program.location("u_view_proj"), 1, GL_FALSE, &view_proj[0][0]);
@@ -365,13 +378,21 @@ void Renderer::Impl::depth_prepass(const glm::mat4& view_proj) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_LESS);
     for (const DrawItem& item : opaque) {
+        if (!occluder(item)) {
+            continue;
+        }
         const GpuMesh& mesh = item.part ? item.part->mesh : meshes[size_t(item.renderer->mesh)];
         const bool both_sides = item.part && item.part->material && item.part->material->double_sided;
         draw_depth(mesh, item.model, both_sides, model_location);
     }
+    draw_batch_depths(model_location);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+}
+
+bool Renderer::Impl::occluder(const DrawItem& item) {
+    // Wider than about a tenth of the view's height, or round the eye.
+    return item.view_depth <= item.radius || item.radius > 0.1f * item.view_depth;
 }
 
 void Renderer::Impl::draw_depth(const GpuMesh& mesh, const glm::mat4& model, bool both_sides, int model_location) {
@@ -416,13 +437,25 @@ void Renderer::Impl::draw_shadows() {
         shadows.begin(slot);
         glUniformMatrix4fv(view_proj_location, 1, GL_FALSE, &caster.view_proj[0][0]);
         for (MeshRenderer* r : mesh_list) {
-            if (!r->is_active() || r->unlit || r->color.a < 0.999f || size_t(r->mesh) >= meshes.size()) {
+            if (!r->is_active() || r->unlit || r->color.a < 0.999f || size_t(r->mesh) >= meshes.size() ||
+                statics.member(*r)) {
                 continue;
             }
             const glm::mat4 model = r->transform().local_to_world();
             const float radius = meshes[size_t(r->mesh)].radius * max_scale_component(r->transform().lossy_scale());
             if (sphere_visible(caster.planes, vec3(model[3]), radius)) {
                 draw_depth(meshes[size_t(r->mesh)], model, false, model_location);
+            }
+        }
+        for (const StaticBatches::DepthMesh& d : statics.depth_meshes()) {
+            const auto in_cone = [&](const StaticBatches::Member& m) {
+                return m.live && !m.unlit && sphere_visible(caster.planes, m.center, m.radius);
+            };
+            if (statics.ranges(d, in_cone)) {
+                glUniformMatrix4fv(model_location, 1, GL_FALSE, &kIdentity[0][0]);
+                glBindVertexArray(d.mesh.vao);
+                statics.draw_ranges();
+                stats.draw_calls += 1;
             }
         }
         for (ModelRenderer* r : model_list) {
@@ -463,6 +496,7 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     const glm::mat4 view_proj = camera.projection(float(size.x) / float(size.y)) * view;
     const vec3 eye = camera.transform().position();
     gather_baked(world);
+    prepare_batches(world);
     light_choice.gather(unbaked_lights, eye);
     stats.lights = int(light_choice.lights().size());
     const RenderSettings& rs = settings();
@@ -511,8 +545,9 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     ambient = vec3(rs.ambient_color.r, rs.ambient_color.g, rs.ambient_color.b);
     program = nullptr;
     if (shading == Shading::Lit) {
-        // The depth is all laid down, so the order no longer matters to the
-        // depth test: draws sharing a program go together.
+        // The large surfaces' depth is laid down, so the order matters little
+        // to the depth test: draws sharing a program go together, near to far
+        // within each.
         opaque_lights.resize(opaque.size());
         for (size_t i = 0; i < opaque.size(); ++i) {
             opaque_lights[i] = ObjectLights{};
@@ -527,11 +562,14 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
                 }
             }
         }
+        draw_batches();
     } else {
         use_mesh_program(flat_program, flat_u);
         for (const DrawItem& item : opaque) {
             draw_item(item, nullptr);
         }
+        draw_batches();
+        use_mesh_program(flat_program, flat_u);
     }
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -551,4 +589,75 @@ void Renderer::Impl::draw_scene(World& world, const Camera& camera) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+}
+
+void Renderer::Impl::prepare_batches(World& world) {
+    statics.forget_unused(baked);
+    if (baked) {
+        for (const auto& scene : world.scenes()) {
+            const BakedLighting::SceneBake* bake = baked->bake_of(*scene);
+            if (bake && !statics.built(bake->id)) {
+                statics.build(*baked, *bake, mesh_list);
+            }
+        }
+    }
+    statics.refresh();
+}
+
+void Renderer::Impl::draw_batch_depths(int model_location) {
+    for (const StaticBatches::DepthMesh& d : statics.depth_meshes()) {
+        if (statics.ranges(d, [](const StaticBatches::Member& m) { return m.shown; })) {
+            glUniformMatrix4fv(model_location, 1, GL_FALSE, &kIdentity[0][0]);
+            glBindVertexArray(d.mesh.vao);
+            statics.draw_ranges();
+            stats.draw_calls += 1;
+        }
+    }
+}
+
+// The batches' vertices are in the world already, with their colour, their
+// texture tiled and their lightmap placed: what is left per draw is the texture and glow.
+void Renderer::Impl::draw_batches() {
+    bool in_use = false;
+    for (const StaticBatches::Batch& b : statics.batches()) {
+        int shown = 0;
+        const auto taken = [&](const StaticBatches::Member& m) {
+            shown += m.shown ? 1 : 0;
+            return m.shown;
+        };
+        if (!statics.ranges(b, taken)) {
+            continue;
+        }
+        if (!in_use) {
+            in_use = true;
+            if (shading == Shading::Lit) {
+                use_mesh_program(merged_program, merged_u);
+            } else {
+                use_mesh_program(merged_flat_program, merged_flat_u);
+            }
+            static const glm::mat3 kIdentity3(1);
+            glUniformMatrix4fv(u->model, 1, GL_FALSE, &kIdentity[0][0]);
+            glUniformMatrix3fv(u->normal_matrix, 1, GL_FALSE, &kIdentity3[0][0]);
+            glUniform2f(u->tiling, 1, 1);
+            if (shading == Shading::Lit) {
+                set_lights(batch_lights);
+            }
+        }
+        glUniform1i(u->unlit, b.unlit ? 1 : 0);
+        glUniform3f(u->emissive, b.emissive.r, b.emissive.g, b.emissive.b);
+        const GLuint tex = b.texture.empty() ? 0 : texture(b.texture);
+        glUniform1i(u->has_texture, tex ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.white_texture());
+        if (shading == Shading::Lit) {
+            glUniform1i(u->lightmapped, b.unlit ? 0 : 1);
+            glActiveTexture(GL_TEXTURE0 + kLightmapUnit);
+            glBindTexture(GL_TEXTURE_2D, lightmap_texture(*b.bake));
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glBindVertexArray(b.mesh.vao);
+        statics.draw_ranges();
+        stats.draw_calls += 1;
+        stats.meshes += shown;
+    }
 }

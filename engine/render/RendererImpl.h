@@ -3,6 +3,7 @@
 // (scene drawing, models on the GPU, the warm-up, the 2D layer). Engine-internal.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "engine/render/BakedLighting.h"
 #include "engine/render/ContentTextures.h"
+#include "engine/render/DynamicResolution.h"
 #include "engine/render/GpuModel.h"
 #include "engine/render/LightChoice.h"
 #include "engine/render/OutlinePass.h"
@@ -21,6 +23,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShadowMaps.h"
+#include "engine/render/StaticBatches.h"
 
 class World;
 
@@ -28,11 +31,17 @@ using RenderClock = std::chrono::steady_clock;
 
 constexpr int kPrimitiveCount = 6;
 
-// One lit program for each number of exact point lights, of fixed spots (0 to
-// kFixedSpots, the last taking any more in a loop) and of those that cast
-// shadows (0 to the fixed spots): (0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2).
-constexpr int kSpotPrograms = (kFixedSpots + 1) * (kFixedSpots + 2) / 2;
-constexpr int kLitPrograms = (Renderer::kExactPointsPerObject + 1) * kSpotPrograms;
+// One lit program for each number of exact lights (0 to kMaxLightsPerObject)
+// and of the spots among them that cast shadows (0 to kShadowedSpots, at most
+// the lights): a program's index counts the pairs before it.
+constexpr int lit_program_index(int lights, int shadowed) {
+    int index = 0;
+    for (int n = 0; n < lights; ++n) {
+        index += std::min(n, kShadowedSpots) + 1;
+    }
+    return index + std::min(shadowed, std::min(lights, kShadowedSpots));
+}
+constexpr int kLitPrograms = lit_program_index(Renderer::kMaxLightsPerObject + 1, 0);
 // The texture unit the shadow maps are bound to, past the materials' five.
 constexpr int kShadowUnit = 5;
 // The texture unit of the baked lightmap.
@@ -56,13 +65,18 @@ struct Renderer::Impl {
     std::string content_dir;
     bool ready = false;
 
-    // The lit mesh programs, one for each count of exact point lights and
-    // spots (program_index); the same for models' materials.
+    // The lit mesh programs, one for each count of exact lights and of
+    // shadowed spots (program_index); the same for models' materials.
     std::array<ShaderProgram, kLitPrograms> mesh_programs;
     std::array<ShaderProgram, kLitPrograms> pbr_programs;
     // Models' skinned parts: the same, posed by a bone palette in the vertex shader.
     std::array<ShaderProgram, kLitPrograms> skinned_programs;
     ShaderProgram flat_program;
+    // The merged static surfaces' programs: lit by their lightmap and the
+    // directional lights only (a surface a dynamic light reaches is drawn on
+    // its own), and flat.
+    ShaderProgram merged_program;
+    ShaderProgram merged_flat_program;
     ShaderProgram depth_program;
     // The depth of skinned parts, posed, for the shadow maps.
     ShaderProgram skinned_depth_program;
@@ -82,6 +96,12 @@ struct Renderer::Impl {
     glm::ivec2 window_size{0};
     glm::ivec2 size{0};
     float render_scale = 1;
+    // The automatic scale, and the start of this frame's work it measures from.
+    bool auto_scale = false;
+    bool scale_pinned = false;
+    DynamicResolution dynamic;
+    RenderClock::time_point frame_start{};
+    bool has_frame_start = false;
     Shading shading = Shading::Lit;
     bool shadows_on = true;
     float gamma = 1;
@@ -118,16 +138,17 @@ struct Renderer::Impl {
     struct MeshUniforms {
         int model = -1, view_proj = -1, normal_matrix = -1, tiling = -1, color = -1, emissive = -1, unlit = -1,
             has_texture = -1, texture = -1, fog_color = -1, fog_density = -1, camera_position = -1, exposure = -1,
-            directional_count = -1, directional_dir = -1, directional_color = -1, point_position = -1, point_color = -1,
-            spot_count = -1, spot_position = -1, spot_color = -1, spot_direction = -1, ambient_cube = -1,
-            normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1, material = -1,
-            alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, spot_shadow = -1, shadow_map = -1, gamma = -1,
-            bones = -1, lightmapped = -1, lightmap_charts = -1, lightmap = -1;
+            directional_dir = -1, directional_color = -1, light_position = -1, light_color = -1, light_direction = -1,
+            ambient_cube = -1, normal_map = -1, metal_rough_map = -1, occlusion_map = -1, emissive_map = -1,
+            material = -1, alpha_cutoff = -1, maps = -1, uv_sets = -1, emissive_uv = -1, spot_shadow = -1,
+            shadow_map = -1, gamma = -1, bones = -1, lightmapped = -1, lightmap_charts = -1, lightmap = -1;
     };
     std::array<MeshUniforms, kLitPrograms> lit_u;
     std::array<MeshUniforms, kLitPrograms> pbr_u;
     std::array<MeshUniforms, kLitPrograms> skinned_u;
     MeshUniforms flat_u;
+    MeshUniforms merged_u;
+    MeshUniforms merged_flat_u;
     MeshUniforms* u = &flat_u;
     // The mesh program in use this frame, and the lit one for each draw.
     ShaderProgram* program = nullptr;
@@ -138,6 +159,10 @@ struct Renderer::Impl {
     BakedLighting* baked = nullptr;
     std::vector<Light*> unbaked_lights;
     std::map<uint64_t, std::pair<GLuint, uint64_t>> lightmaps;
+    // The lightmapped surfaces merged by material, and the lights their draws
+    // share this frame (the directional ones).
+    StaticBatches statics;
+    ObjectLights batch_lights;
 
     explicit Impl(Window& w) : window(w) {}
 
@@ -164,8 +189,15 @@ struct Renderer::Impl {
     void gather_meshes(const std::array<vec4, 6>& planes, const glm::mat4& view, vec3 eye);
     void gather_models(const std::array<vec4, 6>& planes, const glm::mat4& view);
     void depth_prepass(const glm::mat4& view_proj);
+    // Whether a surface lays its depth ahead of the lit pass.
+    static bool occluder(const DrawItem& item);
     void draw_shadows();
     void draw_depth(const GpuMesh& mesh, const glm::mat4& model, bool both_sides, int model_location);
+    // The merged surfaces: built for new bakes and checked each frame; the
+    // depth of those the camera's draw takes, then their colour.
+    void prepare_batches(World& world);
+    void draw_batch_depths(int model_location);
+    void draw_batches();
     void warm_up();
     void prepare_queued();
     void draw_2d(World& world, const Camera* camera);

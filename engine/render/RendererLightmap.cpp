@@ -62,7 +62,7 @@ void Renderer::Impl::set_lightmap(const DrawItem& item) {
 
 // The bake's layers as this frame's weights blend them, uploaded again when a weight changed.
 GLuint Renderer::Impl::lightmap_texture(const BakedLighting::SceneBake& bake) {
-    const std::vector<vec3>& texels = baked->blended(bake);
+    baked->blended(bake);
     auto& [name, revision] = lightmaps[bake.id];
     if (name && revision == bake.revision) {
         return name;
@@ -72,8 +72,10 @@ GLuint Renderer::Impl::lightmap_texture(const BakedLighting::SceneBake& bake) {
     }
     revision = bake.revision;
     glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, bake.data.atlas.x, bake.data.atlas.y, 0, GL_RGB, GL_FLOAT, texels.data());
+    // Half floats, as the texture holds them: the driver copies rather than converts.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, bake.data.atlas.x, bake.data.atlas.y, 0, GL_RGB, GL_HALF_FLOAT,
+                 bake.half_texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -53,6 +53,9 @@ void Renderer::Impl::warm_up() {
     for (ShaderProgram& lit : mesh_programs) {
         programs.emplace_back(&lit, &quad);
     }
+    // The merged static surfaces, in their own layout.
+    GpuMesh merged_mesh = StaticBatches::sample_mesh();
+    programs.emplace_back(&merged_program, &merged_mesh);
     for (ShaderProgram& pbr : pbr_programs) {
         programs.emplace_back(&pbr, &model_mesh);
     }
@@ -84,11 +87,13 @@ void Renderer::Impl::warm_up() {
         for (GLuint bound : {tex, batch.white_texture()}) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, bound);
-            // Opaque after the depth pass, then blended.
+            // Opaque after the depth pass (the small surfaces lay their own
+            // depth there), then blended.
             glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_FALSE);
+            glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
             glDrawElements(GL_TRIANGLES, drawn->count, GL_UNSIGNED_INT, nullptr);
+            glDepthMask(GL_FALSE);
             glDepthFunc(GL_LESS);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -104,6 +109,7 @@ void Renderer::Impl::warm_up() {
     glFinish();
     glDeleteTextures(1, &lightmap);
     delete_mesh(model_mesh);
+    delete_mesh(merged_mesh);
     delete_mesh(skinned_mesh);
     glDeleteBuffers(1, &skin);
     delete_render_target(t);

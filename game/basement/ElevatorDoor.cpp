@@ -84,8 +84,10 @@ bool ElevatorDoor::player_in_cabin() const {
         return false;
     }
     const auto [body_lo, body_hi] = body->bounds();
-    for (const Collider* cabin : game_object().get_components<Collider>()) {
-        if (!cabin->is_trigger || !cabin->is_active()) {
+    // Asked every frame until the ride: the list is walked in place, not copied.
+    for (const auto& component : game_object().components()) {
+        const auto* cabin = dynamic_cast<const Collider*>(component.get());
+        if (!cabin || !cabin->is_trigger || !cabin->is_active()) {
             continue;
         }
         const auto [lo, hi] = cabin->bounds();

@@ -98,6 +98,12 @@ void PlayerRaycastBasementMain::on_start() {
 }
 
 void PlayerRaycastBasementMain::on_frame() {
+    read_hands();
+    puzzle_frame();
+    objective();
+}
+
+void PlayerRaycastBasementMain::read_hands() {
     scan_holder([this](GameObject& child, bool pickable) {
         EquipedAnyItem = pickable;
         if (pickable) {
@@ -110,8 +116,6 @@ void PlayerRaycastBasementMain::on_frame() {
         EquipedLever = name == "Lever";
         EquipedValve = name == "Valve";
     });
-    puzzle_frame();
-    objective();
 }
 
 // The objective names the next step of the way out once the player has
@@ -150,6 +154,10 @@ void PlayerRaycastBasementMain::objective() {
 
 void PlayerRaycastBasementMain::on_after_frame() {
     ray_pass(tags());
+    // An item taken by this pass is in hand from now on: a catch on the next
+    // frame, whose manager may run before this hub's own frame, must drop it
+    // where the catch was and not carry it to the start point.
+    read_hands();
 }
 
 void PlayerRaycastBasementMain::InteractButtonClick() {

@@ -97,6 +97,8 @@ private:
     void turn_dial(const Dial& dial);
     void reset_dial(const Dial& dial);
     void puzzle_frame();
+    // What the hand holds, read from the holder: the Equiped flags.
+    void read_hands();
 
     void objective();
 

@@ -136,8 +136,12 @@ bool AIController::DetectFloor(vec3& hitPoint) {
 }
 
 bool AIController::step_aside() {
+    // Safe mode first: outside it the player is not looked up every frame.
+    if (!safe_mode(world())) {
+        return false;
+    }
     const Transform* p = player();
-    if (!p || !safe_mode(world())) {
+    if (!p) {
         return false;
     }
     vec3 away = transform().position() - p->position();

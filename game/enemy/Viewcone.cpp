@@ -20,12 +20,12 @@ GameObject* Viewcone::CheckForTarget() {
     if (!physics) {
         return nullptr;
     }
-    physics->overlap_sphere(transform().position(), viewRadius, found_, LayerMask::everything());
-    for (Collider* collider : found_) {
-        if (IsTargetInFieldOfView(collider->game_object())) {
-            in_view_.debug("Target in view!");
-            return &collider->game_object();
-        }
+    // The cone is tested first: the exact overlap only for what stands in it.
+    Collider* seen = physics->first_overlapping(transform().position(), viewRadius, LayerMask::everything(), true,
+                                                [this](Collider& c) { return IsTargetInFieldOfView(c.game_object()); });
+    if (seen) {
+        in_view_.debug("Target in view!");
+        return &seen->game_object();
     }
     in_view_.forget();
     return nullptr;

@@ -23,7 +23,6 @@ protected:
     void on_frame() override;
 
 private:
-    std::vector<Collider*> found_;
     // Said when something comes into view, not every frame it stays there.
     LogOnChange in_view_;
 };

@@ -113,16 +113,33 @@ inline float gamma_for_brightness(float brightness) {
 // 1 once the player has been through the brightness screen (shown at the first start).
 inline constexpr PrefKey BrightnessChecked{"BrightnessChecked", PrefType::Int, 0, "1 once brightness was set"};
 
+// The 3D image's size: 0 lets it follow the frame time (between half and the
+// whole window, to keep the frame rate), else a fixed share in per cent, one of
+// kResolutions. Any other stored value reads as automatic.
+inline constexpr PrefKey Resolution{
+    "Resolution", PrefType::Int, 0, "the 3D image's size: 0 automatic, else 100, 75 or 50 per cent", 0, 100};
+// The "Resolution" row's choices in the order it steps through them.
+inline constexpr std::array<int, 4> kResolutions{0, 100, 75, 50};
+// A stored value as one of kResolutions (automatic where it is none of them).
+inline constexpr int resolution_choice(float stored) {
+    for (int r : kResolutions) {
+        if (stored == float(r)) {
+            return r;
+        }
+    }
+    return 0;
+}
+
 inline constexpr PrefKey ScreenFilter{
     "ScreenFilter", PrefType::Int, 0, "the screen filter: 0 none, 1 to 23 an effect", 0, float(kScreenFilters.size())};
 
 // The whole table, in the order above.
-inline constexpr std::array<PrefKey, 29> kAll{{
+inline constexpr std::array<PrefKey, 30> kAll{{
     FirstScenePlayed, SavedScene,        LevelUnlock[0], LevelUnlock[1],  LevelUnlock[2],    LevelUnlock[3],
     LevelUnlock[4],   LevelUnlock[5],    LevelUnlock[6], LevelUnlock[7],  LevelUnlock[8],    LevelUnlock[9],
     LevelUnlock[10],  CameraSensitivity, GameAudio,      DefaultSettings, InvertLook,        HeadBob,
     FieldOfView,      Captions,          AllowCamera,    StickDeadZone,   SafeMode,          Headphones,
-    ReduceEffects,    ScreenFilter,      Shadows,        Brightness,      BrightnessChecked,
+    ReduceEffects,    ScreenFilter,      Shadows,        Brightness,      BrightnessChecked, Resolution,
 }};
 
 // The unlock key of stage n, or null outside 1..11.

@@ -32,4 +32,14 @@ void DisplaySettings::on_frame() {
         AppliedBrightness = brightness;
         renderer->set_gamma(gamma_for(brightness));
     }
+    if (const int resolution = prefs_keys::resolution_choice(setting(*prefs, prefs_keys::Resolution));
+        resolution != AppliedResolution) {
+        AppliedResolution = resolution;
+        // A pinned scale (the command line's, a screenshot's) ignores both.
+        if (resolution == 0) {
+            renderer->set_auto_render_scale();
+        } else {
+            renderer->set_render_scale(float(resolution) / 100.0f);
+        }
+    }
 }

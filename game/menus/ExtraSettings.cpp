@@ -59,6 +59,13 @@ void ExtraSettings::ToggleShadows() {
     show();
 }
 
+void ExtraSettings::NextResolution() {
+    const auto& choices = prefs_keys::kResolutions;
+    const auto at = std::ranges::find(choices, prefs_keys::resolution_choice(float(Resolution)));
+    Resolution = at + 1 == choices.end() ? choices.front() : *(at + 1);
+    show();
+}
+
 void ExtraSettings::LoadSettings() {
     auto* prefs = world().system<Preferences>();
     if (!prefs) {
@@ -73,6 +80,7 @@ void ExtraSettings::LoadSettings() {
     ReduceEffects = setting(*prefs, prefs_keys::ReduceEffects) == 1;
     ScreenFilter = int(setting(*prefs, prefs_keys::ScreenFilter));
     Shadows = setting(*prefs, prefs_keys::Shadows) == 1;
+    Resolution = prefs_keys::resolution_choice(setting(*prefs, prefs_keys::Resolution));
     if (BrightnessSlider) {
         BrightnessSlider->set_value(setting(*prefs, prefs_keys::Brightness));
     }
@@ -100,6 +108,7 @@ void ExtraSettings::SaveSettings() {
     apply_sound_settings(world());
     prefs->set_int(prefs_keys::ScreenFilter.name, ScreenFilter);
     prefs->set_int(prefs_keys::Shadows.name, Shadows ? 1 : 0);
+    prefs->set_int(prefs_keys::Resolution.name, prefs_keys::resolution_choice(float(Resolution)));
     if (BrightnessSlider) {
         // Whole percent, as the label shows it.
         const float brightness = std::round(BrightnessSlider->clamped_value() * 100.0f) / 100.0f;
@@ -143,6 +152,10 @@ void ExtraSettings::show() {
     }
     if (ShadowsText) {
         ShadowsText->text = Shadows ? "Shadows: On" : "Shadows: Off";
+    }
+    if (ResolutionText) {
+        const int r = prefs_keys::resolution_choice(float(Resolution));
+        ResolutionText->text = r == 0 ? std::string("Resolution: Auto") : "Resolution: " + std::to_string(r) + " %";
     }
     if (ScreenFilterText) {
         const bool none = ScreenFilter < 1 || ScreenFilter > int(prefs_keys::kScreenFilters.size());

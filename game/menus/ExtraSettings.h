@@ -6,7 +6,8 @@
 
 // The pause menu's further settings: invert look, head bob, captions, the camera,
 // field of view, the pad sticks' dead zone, 3D sound for headphones,
-// reduced screen effects, the screen filter, shadows and brightness.
+// reduced screen effects, the screen filter, shadows, brightness and the
+// 3D image's resolution.
 // Like the two sliders, they are shown from the store when the menu opens and
 // stored by the apply button.
 class ExtraSettings : public Component {
@@ -29,6 +30,7 @@ public:
     Ref<Text> VolumeText;
     Ref<Text> ScreenFilterText;
     Ref<Text> ShadowsText;
+    Ref<Text> ResolutionText;
     Ref<Slider> BrightnessSlider;
     Ref<Text> BrightnessText;
     // The values shown, not yet stored.
@@ -45,6 +47,8 @@ public:
     // 0 for none, else the effect's place in the list of filters (from 1).
     int ScreenFilter = 0;
     bool Shadows = true;
+    // 0 for automatic, else a fixed share of the window in per cent (100, 75, 50).
+    int Resolution = 0;
 
     void ToggleInvertLook();
     void ToggleHeadBob();
@@ -56,6 +60,8 @@ public:
     // The next screen filter, and after the last one none again.
     void NextScreenFilter();
     void ToggleShadows();
+    // Automatic, 100 %, 75 %, 50 %, then automatic again.
+    void NextResolution();
     // Shows the stored values.
     void LoadSettings();
     // Stores the values shown.
@@ -71,8 +77,10 @@ BOOST_DESCRIBE_STRUCT(ExtraSettings, (Component),
                       (InvertLookText, HeadBobText, CaptionsText, SafeModeText, AllowCameraText, HeadphonesText,
                        ReduceEffectsText, FieldOfViewSlider, FieldOfViewText, StickDeadZoneSlider, StickDeadZoneText,
                        SensitivitySlider, SensitivityText, VolumeSlider, VolumeText, ScreenFilterText, ShadowsText,
-                       BrightnessSlider, BrightnessText, InvertLook, HeadBob, Captions, SafeMode, AllowCamera,
-                       Headphones, ReduceEffects, ScreenFilter, Shadows, ToggleInvertLook, ToggleHeadBob,
-                       ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, ToggleHeadphones, ToggleReduceEffects,
-                       NextScreenFilter, ToggleShadows, LoadSettings, SaveSettings))
-ERRAND_OPTIONAL_REFERENCES(ExtraSettings, ScreenFilterText, ShadowsText, BrightnessSlider, BrightnessText)
+                       ResolutionText, BrightnessSlider, BrightnessText, InvertLook, HeadBob, Captions, SafeMode,
+                       AllowCamera, Headphones, ReduceEffects, ScreenFilter, Shadows, Resolution, ToggleInvertLook,
+                       ToggleHeadBob, ToggleCaptions, ToggleSafeMode, ToggleAllowCamera, ToggleHeadphones,
+                       ToggleReduceEffects, NextScreenFilter, ToggleShadows, NextResolution, LoadSettings,
+                       SaveSettings))
+ERRAND_OPTIONAL_REFERENCES(ExtraSettings, ScreenFilterText, ShadowsText, ResolutionText, BrightnessSlider,
+                           BrightnessText)

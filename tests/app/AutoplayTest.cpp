@@ -12,9 +12,18 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/basement/PlayerRaycastBasementMain.h"
+#include "game/enemy/AIController.h"
 #include "game/puzzles/ItemRandomize.h"
 
 namespace {
+
+// The bot's preferences file and the store's lock file beside it.
+void remove_prefs(const std::filesystem::path& prefs) {
+    std::filesystem::remove(prefs);
+    std::filesystem::remove(prefs.string() + ".lock");
+}
 
 // In a window the mouse moving over it switches the screen to the desktop
 // controls, which hide the touch-only buttons (the store's drop button): the
@@ -23,7 +32,7 @@ TEST(AutoplayTest, TheStorePlaysThroughWhileTheMouseKeepsSwitchingToTheDesktopCo
     // Its own file: the dev and sanitizer builds' tests may run at once.
     const auto prefs =
         std::filesystem::temp_directory_path() / ("errand-autoplay-test-" + std::to_string(::getpid()) + ".prefs");
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EngineOptions engine;
     engine.headless = true;
     engine.content_dir = ERRAND_CONTENT_DIR;
@@ -50,7 +59,7 @@ TEST(AutoplayTest, TheStorePlaysThroughWhileTheMouseKeepsSwitchingToTheDesktopCo
         }
         world.step(kDt);
     }
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EXPECT_GT(switched, 10);
     EXPECT_TRUE(bot.result().finished) << bot.result().reason;
 }
@@ -69,7 +78,7 @@ TEST_P(AutoplayDrawTest, APlayerWhoKnowsTheRoomsButNotTheDrawReachesTheEnd) {
     const Draw d = GetParam();
     const auto prefs = std::filesystem::temp_directory_path() /
                        ("errand-autoplay-draw-" + std::to_string(::getpid()) + "-" + std::to_string(d.pool) + ".prefs");
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     EngineOptions engine;
     engine.headless = true;
     engine.content_dir = ERRAND_CONTENT_DIR;
@@ -100,7 +109,7 @@ TEST_P(AutoplayDrawTest, APlayerWhoKnowsTheRoomsButNotTheDrawReachesTheEnd) {
         }
         world.step(kDt);
     }
-    std::filesystem::remove(prefs);
+    remove_prefs(prefs);
     ASSERT_TRUE(pinned);
     EXPECT_TRUE(bot.result().finished) << bot.result().reason;
     EXPECT_EQ(bot.result().arrangement, d.pool) << "learnt from the spots: " << bot.result().spots;
@@ -113,5 +122,58 @@ INSTANTIATE_TEST_SUITE_P(SixArrangements, AutoplayDrawTest,
                          [](const ::testing::TestParamInfo<Draw>& info) {
                              return "Arrangement" + std::to_string(info.param.pool);
                          });
+
+// A catch on the frame the lever goes into its holder: the plan, made again
+// from the start point, takes the lever for dropped where the catch was. The
+// carried lever is put away as the holder's own shows, and lies by the holder
+// out of the world, loose as the hand let go of it; the bot must count it as
+// placed and go on to pull it, not look for it round the holder.
+TEST(AutoplayTest, ALeverSetInAsTheCreatureCatchesCountsAsPlaced) {
+    const auto prefs =
+        std::filesystem::temp_directory_path() / ("errand-autoplay-lever-" + std::to_string(::getpid()) + ".prefs");
+    remove_prefs(prefs);
+    EngineOptions engine;
+    engine.headless = true;
+    engine.content_dir = ERRAND_CONTENT_DIR;
+    engine.prefs_file = prefs.string();
+    engine.seed = 3;
+    World world;
+    install_engine_systems(world, engine);
+    ScriptDriver hands;
+    add_input_commands(hands);
+    Autoplay bot(hands, true, "End", "BASETEST");
+    bot.attach(world);
+    constexpr float kDt = 1.0f / 60.0f;
+    bool caught_setting_it = false;
+    PlayerRaycastBasementMain* hub = nullptr;
+    for (int frame = 0; frame < 60000 && bot.before_frame(kDt); ++frame) {
+        world.step(kDt);
+        hub = world.find_component<PlayerRaycastBasementMain>();
+        GameObject* mounted = world.find_path("Vault/GameLever");
+        GameObject* creature = world.find_path("Creature");
+        GameObject* player = world.find_path("PlayerRig/Player");
+        if (!caught_setting_it && mounted && mounted->active_self() && creature && player) {
+            // Right behind the player, facing them: the next frame is a catch.
+            caught_setting_it = true;
+            creature->set_active(true);
+            auto* ai = creature->get_component<AIController>();
+            ai->graceTime = 0;
+            ai->graceLeft = 0;
+            vec3 ahead = world.find_path("PlayerRig/Player/Camera")->transform().forward();
+            ahead.y = 0;
+            ahead = glm::normalize(ahead);
+            creature->get_component<NavMeshAgent>()->warp(player->transform().position() - ahead * 1.2f);
+            creature->transform().set_rotation(glm::quatLookAt(-ahead, vec3(0, 1, 0)));
+        }
+        if (caught_setting_it && hub && hub->PulledLever) {
+            break;
+        }
+    }
+    remove_prefs(prefs);
+    ASSERT_TRUE(caught_setting_it) << bot.result().reason;
+    EXPECT_GE(bot.result().catches(), 1);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_TRUE(hub->PulledLever) << bot.result().reason;
+}
 
 }  // namespace

@@ -268,7 +268,8 @@ TEST(ScriptDriverTest, NewCommandsJoinTheTable) {
 
 // A player that plans as it goes adds lines to a finished script, and after a
 // failure plays again from the failed line (or the aim before it), with the
-// lines it puts first; the lines after the failure wait until then.
+// lines it puts first, or goes on past it; the lines after the failure wait
+// until then.
 TEST(ScriptDriverTest, AddedLinesPlayOnAndAFailureResumesFromItsLine) {
     ScriptDriver driver;
     std::vector<std::string> ran;
@@ -304,6 +305,16 @@ TEST(ScriptDriverTest, AddedLinesPlayOnAndAFailureResumesFromItsLine) {
     EXPECT_FALSE(driver.before_frame(kDt));
     EXPECT_EQ(ran, (std::vector<std::string>{"note wait", "aim x", "note b", "tap x", "note c"}));
     EXPECT_EQ(driver.failures(), 1);
+
+    // Or on past it, as if it had passed: the lines after it, once each.
+    fails_left = 1;
+    ran.clear();
+    ASSERT_TRUE(driver.append("tap y\nnote d\n", "bot", errors));
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(driver.failures(), 2);
+    driver.resume_after_failure();
+    EXPECT_FALSE(driver.before_frame(kDt));
+    EXPECT_EQ(ran, (std::vector<std::string>{"tap y", "note d"}));
 }
 
 // A long line broken off from outside: it fails at once, its wait no longer

@@ -14,7 +14,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 
+import bmesh  # noqa: E402
 import bpy  # noqa: E402
+from mathutils import Vector  # noqa: E402
 
 import blender_kit as kit  # noqa: E402
 import glb_textures  # noqa: E402
@@ -448,6 +450,70 @@ def door_trim(name, width):
     save(b, name)
 
 
+def ellipsoid(b, mat, radii, center, rings=7, segments=12):
+    """A squashed sphere (a head, a hand), unwrapped by projection."""
+    bm = bmesh.new()
+    bmesh.ops.create_uvsphere(bm, u_segments=segments, v_segments=rings, radius=1.0)
+    for v in bm.verts:
+        v.co = Vector((v.co.x * radii[0] + center[0], v.co.y * radii[1] + center[1], v.co.z * radii[2] + center[2]))
+    bm.normal_update()
+    uv = bm.loops.layers.uv.verify()
+    for f in bm.faces:
+        for loop in f.loops:
+            loop[uv].uv = b.project(f.normal, loop.vert.co)
+    b.add(mat, bm)
+
+
+def clerk():
+    """The night clerk behind the counter, 1.78 m with the cap: work shoes, dark
+    trousers, the store's green shirt under a cream apron with a name badge,
+    bare forearms, a cap with its peak. Stands on its origin, facing the
+    game's +z (here -y), arms down at its sides."""
+    kit.reset()
+    b = kit.Builder("clerk")
+    m = {
+        "skin": kit.material("plain/skin", (0.78, 0.56, 0.43, 1), roughness=0.6),
+        "hair": kit.material("plain/hair", (0.16, 0.1, 0.06, 1), roughness=0.7),
+        "shirt": kit.material("plain/uniform_green", (0.16, 0.45, 0.33, 1), roughness=0.75),
+        "apron": kit.material("plain/apron", (0.88, 0.84, 0.72, 1), roughness=0.85),
+        "trousers": kit.material("plain/trousers", (0.15, 0.16, 0.21, 1), roughness=0.8),
+        "shoes": kit.material("plain/shoes", (0.05, 0.05, 0.05, 1), roughness=0.45),
+        "badge": kit.material("plain/badge", (0.95, 0.95, 0.92, 1), roughness=0.3),
+        "eyes": kit.material("plain/eyes", (0.03, 0.03, 0.03, 1), roughness=0.2),
+    }
+    for x in (-0.1, 0.1):
+        b.box(m["shoes"], (0.11, 0.27, 0.07), (x, -0.04, 0.035), bevel=0.03, segments=2)
+        b.cylinder(m["trousers"], 0.058, 0.8, (x, 0, 0.47), segments=10, radius_top=0.08, cap_bottom=False)
+    b.box(m["trousers"], (0.36, 0.22, 0.18), (0, 0, 0.88), bevel=0.07, segments=2)
+    # The torso, a little wider at the shoulders, and the shoulders' round.
+    b.cylinder(m["shirt"], 0.17, 0.5, (0, 0, 1.18), segments=12, radius_top=0.2, cap_bottom=False)
+    b.box(m["shirt"], (0.46, 0.25, 0.12), (0, 0, 1.43), bevel=0.06, segments=3)
+    # The apron: a bib and a skirt to mid-thigh, straps over the shoulders, a pocket and the badge.
+    b.box(m["apron"], (0.26, 0.03, 0.22), (0, -0.165, 1.3), bevel=0.01)
+    b.box(m["apron"], (0.38, 0.03, 0.5), (0, -0.16, 0.96), bevel=0.012)
+    for x in (-0.1, 0.1):
+        b.box(m["apron"], (0.035, 0.26, 0.02), (x, 0, 1.49))
+    b.box(m["apron"], (0.22, 0.035, 0.1), (0, -0.17, 0.98), bevel=0.006)
+    b.box(m["badge"], (0.07, 0.035, 0.025), (0.07, -0.175, 1.36), bevel=0.004)
+    # Neck, head, hair and the cap.
+    b.cylinder(m["skin"], 0.05, 0.1, (0, 0, 1.53), segments=10, cap_bottom=False, cap_top=False)
+    ellipsoid(b, m["skin"], (0.095, 0.105, 0.122), (0, -0.005, 1.65))
+    ellipsoid(b, m["hair"], (0.1, 0.1, 0.11), (0, 0.02, 1.67))
+    for x in (-0.035, 0.035):
+        ellipsoid(b, m["eyes"], (0.012, 0.008, 0.01), (x, -0.1, 1.665), rings=4, segments=8)
+    b.box(m["skin"], (0.024, 0.03, 0.04), (0, -0.112, 1.635), bevel=0.01)
+    b.cylinder(m["shirt"], 0.106, 0.06, (0, 0.005, 1.75), segments=14, radius_top=0.1)
+    b.box(m["shirt"], (0.16, 0.09, 0.012), (0, -0.125, 1.727), bevel=0.004)
+    # Arms: short sleeves, forearms and hands at the sides.
+    for x in (-0.26, 0.26):
+        side = 1 if x > 0 else -1
+        b.cylinder(m["shirt"], 0.058, 0.27, (x, 0, 1.3), segments=10, radius_top=0.065)
+        b.cylinder(m["skin"], 0.04, 0.29, (x + side * 0.01, -0.01, 1.03), segments=10, radius_top=0.047,
+                   cap_top=False)
+        ellipsoid(b, m["skin"], (0.035, 0.045, 0.065), (x + side * 0.012, -0.015, 0.84))
+    save(b, "clerk")
+
+
 if __name__ == "__main__":
     shelf("shelf", 7.0, 7)
     shelf("shelf_half", 3.5, 11)
@@ -464,4 +530,5 @@ if __name__ == "__main__":
     cartons()
     door_trim("door_trim", 0.9)
     door_trim("door_trim_wide", 1.0)
+    clerk()
     print("models written to", os.path.normpath(OUT))

@@ -90,6 +90,62 @@ TEST_F(AudioTest, IsPlayingTurnsFalseWhenTheClipEndsUnderLoopback) {
     EXPECT_FALSE(s.is_playing());
 }
 
+// Unheard (nothing records the loopback device) nothing is mixed: positions
+// move on by the clock alone. A sound must still end on the frame mixing
+// would end it on, whatever its rate, pitch, pauses and looping.
+TEST_F(AudioTest, UnheardPlaybackEndsOnTheFrameMixingWould) {
+    std::string err;
+    auto long_tone = AudioClip::load(ERRAND_TEST_FIXTURES "/sounds/long_tone.ogg", "long_tone", err);
+    ASSERT_NE(long_tone, nullptr) << err;
+    struct Case {
+        Asset<AudioClip> clip;
+        float pitch;
+        bool pause;
+        // Looping until this frame, then let run out.
+        int loop_frames;
+    };
+    const Case cases[] = {
+        {tone(0.5f, 22050), 1.0f, false, 0},          {tone(0.37f, 44100), 0.73f, false, 0},
+        {tone(0.3f, 48000), 1.37f, true, 0},          {tone(0.6f, 11025), 2.5f, false, 0},
+        {tone(0.25f, 32000), 1.1f, false, 40},        {{"long_tone", long_tone}, 1.6f, true, 0},
+        {{"long_tone", long_tone}, 3.1f, false, 500},
+    };
+    for (const Case& c : cases) {
+        int ended[2] = {0, 0};
+        for (int heard = 0; heard < 2; ++heard) {
+            std::vector<int16_t> out;
+            audio->record(heard ? &out : nullptr);
+            AudioSource& s = source(c.clip);
+            s.pitch = c.pitch;
+            s.loop = c.loop_frames > 0;
+            s.play();
+            int f = 0;
+            while (f < 60 * 20) {
+                if (c.pause && f == 10) {
+                    s.pause();
+                }
+                if (c.pause && f == 20) {
+                    s.resume();
+                }
+                if (f == c.loop_frames) {
+                    s.loop = false;
+                }
+                frames(1);
+                ++f;
+                const bool paused = c.pause && f > 10 && f <= 20;
+                if (!paused && !s.is_playing()) {
+                    break;
+                }
+            }
+            ended[heard] = f;
+            audio->record(nullptr);
+            s.game_object().set_active(false);
+        }
+        EXPECT_EQ(ended[0], ended[1]) << c.clip.name << " at pitch " << c.pitch;
+        EXPECT_GT(ended[0], 10) << c.clip.name;
+    }
+}
+
 TEST_F(AudioTest, PlayRestartsAndPauseHoldsThePlace) {
     AudioSource& s = source(tone(0.5f));
     s.play();
@@ -213,13 +269,14 @@ TEST_F(AudioTest, WhatIsHeardFollowsVolumeAndMasterVolume) {
     AudioSource& s = source({"hum", nullptr});
     s.loop = true;
     s.play();
-    // Each take skips two frames after a change, for the mixer's short fade.
+    // Each take leaves out its first two frames after a change, for the
+    // mixer's short fade (unrecorded frames are not mixed, so it comes first).
     auto take = [&](int n) {
         std::vector<int16_t> out;
-        frames(2);
         audio->record(&out);
-        frames(n);
+        frames(2 + n);
         audio->record(nullptr);
+        out.erase(out.begin(), out.begin() + 2 * 735 * 2);
         return out;
     };
     std::vector<int16_t> full = take(30);

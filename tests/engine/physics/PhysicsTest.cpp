@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,46 @@ TEST_F(PhysicsTest, SphereOverlapReportsEachColliderOnce) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Body", "Ground", "Part"}));
     EXPECT_EQ(physics->overlap_sphere(vec3(0), 1.0f, Layers::mask_of({"Water"})).size(), 0u);
+}
+
+// Most parts are settled by their bounds alone (wholly inside or outside the
+// sphere); a part whose bounds straddle it is tested exactly.
+TEST_F(PhysicsTest, SphereOverlapIsExactAtItsEdge) {
+    box("Inside", {0.3f, 0, 0}, vec3(0.2f));
+    box("Straddling", {1.2f, 0, 0}, vec3(1));
+    // Bounds overlapping the sphere's bounds, but past its curve.
+    box("PastTheCurve", {0.85f, 0.85f, 0}, vec3(0.2f));
+    // Turned 45 degrees, both long boxes have bounds that reach in to 0.46 of
+    // the centre on each axis; one points at it, the other lies across.
+    box("TurnedIn", {1.2f, 1.2f, 0}, {3.2f, 0.1f, 0.1f}).transform().set_euler_angles({0, 0, 45});
+    box("TurnedAway", {-1.2f, 1.2f, 0}, {3.2f, 0.1f, 0.1f}).transform().set_euler_angles({0, 0, 45});
+    scene->wake();
+
+    std::vector<std::string> names;
+    for (Collider* c : physics->overlap_sphere(vec3(0), 1.0f)) {
+        names.push_back(c->game_object().name());
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> touching{"Inside", "Straddling", "TurnedIn"};
+    EXPECT_EQ(names, touching);
+
+    // The first one wanted; what is not wanted, or does not touch, is never the answer.
+    auto only = [](const std::string& name) {
+        return [name](Collider& c) { return name.empty() || c.game_object().name() == name; };
+    };
+    const vec3 at(0);
+    for (const std::string& name : touching) {
+        Collider* found = physics->first_overlapping(at, 1.0f, LayerMask::everything(), true, only(name));
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(found->game_object().name(), name);
+    }
+    for (const char* name : {"TurnedAway", "PastTheCurve", "Nobody"}) {
+        EXPECT_EQ(physics->first_overlapping(at, 1.0f, LayerMask::everything(), true, only(name)), nullptr) << name;
+    }
+    Collider* any = physics->first_overlapping(at, 1.0f, LayerMask::everything(), true, only(""));
+    ASSERT_NE(any, nullptr);
+    EXPECT_NE(std::find(touching.begin(), touching.end(), any->game_object().name()), touching.end());
+    EXPECT_EQ(physics->first_overlapping(at, 1.0f, LayerMask::nothing(), true, only("")), nullptr);
 }
 
 TEST_F(PhysicsTest, TriggersEnterAndExitAndAColliderSwitchedOffInsideLeaves) {

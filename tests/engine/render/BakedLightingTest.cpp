@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+
+#include <glm/gtc/packing.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/render/BakedLighting.h"
@@ -72,6 +75,50 @@ TEST_F(BakedLightingTest, ALayerFollowsItsGroupsSwitchAndIntensity) {
     }
     std::array<vec3, 6> cube{};
     EXPECT_TRUE(baked->probe(room.scene, {2, 1, 2}, cube));
+}
+
+// The bake is read and blended on a worker from the moment the scene is built;
+// the scene wakes with the light as its switches then stand, changed in between or not.
+TEST_F(BakedLightingTest, ABakeReadWhileItsSceneLoadsWakesWithItsLightsAsTheyStand) {
+    bake();
+    struct Case {
+        const char* what;
+        std::function<void()> before_wake;
+        float weight;
+    };
+    const Case cases[] = {
+        {"the row off, as built", [] {}, 0.0f},
+        {"the row switched on after the build", [&] { room.row.set_active(true); }, 1.0f},
+    };
+    std::optional<float> ambient_only;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        baked->scene_unloading(room.world, room.scene);
+        room.world.notify_scene_built(room.scene);
+        c.before_wake();
+        LogCapture log;
+        if (!ambient_only) {
+            room.scene.wake();
+        } else {
+            room.world.notify_scene_awoken(room.scene);
+        }
+        const BakedLighting::SceneBake* b = baked->bake_of(room.scene);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(log.count_level(LogLevel::Warning), 0u);
+        EXPECT_EQ(b->weights[2], c.weight);
+        const glm::ivec4 r = b->data.charts[0][2];
+        const size_t texel = size_t(r.y + r.w / 2) * size_t(b->data.atlas.x) + size_t(r.x + 3);
+        const float lit = baked->blended(*b)[texel].x;
+        ASSERT_EQ(b->half_texels.size(), b->texels.size() * 3);
+        EXPECT_NEAR(glm::unpackHalf1x16(b->half_texels[texel * 3]), lit, lit * 1e-3f) << "the GPU's copy";
+        if (!ambient_only) {
+            ambient_only = lit;
+            EXPECT_EQ(b->revision, 1u) << "blended again at wake, though the worker's blend held";
+        } else {
+            EXPECT_NEAR(lit - *ambient_only, c.weight * light_at(b->data, 2, 0, 2, {0, 0}).x, 0.2f);
+            EXPECT_GT(lit, *ambient_only);
+        }
+    }
 }
 
 TEST_F(BakedLightingTest, AStaleMissingOrBrokenBakeFallsBackToDynamicLightWithOneWarning) {

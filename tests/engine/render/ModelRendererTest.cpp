@@ -14,6 +14,7 @@
 #include "engine/render/LightBakeInput.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Content.h"
 #include "support/BakeRoom.h"
@@ -139,6 +140,35 @@ TEST_F(ModelRendererTest, AStaticModelShowsTheBakedShadowOnItsLightmap) {
     const float lit = brightness(image, column(0.5f), kSize / 2);
     EXPECT_GT(lit, 40) << "the lamp's baked light on the open half";
     EXPECT_LT(shaded, lit * 0.3f) << "shaded " << shaded << ", lit " << lit;
+}
+
+// A pickup whose look is a model (its primitive kept, switched off) is
+// outlined round the model's shape when the player looks at it.
+TEST_F(ModelRendererTest, AnOutlineRingsTheModelThatDrawsItsObject) {
+    scene_->create_object("Settings").add_component<RenderSettings>().ambient_color = {1, 1, 1, 1};
+    GameObject& item = scene_->create_object("Item");
+    auto& primitive = item.add_component<MeshRenderer>();
+    primitive.set_enabled(false);
+    ModelRenderer& look = add_square("look", {{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}});
+    look.game_object().set_parent(&item);
+    const Texture2D plain = render();
+
+    auto& outline = item.add_component<Outline>();
+    outline.color = {0, 1, 0, 1};
+    outline.width = 3;
+    const Texture2D ringed = render();
+    const int y = kSize / 2;
+    int edge = kSize / 2;
+    while (edge < kSize - 1 && pixel(plain, edge + 1, y).x > 10) {
+        ++edge;
+    }
+    ASSERT_GT(edge, kSize / 2 + 8) << "the square is drawn";
+    EXPECT_EQ(pixel(ringed, edge + 2, y), vec3(0, 255, 0)) << "a ring just outside the model's edge";
+    EXPECT_EQ(pixel(ringed, edge - 2, y), pixel(plain, edge - 2, y)) << "the model itself is untouched";
+    EXPECT_EQ(pixel(ringed, edge + 6, y), pixel(plain, edge + 6, y)) << "nothing beyond the width";
+
+    look.set_enabled(false);
+    EXPECT_LT(brightness(render(), edge + 2, y), 1) << "nothing left to outline, no ring";
 }
 
 TEST_F(ModelRendererTest, MissingModelIsReportedOnceAndDrawsNothing) {

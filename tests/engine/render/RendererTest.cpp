@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,64 @@ TEST_F(RendererTest, RowsOfSpotLightsGoDarkOneRowAtATime) {
     EXPECT_EQ(renderer_->stats().lights, 0);
 }
 
+// As many spots and point lamps as one draw shades exactly: each of them
+// lights the floor, and together they light it as the sum of each alone (a
+// light lost, read from the wrong place or taken for the other kind shows).
+TEST_F(RendererTest, EveryExactLightOfADrawAddsItsOwnShare) {
+    add_camera({0, 6, 0}, {90, 0, 0});
+    add_settings({0, 0, 0, 1});
+    add_mesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {12, 1, 12}).color = {0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        LightType type;
+        vec3 position;
+        vec3 euler;
+    };
+    const std::vector<Case> lights = {
+        {LightType::Spot, {-1.5f, 2, -1.2f}, {90, 0, 0}}, {LightType::Spot, {0, 2, -1.2f}, {90, 0, 0}},
+        {LightType::Spot, {1.5f, 2, -1.2f}, {90, 0, 0}},  {LightType::Spot, {-1.5f, 2, 1.2f}, {70, 0, 0}},
+        {LightType::Spot, {1.5f, 2, 1.2f}, {90, 30, 0}},  {LightType::Point, {0, 1, 1.2f}, {0, 0, 0}},
+        {LightType::Point, {-2.2f, 0.8f, 0}, {0, 0, 0}},  {LightType::Point, {2.2f, 0.8f, 0}, {0, 0, 0}},
+    };
+    static_assert(Renderer::kMaxLightsPerObject == 8, "the cases fill one draw's exact lights");
+    std::vector<Light*> made;
+    for (const Case& c : lights) {
+        Light& l = add_light("Light", c.type, c.position, c.euler);
+        l.spot_angle = 40;
+        l.range = c.type == LightType::Spot ? 5.0f : 2.5f;
+        l.intensity = c.type == LightType::Spot ? 2.5f : 1.2f;
+        made.push_back(&l);
+    }
+    Texture2D all = render();
+    save(all, "exact-lights");
+    EXPECT_EQ(renderer_->stats().shaded_lights, int(lights.size()));
+    std::vector<float> sum(size_t(kSize * kSize), 0.0f);
+    for (size_t i = 0; i < made.size(); ++i) {
+        for (size_t k = 0; k < made.size(); ++k) {
+            made[k]->game_object().set_active(k == i);
+        }
+        Texture2D alone = render();
+        float brightest = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                brightest = std::max(brightest, brightness(alone, x, y));
+                sum[size_t(y * kSize + x)] += brightness(alone, x, y);
+            }
+        }
+        EXPECT_GT(brightest, 25) << "light " << i << " lights the floor";
+    }
+    int off = 0;
+    float most = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            most = std::max(most, brightness(all, x, y));
+            off += std::abs(brightness(all, x, y) - sum[size_t(y * kSize + x)]) > 4 ? 1 : 0;
+        }
+    }
+    // Below the tone curve's knee, where the light adds up plainly.
+    ASSERT_LT(most, 150);
+    EXPECT_EQ(off, 0) << "pixels where all the lights together are not the sum of each";
+}
+
 TEST_F(RendererTest, SpotLightHasASoftEdge) {
     add_camera({0, 6, 0}, {90, 0, 0});
     add_settings({0, 0, 0, 1});
@@ -467,6 +527,41 @@ TEST_F(RendererTest, EveryPrimitiveAndTextureDraws) {
         int y = i < 3 ? kSize / 2 - 12 : kSize / 2 + 12;
         EXPECT_GT(brightness(image, x, y), 40) << "primitive " << i << " at " << x << "," << y;
     }
+}
+
+// A picture on a box reads upright and unmirrored from outside each of its
+// side faces, as on a quad: its top-left quarter at the face's top left.
+TEST_F(RendererTest, APictureReadsTheRightWayRoundOnEverySideOfABoxAndOnAQuad) {
+    add_camera();
+    // Red top left, green top right, blue bottom left, white bottom right (rows from the top).
+    auto picture = std::make_shared<Texture2D>();
+    picture->width = picture->height = 2;
+    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    picture->linear_filter = false;
+    struct Case {
+        PrimitiveMesh mesh;
+        float yaw;
+    };
+    const Case cases[] = {{PrimitiveMesh::Box, 0},
+                          {PrimitiveMesh::Box, 90},
+                          {PrimitiveMesh::Box, 180},
+                          {PrimitiveMesh::Box, 270},
+                          {PrimitiveMesh::Quad, 0}};
+    for (const Case& c : cases) {
+        MeshRenderer& m = add_mesh("Sign", c.mesh, {0, 0, 0}, {3, 3, 3});
+        m.transform().set_euler_angles({0, c.yaw, 0});
+        m.unlit = true;
+        m.live_texture = picture;
+        const Texture2D image = render();
+        const int lo = kSize / 2 - 10, hi = kSize / 2 + 10;
+        const auto name =
+            std::string(c.mesh == PrimitiveMesh::Box ? "box" : "quad") + " turned " + std::to_string(int(c.yaw));
+        EXPECT_EQ(pixel(image, lo, lo), vec3(255, 0, 0)) << name << ": top left";
+        EXPECT_EQ(pixel(image, hi, lo), vec3(0, 255, 0)) << name << ": top right";
+        EXPECT_EQ(pixel(image, lo, hi), vec3(0, 0, 255)) << name << ": bottom left";
+        m.game_object().set_active(false);
+    }
+    renderer_->release_texture(*picture);
 }
 
 // A loading scene's textures and post pass programs are made over the frames

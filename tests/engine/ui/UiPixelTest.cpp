@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/render/Screenshot.h"
 #include "engine/ui/Button.h"
@@ -154,6 +155,68 @@ TEST_F(UiPixelTest, ATextsBackgroundBoxSitsBehindItsWordsAndAnEmptyTextDrawsNone
     EXPECT_GT(pixel(image, kW / 2 - 120, hint_row).x, 200);
     const int empty_row = kH - (700 + 100) / 4;
     EXPECT_GT(pixel(image, kW / 2, empty_row).x, 200);
+}
+
+// The UI's font is loaded once for the process, its glyph pictures with it;
+// each window brings a GL context of its own. Texts drawn in a window opened
+// after another was closed (the bot's seeds in a window, one after another)
+// show their letters, not the solid boxes of a texture name from the first.
+TEST(UiWindowsTest, TextsShowTheirLettersInAWindowOpenedAfterAnotherClosed) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    constexpr int kW = 240;
+    constexpr int kH = 135;
+    auto dark_pixels_of_a_text = [&](std::string& why_not) {
+        Window window;
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.hidden = true;
+        o.vsync = false;
+        if (!window.open(o, &why_not)) {
+            return -1;
+        }
+        int dark = 0;
+        {
+            World world;
+            auto& renderer = world.add_system(std::make_unique<Renderer>(window, ERRAND_CONTENT_DIR, false));
+            auto& ui = world.add_system(std::make_unique<UiSystem>(ERRAND_CONTENT_DIR));
+            renderer.add_2d_client(&ui);
+            Scene& scene = world.create_scene("Pixels");
+            scene.wake();
+            GameObject& camera = scene.create_object("Camera");
+            camera.set_tag("MainCamera");
+            camera.add_component<Camera>();
+            GameObject& canvas = scene.create_object("Canvas");
+            canvas.add_component<Canvas>();
+            auto element = [&](const char* name) -> GameObject& {
+                GameObject& e = scene.create_object(name, &canvas);
+                auto& r = e.add_component<UiRect>();
+                r.anchor_min = r.anchor_max = r.pivot = {0, 0};
+                r.size = {1920, 1080};
+                return e;
+            };
+            element("Wall").add_component<Image>().color = {1, 1, 1, 1};
+            auto& t = element("Label").add_component<Text>();
+            t.text = "MMMMMMMM";
+            t.font_size = 120;
+            t.color = {0, 0, 0, 1};
+            renderer.render(world);
+            const Texture2D image = renderer.read_pixels();
+            for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+                dark += image.rgba[i] < 100 ? 1 : 0;
+            }
+            renderer.remove_2d_client(&ui);
+        }
+        return dark;
+    };
+    std::string why_not;
+    const int first = dark_pixels_of_a_text(why_not);
+    if (first < 0) {
+        GTEST_SKIP() << "no GL context can be made here: " << why_not;
+    }
+    const int second = dark_pixels_of_a_text(why_not);
+    ASSERT_GT(first, 100);
+    EXPECT_NEAR(second, first, first / 10) << "the second window's text is not the first's";
 }
 
 }  // namespace

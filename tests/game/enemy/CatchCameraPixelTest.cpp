@@ -28,6 +28,8 @@ protected:
         if (!renderer_) {
             GTEST_SKIP() << "no GL context can be made here";
         }
+        // The player's settings would let the scale follow this machine's speed.
+        renderer_->pin_render_scale(1);
         world_.random().seed(1);
         ASSERT_TRUE(world_.system<SceneManager>()->load("BASETEST"));
         // The creature comes a few seconds into the level; long frames get there sooner.

@@ -120,9 +120,8 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
         }
     }
     ok = ok &&
-         load_shader_files(
-             m.merged_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
-             "#define MERGED\n#define POINT_LIGHTS 0\n#define SPOT_LIGHTS 0\n#define SHADOWED_SPOTS 0\n") &&
+         load_shader_files(m.merged_program, m.content_dir, "mesh.vert.glsl", "mesh.frag.glsl",
+                           "#define MERGED\n#define LIGHTS 0\n#define SHADOWED_SPOTS 0\n") &&
          load_shader_files(m.depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl") &&
          load_shader_files(m.skinned_depth_program, m.content_dir, "mesh.vert.glsl", "depth.frag.glsl",
                            "#define PBR\n#define SKINNED\n") &&

@@ -353,7 +353,7 @@ void Renderer::Impl::gather_meshes(const std::array<vec4, 6>& planes, const glm:
             if (shading == Shading::Lit && !r->unlit) {
                 choose_lights(item, lights);
             }
-            if (lights.points == 0 && lights.spots == 0) {
+            if (lights.exact() == 0) {
                 m->shown = true;
                 if (!r->unlit) {
                     batch_lights = lights;

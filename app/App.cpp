@@ -205,9 +205,14 @@ int bake_lighting_of(World& world, const std::string& only) {
             continue;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("baked %s: %zu surfaces, %zu lights in %zu groups, atlas %dx%d, %.1f s\n", dir.c_str(),
+        std::uintmax_t bytes = 0;
+        std::error_code ec;
+        for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
+            bytes += file.is_regular_file(ec) ? file.file_size(ec) : 0;
+        }
+        std::printf("baked %s: %zu surfaces, %zu lights in %zu groups, atlas %dx%d, %.1f MB, %.1f s\n", dir.c_str(),
                     input.surfaces.size(), input.lights.size(), input.groups.size(), data.atlas.x, data.atlas.y,
-                    seconds);
+                    double(bytes) / (1024.0 * 1024.0), seconds);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -50,6 +50,12 @@ uniform float u_exposure;
 // The player's brightness: the frame's gamma (1 leaves it as it is).
 uniform float u_gamma;
 
+// Static surfaces' baked light (the ambient and static lights, their shadows
+// and bounce), in place of the ambient cube.
+uniform int u_lightmapped;
+uniform sampler2D u_lightmap;
+in vec2 v_lightmap_uv;
+
 #ifdef PBR
 // Models: glTF's metallic-roughness materials. The base colour comes in
 // u_color and u_texture; absent maps are bound to plain ones (white, and a
@@ -232,7 +238,11 @@ void main() {
     float edge = 1.0 - n_v;
     float edge2 = edge * edge;
     vec3 f_view = f0 + (max(vec3(1.0 - roughness), f0) - f0) * (edge * edge2 * edge2);
-    vec3 steady = v_steady_light * occlusion;
+    vec3 steady = v_steady_light;
+    if (u_lightmapped != 0) {
+        steady += texture(u_lightmap, v_lightmap_uv).rgb;
+    }
+    steady *= occlusion;
     vec3 rgb = base.rgb * (1.0 - metallic) * (steady * (1.0 - f_view) + diffuse) + steady * f_view + specular;
     vec3 glow = u_emissive;
     if ((u_maps & 4) != 0) {
@@ -245,9 +255,6 @@ void main() {
     frag_color = vec4(apply_gamma(rgb), base.a);
 }
 #else
-uniform int u_lightmapped;
-uniform sampler2D u_lightmap;
-in vec2 v_lightmap_uv;
 #ifdef MERGED
 // Merged static surfaces carry their colour per vertex, the same across a surface.
 flat in vec4 v_color;

@@ -43,13 +43,12 @@ uniform vec3 u_directional_color[MAX_DIRECTIONAL];
 // The light from +x, -x, +y, -y, +z, -z.
 uniform vec3 u_ambient_cube[6];
 uniform vec3 u_camera_position;
-#ifndef PBR
 // Static surfaces take their static light from the baked lightmap: each chart's
-// place in the atlas (xy offset, zw size).
+// place in the atlas (xy offset, zw size). A model has one, the block its
+// second coordinate set spans.
 uniform int u_lightmapped;
 uniform vec4 u_lightmap_charts[6];
 out vec2 v_lightmap_uv;
-#endif
 
 out vec3 v_world;
 out vec3 v_normal;
@@ -82,6 +81,7 @@ void main() {
 #ifdef PBR
     v_tangent = vec4(mat3(u_model) * tangent, a_tangent.w);
     v_uv1 = a_uv1;
+    v_lightmap_uv = u_lightmapped != 0 ? u_lightmap_charts[0].xy + a_uv1 * u_lightmap_charts[0].zw : vec2(0.0);
 #else
 #ifdef MERGED
     v_lightmap_uv = u_lightmapped != 0 ? a_uv1 : vec2(0.0);

@@ -10,7 +10,9 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/TextureLoader.h"
 
 namespace {
 
@@ -154,8 +156,28 @@ bool Tracer::build(std::string* error) {
     rtcSetSceneFlags(scene_, RTC_SCENE_FLAG_ROBUST);
     rtcSetSceneBuildQuality(scene_, RTC_BUILD_QUALITY_HIGH);
     for (const BakeSurface& s : in_.surfaces) {
-        const MeshData mesh = build_primitive_mesh(s.mesh);
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(s.model)));
+        if (s.model_data) {
+            // A part a geometry: each passes on the light of its own material.
+            // See-through parts block no light, as see-through meshes do not.
+            for (const ModelPart& part : s.model_data->parts) {
+                const bool blended = part.material >= 0 && size_t(part.material) < s.model_data->materials.size() &&
+                                     s.model_data->materials[size_t(part.material)].alpha == ModelAlpha::Blend;
+                if (blended) {
+                    continue;
+                }
+                Triangles t;
+                for (const ModelVertex& v : part.vertices) {
+                    t.positions.push_back(vec3(s.model * vec4(v.position, 1)));
+                    t.normals.push_back(math::normalize_or_zero(normal_matrix * v.normal));
+                }
+                t.indices = part.indices;
+                const vec3 tint = s.model_renderer ? vec3(s.model_renderer->color.rgba()) : vec3(1);
+                add_geometry(std::move(t), {model_part_albedo(*s.model_data, part) * tint, vec3(0), -1});
+            }
+            continue;
+        }
+        const MeshData mesh = build_primitive_mesh(s.mesh);
         Triangles t;
         for (const MeshVertex& v : mesh.vertices) {
             t.positions.push_back(vec3(s.model * vec4(v.position, 1)));
@@ -480,9 +502,111 @@ void fill_invalid_probes(LightmapData& d) {
     }
 }
 
+// A texel to bake: its index in the atlas, and the point and normal of the surface it shows.
+struct Sample {
+    size_t index = 0;
+    vec3 position{0};
+    vec3 normal{0};
+};
+
+// A primitive's texels: each chart's inner texels (inside its padding) found on the chart's triangles.
+void cover_primitive(const BakeSurface& surface, glm::ivec2 atlas, std::vector<uint8_t>& covered,
+                     std::vector<Sample>& out) {
+    const MeshData mesh = build_primitive_mesh(surface.mesh);
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(surface.model)));
+    std::vector<std::vector<ChartTriangle>> charts(surface.charts.size());
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        ChartTriangle ct;
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = mesh.vertices[mesh.indices[t + size_t(k)]];
+            ct.uv[k] = v.uv;
+            ct.position[k] = vec3(surface.model * vec4(v.position, 1));
+            ct.normal[k] = math::normalize_or_zero(normal_matrix * v.normal);
+        }
+        const auto chart = size_t(mesh.vertices[mesh.indices[t]].chart);
+        if (chart < charts.size()) {
+            charts[chart].push_back(ct);
+        }
+    }
+    for (size_t c = 0; c < surface.charts.size(); ++c) {
+        const glm::ivec4 rect = surface.charts[c];
+        for (int y = 1; y < rect.w - 1; ++y) {
+            for (int x = 1; x < rect.z - 1; ++x) {
+                const vec2 local((float(x - 1) + 0.5f) / float(rect.z - 2), (float(y - 1) + 0.5f) / float(rect.w - 2));
+                Sample s;
+                if (!locate(charts[c], local, s.position, s.normal)) {
+                    continue;
+                }
+                s.index = size_t(rect.y + y) * size_t(atlas.x) + size_t(rect.x + x);
+                covered[s.index] = 1;
+                out.push_back(s);
+            }
+        }
+    }
+}
+
+// A model's texels: every triangle laid on its block of the atlas by its lightmap coordinates, and the texels
+// whose centres it covers.
+void cover_model(const BakeSurface& surface, glm::ivec2 atlas, std::vector<uint8_t>& covered,
+                 std::vector<Sample>& out) {
+    const glm::ivec4 block = surface.charts.at(0);
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(surface.model)));
+    for (const ModelPart& part : surface.model_data->parts) {
+        for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+            vec2 uv[3];
+            const ModelVertex* v[3];
+            for (int k = 0; k < 3; ++k) {
+                v[k] = &part.vertices[part.indices[t + size_t(k)]];
+                uv[k] = vec2(block.x, block.y) + v[k]->uv1 * vec2(block.z, block.w);
+            }
+            const vec2 e1 = uv[1] - uv[0], e2 = uv[2] - uv[0];
+            const float det = e1.x * e2.y - e2.x * e1.y;
+            if (std::abs(det) < 1e-9f) {
+                continue;
+            }
+            const glm::ivec2 lo =
+                glm::max(glm::ivec2(glm::floor(glm::min(uv[0], glm::min(uv[1], uv[2])))), glm::ivec2(block.x, block.y));
+            const glm::ivec2 hi = glm::min(glm::ivec2(glm::ceil(glm::max(uv[0], glm::max(uv[1], uv[2])))),
+                                           glm::ivec2(block.x + block.z, block.y + block.w));
+            for (int y = lo.y; y < hi.y; ++y) {
+                for (int x = lo.x; x < hi.x; ++x) {
+                    const size_t index = size_t(y) * size_t(atlas.x) + size_t(x);
+                    if (covered[index]) {
+                        continue;
+                    }
+                    const vec2 d = vec2(float(x) + 0.5f, float(y) + 0.5f) - uv[0];
+                    const float b1 = (d.x * e2.y - e2.x * d.y) / det;
+                    const float b2 = (e1.x * d.y - d.x * e1.y) / det;
+                    const float b0 = 1 - b1 - b2;
+                    constexpr float kSlack = -1e-4f;
+                    if (b0 < kSlack || b1 < kSlack || b2 < kSlack) {
+                        continue;
+                    }
+                    Sample s;
+                    s.index = index;
+                    s.position =
+                        vec3(surface.model * vec4(v[0]->position * b0 + v[1]->position * b1 + v[2]->position * b2, 1));
+                    s.normal = math::normalize_or_zero(normal_matrix *
+                                                       (v[0]->normal * b0 + v[1]->normal * b1 + v[2]->normal * b2));
+                    covered[index] = 1;
+                    out.push_back(s);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool bake_lighting(const BakeInput& in, const BakeQuality& q, LightmapData& out, std::string* error) {
+    // The game reads no picture larger: a bake it could not load would only light the scene dynamically.
+    if (in.atlas.y > kMaxImageSide) {
+        if (error) {
+            *error = "the lightmap atlas would be " + std::to_string(in.atlas.y) + " texels tall, over " +
+                     std::to_string(kMaxImageSide) + ": lower the scene's RenderSettings.lightmap_density";
+        }
+        return false;
+    }
     Tracer tracer(in, q);
     if (!tracer.build(error)) {
         return false;
@@ -501,72 +625,42 @@ bool bake_lighting(const BakeInput& in, const BakeQuality& q, LightmapData& out,
     }
     std::vector<uint8_t> covered(texels, 0);
 
-    // The texel rows of every chart, the unit of work the threads share.
-    struct Row {
-        int surface, chart, y;
-    };
-    std::vector<Row> rows;
-    std::vector<std::vector<std::vector<ChartTriangle>>> chart_tris(in.surfaces.size());
-    for (size_t s = 0; s < in.surfaces.size(); ++s) {
-        const BakeSurface& surface = in.surfaces[s];
+    std::vector<Sample> samples;
+    for (const BakeSurface& surface : in.surfaces) {
         out.surface_paths.push_back(surface.path);
         out.charts.push_back(surface.charts);
-        const MeshData mesh = build_primitive_mesh(surface.mesh);
-        const Triangles& world = tracer.geometry[s];
-        chart_tris[s].resize(surface.charts.size());
-        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            ChartTriangle ct;
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t v = mesh.indices[t + size_t(k)];
-                ct.uv[k] = mesh.vertices[v].uv;
-                ct.position[k] = world.positions[v];
-                ct.normal[k] = world.normals[v];
-            }
-            const auto chart = size_t(mesh.vertices[mesh.indices[t]].chart);
-            if (chart < chart_tris[s].size()) {
-                chart_tris[s][chart].push_back(ct);
-            }
-        }
         // A surface that gives no light back and takes none shows none: unlit ones.
         if (surface.renderer && surface.renderer->unlit) {
             continue;
         }
-        for (size_t c = 0; c < surface.charts.size(); ++c) {
-            for (int y = 1; y < surface.charts[c].w - 1; ++y) {
-                rows.push_back({int(s), int(c), y});
-            }
+        if (surface.model_data) {
+            cover_model(surface, out.atlas, covered, samples);
+        } else {
+            cover_primitive(surface, out.atlas, covered, samples);
         }
     }
 
     const int threads = q.threads > 0 ? q.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<size_t> next_row{0};
+    // Runs of texels are the unit of work the threads share.
+    constexpr size_t kRun = 64;
+    std::atomic<size_t> next_run{0};
     auto work = [&] {
         std::vector<vec3> acc(layer_count);
-        for (size_t r = next_row++; r < rows.size(); r = next_row++) {
-            const Row row = rows[r];
-            const glm::ivec4 rect = in.surfaces[size_t(row.surface)].charts[size_t(row.chart)];
-            const auto& tris = chart_tris[size_t(row.surface)][size_t(row.chart)];
-            for (int x = 1; x < rect.z - 1; ++x) {
-                const vec2 local((float(x - 1) + 0.5f) / float(rect.z - 2),
-                                 (float(row.y - 1) + 0.5f) / float(rect.w - 2));
-                vec3 p, n;
-                if (!locate(tris, local, p, n)) {
-                    continue;
-                }
-                const size_t index = size_t(rect.y + row.y) * size_t(out.atlas.x) + size_t(rect.x + x);
-                Rng rng(mix_seed(q.seed, index));
+        for (size_t first = next_run.fetch_add(kRun); first < samples.size(); first = next_run.fetch_add(kRun)) {
+            for (size_t i = first; i < std::min(first + kRun, samples.size()); ++i) {
+                const Sample& at = samples[i];
+                Rng rng(mix_seed(q.seed, at.index));
                 std::fill(acc.begin(), acc.end(), vec3(0));
                 float ao = 1;
                 int back = 0;
-                tracer.gather(p, n, q.samples, rng, acc, ao, back);
+                tracer.gather(at.position, at.normal, q.samples, rng, acc, ao, back);
                 for (const BakeLight& l : in.lights) {
-                    acc[size_t(l.group) + 1] += tracer.direct(l, p, n, q.direct_samples, rng);
+                    acc[size_t(l.group) + 1] += tracer.direct(l, at.position, at.normal, q.direct_samples, rng);
                 }
                 acc[0] = in.ambient * ao;
                 for (size_t l = 0; l < layer_count; ++l) {
-                    out.layers[l].texels[index] = acc[l];
+                    out.layers[l].texels[at.index] = acc[l];
                 }
-                covered[index] = 1;
             }
         }
     };

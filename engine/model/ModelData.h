@@ -17,7 +17,8 @@ struct ModelVertex {
     vec2 uv{0};
     // xyz along +u on the surface, w the side the bitangent lies on (+1 or -1).
     vec4 tangent{1, 0, 0, 1};
-    // The second texture coordinate set (lightmaps); the first when absent.
+    // The second texture coordinate set: the lightmap's place on the model
+    // (ModelLightmap.h), 0 to 1 over its layout; the first set for a skinned model.
     vec2 uv1{0};
 };
 
@@ -150,6 +151,9 @@ struct ModelData {
     vec3 hi{0};
     size_t triangle_count = 0;
     size_t vertex_count = 0;
+    // The lightmap layout uv1 spans, in texels at kModelLightmapDensity for
+    // the model at its own size; 0 for a model that takes no lightmap (skinned).
+    glm::ivec2 lightmap_texels{0};
 
     bool skinned() const { return !skin.joints.empty(); }
     // The clip of that name, or null.

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/FileBytes.h"
+#include "engine/model/ModelLightmap.h"
 #include "engine/scene/Content.h"
 
 // The parser is compiled here and nowhere else. It reads no file itself: the
@@ -319,6 +320,8 @@ struct Builder {
     // Each node's glTF world, as the walk down the scene found it.
     std::map<int, glm::mat4> node_world;
     int skin = -1;
+    // Whether every drawn primitive brought a second coordinate set.
+    bool all_uv1 = true;
 
     bool node(int index, const glm::mat4& parent, int depth) {
         if (index < 0 || size_t(index) >= m.nodes.size() || depth > 64) {
@@ -429,6 +432,7 @@ struct Builder {
                 !optional("TANGENT", 4, tan)) {
                 return false;
             }
+            all_uv1 = all_uv1 && !uv1.empty();
             std::vector<vec4> joints;
             std::vector<float> weights;
             if (skinned) {
@@ -747,7 +751,7 @@ std::shared_ptr<const ModelData> parse_glb(std::span<const uint8_t> bytes, const
         out.occlusion_texture = texture_slot(m, mat.occlusionTexture.index, mat.occlusionTexture.texCoord);
         out.emissive_texture = texture_slot(m, mat.emissiveTexture.index, mat.emissiveTexture.texCoord);
     }
-    Builder build{m, budget, *data, {}, {}, {}, -1};
+    Builder build{m, budget, *data, {}, {}, {}, -1, true};
     const int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (m.scenes.empty() || size_t(scene) >= m.scenes.size()) {
         return fail("it has no scene");
@@ -784,6 +788,7 @@ std::shared_ptr<const ModelData> parse_glb(std::span<const uint8_t> bytes, const
         return fail("it is " + std::to_string(std::max({extent.x, extent.y, extent.z})) + " m across, over " +
                     std::to_string(budget.max_extent) + " m");
     }
+    make_model_lightmap(*data, build.all_uv1);
     return data;
 }
 

@@ -183,12 +183,19 @@ void BakedLighting::scene_awoken(World& world, Scene& scene) {
     for (size_t i = 0; i < input.surfaces.size(); ++i) {
         Surface s;
         s.bake = &b;
-        // The chart's inner texels, without its padding.
+        const BakeSurface& in = input.surfaces[i];
         for (const glm::ivec4& c : b.data.charts[i]) {
-            s.charts.emplace_back(float(c.x + 1) / atlas.x, float(c.y + 1) / atlas.y, float(c.z - 2) / atlas.x,
-                                  float(c.w - 2) / atlas.y);
+            // A primitive's chart without its padding; a model's whole block,
+            // whose coordinates place each of its charts inside their own.
+            const int pad = in.model_data ? 0 : 1;
+            s.charts.emplace_back(float(c.x + pad) / atlas.x, float(c.y + pad) / atlas.y,
+                                  float(c.z - 2 * pad) / atlas.x, float(c.w - 2 * pad) / atlas.y);
         }
-        surfaces_[input.surfaces[i].renderer] = std::move(s);
+        if (in.model_renderer) {
+            model_surfaces_[in.model_renderer] = std::move(s);
+        } else {
+            surfaces_[in.renderer] = std::move(s);
+        }
     }
     // The worker's blend holds until a weight differs from those it was made with.
     b.weights = std::move(weights);
@@ -207,6 +214,7 @@ void BakedLighting::scene_unloading(World&, Scene& scene) {
     }
     const SceneBake* b = it->second.get();
     std::erase_if(surfaces_, [&](const auto& entry) { return entry.second.bake == b; });
+    std::erase_if(model_surfaces_, [&](const auto& entry) { return entry.second.bake == b; });
     for (const Light* light : b->light_keys) {
         lights_.erase(light);
     }
@@ -243,6 +251,11 @@ const BakedLighting::SceneBake* BakedLighting::bake_of(const Scene& scene) const
 const BakedLighting::Surface* BakedLighting::surface(const MeshRenderer& renderer) const {
     auto it = surfaces_.find(&renderer);
     return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+const BakedLighting::Surface* BakedLighting::surface(const ModelRenderer& renderer) const {
+    auto it = model_surfaces_.find(&renderer);
+    return it == model_surfaces_.end() ? nullptr : &it->second;
 }
 
 bool BakedLighting::in_use(uint64_t id) const {

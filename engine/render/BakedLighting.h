@@ -16,6 +16,7 @@
 
 class Light;
 class MeshRenderer;
+class ModelRenderer;
 
 // The baked light of the awake scenes (content/lightmaps/<scene>/, made by
 // errand --bake-lighting). A scene whose bake is missing or stale (its static
@@ -48,7 +49,8 @@ public:
         bool dirty = true;
     };
     // Where a static surface's charts lie in its bake's atlas: xy the offset,
-    // zw the size, in texture coordinates.
+    // zw the size, in texture coordinates. A static model has one, the block
+    // its lightmap coordinates (uv1) span.
     struct Surface {
         const SceneBake* bake = nullptr;
         std::vector<vec4> charts;
@@ -70,6 +72,7 @@ public:
     bool in_use(uint64_t id) const;
     // A static surface's charts; null for any other surface.
     const Surface* surface(const MeshRenderer& renderer) const;
+    const Surface* surface(const ModelRenderer& renderer) const;
     // Whether the bakes in use carry this light (so it is not drawn per pixel).
     bool baked(const Light& light) const;
     // The light from +x, -x, +y, -y, +z, -z at a point, from the probes of the
@@ -106,6 +109,7 @@ private:
 
     std::map<const Scene*, std::unique_ptr<SceneBake>> bakes_;
     std::unordered_map<const MeshRenderer*, Surface> surfaces_;
+    std::unordered_map<const ModelRenderer*, Surface> model_surfaces_;
     std::unordered_set<const Light*> lights_;
     uint64_t next_id_ = 1;
 };

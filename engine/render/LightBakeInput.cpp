@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "engine/core/GameObject.h"
@@ -13,11 +14,13 @@
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTarget.h"
 
 namespace {
 
 // Bumped whenever the charts or the baked light change meaning, so older bakes read as stale.
-constexpr uint64_t kBakeFormat = 2;  // 2: a box's side faces turned their uv the right way round
+// 2: a box's side faces turned their uv the right way round; 3: static models take lightmaps.
+constexpr uint64_t kBakeFormat = 3;
 
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
@@ -123,25 +126,6 @@ std::vector<vec2> chart_extents(PrimitiveMesh kind, const glm::mat4& model) {
     return out;
 }
 
-// Shelf packing, tallest first; the order is fixed, so the same scene packs the same.
-glm::ivec2 pack(std::vector<glm::ivec4*>& rects) {
-    std::stable_sort(rects.begin(), rects.end(), [](const glm::ivec4* a, const glm::ivec4* b) { return a->w > b->w; });
-    int x = 0, y = 0, shelf = 0, width = 0;
-    for (glm::ivec4* r : rects) {
-        if (x + r->z > kLightmapAtlasWidth) {
-            x = 0;
-            y += shelf;
-            shelf = 0;
-        }
-        r->x = x;
-        r->y = y;
-        x += r->z;
-        width = std::max(width, x);
-        shelf = std::max(shelf, r->w);
-    }
-    return {width, y + shelf};
-}
-
 // Shown by its own switch and its parents': a scene the loader has built but
 // not yet woken (the baker's) answers as the same scene awake (the game's).
 bool switched_on(const GameObject& object) {
@@ -154,6 +138,14 @@ bool switched_on(const GameObject& object) {
 }
 
 }  // namespace
+
+vec3 model_part_albedo(const ModelData& data, const ModelPart& part) {
+    const vec4 colour = part.material >= 0 && size_t(part.material) < data.materials.size()
+                            ? data.materials[size_t(part.material)].base_color
+                            : vec4(1);
+    // Textures are about this bright on average.
+    return vec3(colour) * 0.8f;
+}
 
 float bake_falloff(float x2) {
     const float window = std::clamp(1.0f - x2 * x2, 0.0f, 1.0f);
@@ -272,10 +264,29 @@ BakeInput gather_bake_input(const Scene& scene) {
                 if (!data || m->color.a < 0.999f) {
                     continue;
                 }
-                BakeOccluder occ;
                 const glm::mat4 model = o.transform().local_to_world();
                 vec3 albedo(0);
                 float weight = 0;
+                for (const ModelPart& part : data->parts) {
+                    albedo += model_part_albedo(*data, part) * float(part.indices.size());
+                    weight += float(part.indices.size());
+                }
+                albedo = weight > 0 ? albedo / weight * rgb(m->color) : vec3(0.5f);
+                const auto [lo, hi] = m->bounds();
+                grow(lo, hi);
+                if (glm::all(glm::greaterThan(data->lightmap_texels, glm::ivec2(0)))) {
+                    BakeSurface s;
+                    s.model_renderer = m;
+                    s.model_data = data;
+                    s.path = o.path();
+                    s.model = model;
+                    s.albedo = albedo;
+                    const int k = model_lightmap_multiple(max_scale_component(o.transform().lossy_scale()), in.density);
+                    s.charts.emplace_back(0, 0, data->lightmap_texels.x * k, data->lightmap_texels.y * k);
+                    in.surfaces.push_back(std::move(s));
+                    continue;
+                }
+                BakeOccluder occ;
                 for (const ModelPart& part : data->parts) {
                     const auto base = uint32_t(occ.positions.size());
                     for (const ModelVertex& v : part.vertices) {
@@ -284,15 +295,8 @@ BakeInput gather_bake_input(const Scene& scene) {
                     for (uint32_t i : part.indices) {
                         occ.indices.push_back(base + i);
                     }
-                    const vec4 colour = part.material >= 0 && size_t(part.material) < data->materials.size()
-                                            ? data->materials[size_t(part.material)].base_color
-                                            : vec4(1);
-                    albedo += vec3(colour) * float(part.indices.size());
-                    weight += float(part.indices.size());
                 }
-                occ.albedo = weight > 0 ? albedo / weight * rgb(m->color) * 0.8f : vec3(0.5f);
-                const auto [lo, hi] = m->bounds();
-                grow(lo, hi);
+                occ.albedo = albedo;
                 in.occluders.push_back(std::move(occ));
             }
         }
@@ -304,14 +308,30 @@ BakeInput gather_bake_input(const Scene& scene) {
             rects.push_back(&r);
         }
     }
-    in.atlas = pack(rects);
+    in.atlas = pack_rects(rects, kLightmapAtlasWidth);
 
     Hasher h;
+    std::map<const ModelData*, uint64_t> model_hashes;
     h.add(kBakeFormat);
     h.add(in.ambient);
     h.add(in.density);
     for (const BakeSurface& s : in.surfaces) {
         h.add(s.path);
+        if (s.model_data) {
+            // The model's triangles and their places on its layout, hashed once for all its instances.
+            auto [it, fresh] = model_hashes.try_emplace(s.model_data.get(), 0);
+            if (fresh) {
+                Hasher m;
+                for (const ModelPart& part : s.model_data->parts) {
+                    m.add(model_part_albedo(*s.model_data, part));
+                    m.bytes(part.vertices.data(), part.vertices.size() * sizeof(ModelVertex));
+                    m.bytes(part.indices.data(), part.indices.size() * sizeof(uint32_t));
+                }
+                it->second = m.h;
+            }
+            h.add(it->second);
+            h.add(s.charts[0].z), h.add(s.charts[0].w);
+        }
         h.add(int(s.mesh));
         h.add(s.model);
         h.add(s.albedo);

@@ -1,14 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/model/ModelLightmap.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 
 class GameObject;
+class ModelRenderer;
 class Scene;
+struct ModelData;
 
 // What the light baker bakes and what the game checks a bake against: the
 // scene's static surfaces, their lightmap charts in one atlas, and the static
@@ -21,9 +25,12 @@ class Scene;
 // component of the scene refers to or that starts switched off: what the game
 // switches on and off. Lights with none shine all the time.
 
-// One static primitive mesh, drawn with a lightmap.
+// One static surface drawn with a lightmap: a primitive mesh, or a model
+// (its uv1 over its layout, laid into the atlas as one block).
 struct BakeSurface {
     const MeshRenderer* renderer = nullptr;
+    const ModelRenderer* model_renderer = nullptr;
+    std::shared_ptr<const ModelData> model_data;
     std::string path;
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     glm::mat4 model{1};
@@ -32,11 +39,13 @@ struct BakeSurface {
     // Index into BakeInput::groups of a glowing surface; -1 when it gives no light.
     int group = -1;
     // Its charts in the atlas, in texels: x, y, width, height, a texel of
-    // padding on every side included.
+    // padding on every side included. A model has one, its whole layout, whose
+    // padding lies around each of its own charts inside.
     std::vector<glm::ivec4> charts;
 };
 
-// Static triangles that cast shadows and pass light on but have no lightmap (models).
+// Static triangles that cast shadows and pass light on but have no lightmap
+// (a model without a layout).
 struct BakeOccluder {
     std::vector<vec3> positions;
     std::vector<uint32_t> indices;
@@ -83,11 +92,15 @@ struct BakeInput {
 };
 
 // Lightmap atlases are at most this wide; charts are at most this size.
-constexpr int kLightmapAtlasWidth = 1024;
+constexpr int kLightmapAtlasWidth = kLightmapLayoutWidth;
 constexpr int kLightmapMaxChart = 256;
 
 bool is_static_object(const GameObject& object);
 BakeInput gather_bake_input(const Scene& scene);
+
+// The light a model's part passes on, before the renderer's tint: its material's base colour, darkened for its
+// texture.
+vec3 model_part_albedo(const ModelData& data, const ModelPart& part);
 
 // The shader's falloff: 1 / (1 + 25 x^2) of the distance over the range, windowed to zero at the range.
 float bake_falloff(float x2);

@@ -214,6 +214,7 @@ void Renderer::Impl::draw_part(const DrawItem& item, const ObjectLights* lights)
     glActiveTexture(GL_TEXTURE0);
     if (shading == Shading::Lit) {
         set_lights(*lights);
+        set_lightmap(item);
     }
     if (mat.double_sided) {
         glDisable(GL_CULL_FACE);
@@ -300,10 +301,12 @@ void Renderer::Impl::gather_models(const std::array<vec4, 6>& planes, const glm:
             continue;
         }
         const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        const BakedLighting::Surface* lightmap = baked ? baked->surface(*r) : nullptr;
         for (const GpuPart& part : g->parts) {
             DrawItem item;
             item.model_renderer = r;
             item.part = &part;
+            item.lightmap = lightmap;
             item.model = model;
             item.normal_matrix = normal_matrix;
             std::tie(item.lo, item.hi) = math::transform_bounds(model, part.lo, part.hi);

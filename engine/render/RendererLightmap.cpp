@@ -45,8 +45,10 @@ void Renderer::Impl::choose_lights(const DrawItem& item, ObjectLights& out) cons
     }
 }
 
+// Models read the first chart, their block, through their lightmap coordinates.
 void Renderer::Impl::set_lightmap(const DrawItem& item) {
-    const bool lightmapped = item.lightmap && !item.renderer->unlit && !item.lightmap->charts.empty();
+    const bool lightmapped =
+        item.lightmap && !item.lightmap->charts.empty() && !(item.renderer && item.renderer->unlit);
     glUniform1i(u->lightmapped, lightmapped ? 1 : 0);
     if (!lightmapped) {
         return;

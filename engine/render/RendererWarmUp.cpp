@@ -65,6 +65,18 @@ void Renderer::Impl::warm_up() {
     for (ShaderProgram& skinned : skinned_programs) {
         programs.emplace_back(&skinned, &skinned_mesh);
     }
+    // A lightmap as the bakes' are (half floats, filtered, clamped): the
+    // driver builds its programs for the kind of texture each unit holds.
+    GLuint lightmap = 0;
+    glGenTextures(1, &lightmap);
+    glActiveTexture(GL_TEXTURE0 + kLightmapUnit);
+    glBindTexture(GL_TEXTURE_2D, lightmap);
+    const float black[3] = {0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, 1, 1, 0, GL_RGB, GL_FLOAT, black);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     for (auto [lit, drawn] : programs) {
         lit->use();
         glBindVertexArray(drawn->vao);
@@ -95,6 +107,7 @@ void Renderer::Impl::warm_up() {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
     glFinish();
+    glDeleteTextures(1, &lightmap);
     delete_mesh(model_mesh);
     delete_mesh(merged_mesh);
     delete_mesh(skinned_mesh);

@@ -76,6 +76,17 @@ public:
         return primitive(a, indices({0, 1, 2, 0, 2, 3}), material);
     }
 
+    // A cube of side 2 round the origin: the square at z = 1 six times, each
+    // node turned to face another way out.
+    void cube(int material = -1) {
+        constexpr float r = 0.70710678f;
+        const int square_mesh = mesh({square(1, material)});
+        for (const std::vector<float>& turn : std::vector<std::vector<float>>{
+                 {0, 0, 0, 1}, {0, 1, 0, 0}, {0, r, 0, r}, {0, -r, 0, r}, {-r, 0, 0, r}, {r, 0, 0, r}}) {
+            node({{"mesh", square_mesh}, {"rotation", turn}});
+        }
+    }
+
     std::vector<uint8_t> bytes() const {
         std::string text = doc.dump();
         while (text.size() % 4) {

@@ -69,12 +69,12 @@ TEST(ModelLoaderTest, NodesAreFlattenedIntoOnePartPerMaterialInTheEnginesAxes) {
 }
 
 // Without tangents in the file they are made from the coordinates: square to
-// the normal, along +u, with the bitangent's side. The second coordinate set
-// is read, and stands in for the first where it is absent.
-TEST(ModelLoaderTest, TangentsAreMadeWhenMissingAndBothCoordinateSetsAreRead) {
+// the normal, along +u, with the bitangent's side. A second coordinate set on
+// every primitive is the model's lightmap layout, sized by its surface.
+TEST(ModelLoaderTest, TangentsAreMadeWhenMissingAndASecondCoordinateSetIsTheLightmaps) {
     GlbWriter w;
     w.node({{"mesh", w.mesh({w.square(0, -1, true)})}});
-    w.node({{"mesh", w.mesh({w.square(1, 0)})}});
+    w.node({{"mesh", w.mesh({w.square(1, 0, true)})}});
     w.material({{"name", "plain"}});
     auto m = parse(w);
     ASSERT_TRUE(m);
@@ -85,11 +85,11 @@ TEST(ModelLoaderTest, TangentsAreMadeWhenMissingAndBothCoordinateSetsAreRead) {
             expect_vec(vec3(v.tangent), vec3(-1, 0, 0), 1e-5f);
             EXPECT_EQ(std::abs(v.tangent.w), 1.0f);
         }
+        EXPECT_EQ(part.vertices[0].uv1, vec2(0.5f, 0.5f));
     }
-    const ModelPart& with_uv1 = m->parts[0].material < 0 ? m->parts[0] : m->parts[1];
-    const ModelPart& without = m->parts[0].material < 0 ? m->parts[1] : m->parts[0];
-    EXPECT_EQ(with_uv1.vertices[0].uv1, vec2(0.5f, 0.5f));
-    EXPECT_EQ(without.vertices[2].uv1, without.vertices[2].uv);
+    // 8 m² on a quarter of the layout each (the squares' sets overlap, as
+    // an export would not): 4 m a side, 40 texels.
+    EXPECT_EQ(m->lightmap_texels, glm::ivec2(40, 40));
 }
 
 TEST(ModelLoaderTest, ColliderNodesAreKeptApartFromWhatIsDrawn) {
@@ -260,6 +260,7 @@ TEST(ModelLoaderTest, SkinsAndTheirClipsAreRead) {
     auto m = parse(w, &error);
     ASSERT_TRUE(m) << error;
     ASSERT_TRUE(m->skinned());
+    EXPECT_EQ(m->lightmap_texels, glm::ivec2(0)) << "what moves takes no lightmap";
     ASSERT_EQ(m->skin.joints.size(), 2u);
     EXPECT_EQ(m->skin.joints[1].name, "arm");
     EXPECT_EQ(m->skin.joints[1].parent, 0);

@@ -5,15 +5,19 @@
 #include <fstream>
 
 #include "engine/anim/Animator.h"
+#include "engine/bake/LightmapBaker.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/model/ModelLoader.h"
+#include "engine/render/BakedLighting.h"
 #include "engine/render/Light.h"
+#include "engine/render/LightBakeInput.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/Content.h"
+#include "support/BakeRoom.h"
 #include "support/GlbWriter.h"
 #include "support/PixelTest.h"
 #include "support/SkinnedGlb.h"
@@ -102,6 +106,40 @@ TEST_F(ModelRendererTest, SmoothMetalShowsTheLampsHighlightAndRoughMetalDoesNot)
     add_square("rough", metal(1.0));
     const float dull = brightness(render(), kSize / 2, kSize / 2);
     EXPECT_GT(shiny, dull * 2 + 20) << "shiny " << shiny << ", dull " << dull;
+}
+
+// A static square model facing the camera under a baked lamp above and in
+// front of it, and a board up by the lamp (out of the camera's view) that
+// shades the square's -x half. The lamp is baked, so it is not drawn per
+// pixel: the shadow shows only if the model reads its lightmap, and on the
+// right half only if its lightmap coordinates land where the bake put them.
+TEST_F(ModelRendererTest, AStaticModelShowsTheBakedShadowOnItsLightmap) {
+    auto& baked = world_.add_system(std::make_unique<BakedLighting>());
+    scene_->create_object("Settings").add_component<RenderSettings>().ambient_color = {0, 0, 0, 1};
+    ModelRenderer& square =
+        add_square("square", {{"pbrMetallicRoughness", {{"metallicFactor", 0}, {"roughnessFactor", 1}}}});
+    GameObject& board = scene_->create_object("Board");
+    board.transform().set_position({-0.6f, 2.0f, -1.5f});
+    board.transform().set_local_scale({1.2f, 0.05f, 0.6f});
+    board.add_component<MeshRenderer>();
+    add_lamp({0, 2.5f, -2}, 4).range = 8;
+    LightmapData d;
+    std::string error;
+    ASSERT_TRUE(bake_lighting(gather_bake_input(*scene_), quick_bake(), d, &error)) << error;
+    ASSERT_TRUE(write_lightmap(BakedLighting::bake_dir(dir_.path().string(), "Pixels"), d, &error)) << error;
+    world_.notify_scene_awoken(*scene_);
+    ASSERT_NE(baked.surface(square), nullptr);
+
+    const Texture2D image = render();
+    const Camera& camera = *scene_->find("Camera")->get_component<Camera>();
+    auto column = [&](float x) {
+        const vec4 clip = camera.projection(1) * camera.view() * vec4(x, 0, 0, 1);
+        return int((clip.x / clip.w * 0.5f + 0.5f) * float(kSize));
+    };
+    const float shaded = brightness(image, column(-0.5f), kSize / 2);
+    const float lit = brightness(image, column(0.5f), kSize / 2);
+    EXPECT_GT(lit, 40) << "the lamp's baked light on the open half";
+    EXPECT_LT(shaded, lit * 0.3f) << "shaded " << shaded << ", lit " << lit;
 }
 
 // A pickup whose look is a model (its primitive kept, switched off) is

@@ -24,22 +24,6 @@ namespace {
 
 enum class View { StoreLit, StoreDark, StoreNearWall, BasementIntro, BasetestCalm, BasetestChase };
 
-void look_from(World& world, const std::string& spot, const std::string& target, float pitch) {
-    GameObject* player = world.find_path("PlayerRig/Player");
-    GameObject* from = world.find_path(spot);
-    GameObject* to = world.find_path(target);
-    if (!player || !from || !to) {
-        return;
-    }
-    vec3 p = from->transform().position();
-    vec3 d = to->transform().position() - p;
-    player->transform().set_position(p);
-    player->transform().set_euler_angles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-    if (auto* look = player->get_component<CameraController>()) {
-        look->cameraPitch = pitch;
-    }
-}
-
 bool set_up_store(benchmark::State& state, BenchWindow& s, View view) {
     if (!s.world.system<SceneManager>()->load("BlankScene2")) {
         state.SkipWithError("the store did not load");

@@ -20,21 +20,8 @@ constexpr double kBudgetMs = BenchWindow::kBudgetMs;
 
 // The real store in an offscreen window.
 struct StoreWindow : BenchWindow {
-    // Stands the player at a spot, looking at an object.
     void look_from(const std::string& spot, const std::string& target, float pitch) {
-        GameObject* player = world.find_path("PlayerRig/Player");
-        GameObject* from = world.find_path(spot);
-        GameObject* to = world.find_path(target);
-        if (!player || !from || !to) {
-            return;
-        }
-        vec3 p = from->transform().position();
-        vec3 d = to->transform().position() - p;
-        player->transform().set_position(p);
-        player->transform().set_euler_angles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
-        if (auto* look = player->get_component<CameraController>()) {
-            look->cameraPitch = pitch;
-        }
+        ::look_from(world, spot, target, pitch);
     }
 };
 

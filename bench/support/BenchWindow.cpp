@@ -1,11 +1,13 @@
 #include "support/BenchWindow.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "engine/Engine.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "game/player/CameraController.h"
 
 bool BenchWindow::open(benchmark::State& state, int width, int height) {
     EngineOptions options;
@@ -60,4 +62,20 @@ double BenchWindow::frame() {
     cpu_ms = process_cpu_ms() - cpu_start;
     main_ms = thread_cpu_ms() - main_start;
     return ms_since(start);
+}
+
+void look_from(World& world, const std::string& spot, const std::string& target, float pitch) {
+    GameObject* player = world.find_path("PlayerRig/Player");
+    GameObject* from = world.find_path(spot);
+    GameObject* to = world.find_path(target);
+    if (!player || !from || !to) {
+        return;
+    }
+    vec3 p = from->transform().position();
+    vec3 d = to->transform().position() - p;
+    player->transform().set_position(p);
+    player->transform().set_euler_angles({0, glm::degrees(std::atan2(d.x, d.z)), 0});
+    if (auto* look = player->get_component<CameraController>()) {
+        look->cameraPitch = pitch;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -43,3 +44,7 @@ struct BenchWindow {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 };
+
+// Stands the player at a spot, looking at an object, the view pitched by the
+// given degrees. Spots and objects are paths in the loaded scene.
+void look_from(World& world, const std::string& spot, const std::string& target, float pitch);

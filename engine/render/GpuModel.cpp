@@ -4,29 +4,35 @@
 
 #include <cstddef>
 
-GpuMesh upload_model_mesh(const std::vector<ModelVertex>& vertices, const std::vector<uint32_t>& indices) {
+GpuMesh upload_mesh(const void* vertices, size_t vertex_count, size_t stride, const std::vector<uint32_t>& indices,
+                    std::initializer_list<VertexAttribute> attributes) {
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ModelVertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertex_count * stride), vertices, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
-    auto attribute = [](GLuint at, GLint n, size_t offset) {
-        glEnableVertexAttribArray(at);
-        glVertexAttribPointer(at, n, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), reinterpret_cast<void*>(offset));
-    };
-    attribute(0, 3, offsetof(ModelVertex, position));
-    attribute(1, 3, offsetof(ModelVertex, normal));
-    attribute(2, 2, offsetof(ModelVertex, uv));
-    attribute(4, 4, offsetof(ModelVertex, tangent));
-    attribute(5, 2, offsetof(ModelVertex, uv1));
+    for (const VertexAttribute& a : attributes) {
+        glEnableVertexAttribArray(a.location);
+        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                              reinterpret_cast<void*>(a.offset));
+    }
     glBindVertexArray(0);
     g.count = GLsizei(indices.size());
     return g;
+}
+
+GpuMesh upload_model_mesh(const std::vector<ModelVertex>& vertices, const std::vector<uint32_t>& indices) {
+    return upload_mesh(vertices.data(), vertices.size(), sizeof(ModelVertex), indices,
+                       {{0, 3, offsetof(ModelVertex, position)},
+                        {1, 3, offsetof(ModelVertex, normal)},
+                        {2, 2, offsetof(ModelVertex, uv)},
+                        {4, 4, offsetof(ModelVertex, tangent)},
+                        {5, 2, offsetof(ModelVertex, uv1)}});
 }
 
 uint32_t upload_model_skin(const GpuMesh& mesh, const std::vector<ModelSkinVertex>& skin) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,15 @@ struct GpuModel {
     std::vector<uint32_t> owned;
 };
 
+// A float attribute of a vertex layout: its location, component count and byte offset.
+struct VertexAttribute {
+    uint32_t location;
+    int size;
+    size_t offset;
+};
+// Vertex and index buffers with the given float attributes, in a vertex array of their own.
+GpuMesh upload_mesh(const void* vertices, size_t vertex_count, size_t stride, const std::vector<uint32_t>& indices,
+                    std::initializer_list<VertexAttribute> attributes);
 // Vertex buffers in the model layout (position, normal, uv, tangent, uv1 at 0, 1, 2, 4, 5).
 GpuMesh upload_model_mesh(const std::vector<ModelVertex>& vertices, const std::vector<uint32_t>& indices);
 // A skinned part's joints and weights into the part's vertex array; the buffer made.

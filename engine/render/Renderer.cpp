@@ -167,30 +167,11 @@ Renderer::Renderer(Window& window, std::string content_dir, bool warm_up) : impl
     for (int i = 0; i < kPrimitiveCount; ++i) {
         MeshData data = build_primitive_mesh(PrimitiveMesh(i));
         GpuMesh& g = m.meshes[size_t(i)];
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, chart)));
-        glBindVertexArray(0);
-        g.count = GLsizei(data.indices.size());
+        g = upload_mesh(data.vertices.data(), data.vertices.size(), sizeof(MeshVertex), data.indices,
+                        {{0, 3, offsetof(MeshVertex, position)},
+                         {1, 3, offsetof(MeshVertex, normal)},
+                         {2, 2, offsetof(MeshVertex, uv)},
+                         {8, 1, offsetof(MeshVertex, chart)}});
         g.radius = data.bounding_radius;
     }
     if (warm_up) {

@@ -34,29 +34,12 @@ glm::ivec3 cell_of(vec3 p) {
 }
 
 GpuMesh upload_static_mesh(const std::vector<StaticVertex>& vertices, const std::vector<uint32_t>& indices) {
-    GpuMesh g;
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(StaticVertex)), vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    const auto attribute = [](GLuint location, GLint size, size_t offset) {
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(StaticVertex),
-                              reinterpret_cast<void*>(offset));
-    };
-    attribute(0, 3, offsetof(StaticVertex, position));
-    attribute(1, 3, offsetof(StaticVertex, normal));
-    attribute(2, 2, offsetof(StaticVertex, uv));
-    attribute(5, 2, offsetof(StaticVertex, lightmap_uv));
-    attribute(3, 4, offsetof(StaticVertex, color));
-    glBindVertexArray(0);
-    g.count = GLsizei(indices.size());
-    return g;
+    return upload_mesh(vertices.data(), vertices.size(), sizeof(StaticVertex), indices,
+                       {{0, 3, offsetof(StaticVertex, position)},
+                        {1, 3, offsetof(StaticVertex, normal)},
+                        {2, 2, offsetof(StaticVertex, uv)},
+                        {5, 2, offsetof(StaticVertex, lightmap_uv)},
+                        {3, 4, offsetof(StaticVertex, color)}});
 }
 
 }  // namespace
@@ -72,21 +55,7 @@ GpuMesh StaticBatches::sample_mesh() {
 namespace {
 
 GpuMesh upload_positions(const std::vector<vec3>& positions, const std::vector<uint32_t>& indices) {
-    GpuMesh g;
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(vec3)), positions.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(vec3), nullptr);
-    glBindVertexArray(0);
-    g.count = GLsizei(indices.size());
-    return g;
+    return upload_mesh(positions.data(), positions.size(), sizeof(vec3), indices, {{0, 3, 0}});
 }
 
 }  // namespace

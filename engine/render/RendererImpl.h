@@ -63,7 +63,6 @@ struct DrawItem : LightReceiver {
 struct Renderer::Impl {
     Window& window;
     std::string content_dir;
-    bool ready = false;
 
     // The lit mesh programs, one for each count of exact lights and of
     // shadowed spots (program_index); the same for models' materials.
@@ -89,31 +88,20 @@ struct Renderer::Impl {
     // Models on the GPU by their loaded data, and those a loading scene will draw.
     std::map<const ModelData*, GpuModel> gpu_models;
     std::vector<std::shared_ptr<const ModelData>> model_queue;
-    // What a material without a normal map samples: the surface's own normal.
-    GLuint flat_normal = 0;
 
     // The window's size, and the 3D image's (smaller under a render scale).
     glm::ivec2 window_size{0};
     glm::ivec2 size{0};
-    float render_scale = 1;
     // The automatic scale, and the start of this frame's work it measures from.
-    bool auto_scale = false;
-    bool scale_pinned = false;
     DynamicResolution dynamic;
     RenderClock::time_point frame_start{};
-    bool has_frame_start = false;
-    Shading shading = Shading::Lit;
-    bool shadows_on = true;
-    float gamma = 1;
     ShadowMaps shadows;
     RenderTarget scene;
 
     std::vector<Draw2DClient*> clients;
     std::vector<Draw2DClient*> clients_scratch;
-    bool overlay = false;
     Stats stats;
     RenderClock::time_point last_frame{};
-    bool has_last_frame = false;
 
     // What the scenes hold, kept as components activate and deactivate.
     std::vector<MeshRenderer*> mesh_list;
@@ -163,6 +151,20 @@ struct Renderer::Impl {
     // share this frame (the directional ones).
     StaticBatches statics;
     ObjectLights batch_lights;
+
+    // The small fields together, so the struct carries little padding.
+    // What a material without a normal map samples: the surface's own normal.
+    GLuint flat_normal = 0;
+    float render_scale = 1;
+    float gamma = 1;
+    Shading shading = Shading::Lit;
+    bool ready = false;
+    bool auto_scale = false;
+    bool scale_pinned = false;
+    bool has_frame_start = false;
+    bool shadows_on = true;
+    bool overlay = false;
+    bool has_last_frame = false;
 
     explicit Impl(Window& w) : window(w) {}
 

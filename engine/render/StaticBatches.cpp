@@ -187,7 +187,7 @@ void StaticBatches::forget_unused(const BakedLighting* baked) {
         const size_t moved_by = d.first_member - (kept_depths.empty() ? 0 : kept_depths.back().end_member);
         d.first_member -= moved_by;
         d.end_member -= moved_by;
-        kept_depths.push_back(std::move(d));
+        kept_depths.push_back(d);
     }
     depths_ = std::move(kept_depths);
     for (Batch& b : batches_) {

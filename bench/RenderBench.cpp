@@ -91,23 +91,34 @@ void report_budget(benchmark::State& state, double total_ms) {
     state.counters["of_60fps_budget"] = benchmark::Counter(total_ms / kBudgetMs, benchmark::Counter::kAvgIterations);
 }
 
-// One whole frame of the fixture in a 1280 x 720 window (llvmpipe where there
-// is no GPU): the world step, the render and the wait for the GPU.
-void BM_RenderFrameStoreFixture1280x720(benchmark::State& state) {
-    World world;
+// The store fixture in a 1280 x 720 window with vsync off; false (the
+// benchmark skipped) where no GL context can be made.
+bool open_fixture_window(benchmark::State& state, World& world, Window*& window, Renderer*& renderer) {
     EngineOptions options;
     options.headless = false;
     options.width = 1280;
     options.height = 720;
     install_engine_systems(world, options);
-    Window* window = world.system<Window>();
-    Renderer* renderer = world.system<Renderer>();
+    window = world.system<Window>();
+    renderer = world.system<Renderer>();
     if (!renderer || !renderer->ready()) {
         state.SkipWithError("no GL context can be made here");
-        return;
+        return false;
     }
     window->set_vsync(false);
     build_store_fixture(world);
+    return true;
+}
+
+// One whole frame of the fixture in a 1280 x 720 window (llvmpipe where there
+// is no GPU): the world step, the render and the wait for the GPU.
+void BM_RenderFrameStoreFixture1280x720(benchmark::State& state) {
+    World world;
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+    if (!open_fixture_window(state, world, window, renderer)) {
+        return;
+    }
     for (int i = 0; i < 3; ++i) {
         world.step(1.0f / 60.0f);
     }
@@ -134,19 +145,11 @@ BENCHMARK(BM_RenderFrameStoreFixture1280x720)->Unit(benchmark::kMillisecond)->Mi
 // what the creature costs a frame, its pose on the CPU and its skinned draw.
 void BM_RenderFrameCreature1280x720(benchmark::State& state) {
     World world;
-    EngineOptions options;
-    options.headless = false;
-    options.width = 1280;
-    options.height = 720;
-    install_engine_systems(world, options);
-    Window* window = world.system<Window>();
-    Renderer* renderer = world.system<Renderer>();
-    if (!renderer || !renderer->ready()) {
-        state.SkipWithError("no GL context can be made here");
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
+    if (!open_fixture_window(state, world, window, renderer)) {
         return;
     }
-    window->set_vsync(false);
-    build_store_fixture(world);
     Animator* animator = nullptr;
     if (state.range(0)) {
         Scene& scene = *world.scenes().front();
